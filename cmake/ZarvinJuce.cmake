@@ -1,0 +1,51 @@
+# JUCE's CMake module targets are interface libraries whose sources compile
+# again in every target that links them. We link them privately into one
+# static library and re-export their include directories, definitions and
+# system libraries, so that each module compiles exactly once.
+
+set(ZARVIN_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_audio_basics juce_audio_devices juce_osc juce_cryptography)
+
+add_library(zarvin_juce STATIC)
+target_compile_features(zarvin_juce PUBLIC cxx_std_17)
+
+set(_zarvin_juce_definitions
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
+    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+target_compile_definitions(zarvin_juce PUBLIC ${_zarvin_juce_definitions})
+
+foreach(module ${ZARVIN_JUCE_MODULES})
+    target_link_libraries(zarvin_juce PRIVATE juce::${module})
+    get_target_property(_inc juce::${module} INTERFACE_INCLUDE_DIRECTORIES)
+    get_target_property(_defs juce::${module} INTERFACE_COMPILE_DEFINITIONS)
+    if(_inc)
+        target_include_directories(zarvin_juce SYSTEM PUBLIC ${_inc})
+    endif()
+    if(_defs)
+        target_compile_definitions(zarvin_juce PUBLIC ${_defs})
+    endif()
+endforeach()
+
+target_link_libraries(zarvin_juce PUBLIC
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZARVIN_ALSA IMPORTED_TARGET alsa)
+pkg_check_modules(ZARVIN_FREETYPE REQUIRED IMPORTED_TARGET freetype2 fontconfig)
+target_link_libraries(zarvin_juce PUBLIC PkgConfig::ZARVIN_FREETYPE)
+if(ZARVIN_ALSA_FOUND)
+    target_link_libraries(zarvin_juce PUBLIC PkgConfig::ZARVIN_ALSA)
+    set(ZARVIN_HAVE_ALSA 1)
+endif()
+find_package(Threads REQUIRED)
+target_link_libraries(zarvin_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS} rt)

@@ -1,0 +1,53 @@
+# Shared steps of the two set-up commands: install what is missing, then
+# configure and build. Meant to be sourced from the repository root.
+
+set -euo pipefail
+
+ZARVIN_PACKAGES=(
+    g++ cmake ninja-build pkg-config git
+    juce-modules-source libsvm-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth fontconfig-config fonts-dejavu-core
+    clang libclang-rt-14-dev
+    liblo-tools liblo-dev liboscpack-dev
+)
+
+zarvin_install_missing_packages()
+{
+    local missing=()
+    for package in "${ZARVIN_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+zarvin_jobs()
+{
+    nproc 2>/dev/null || echo 2
+}
+
+# zarvin_configure <build-dir> [cmake options...]
+zarvin_configure()
+{
+    local dir="$1"
+    shift
+    # juce_core uses __DATE__ and __TIME__; without this ccache never hits.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+    cmake -S . -B "$dir" -G Ninja "$@"
+}
+
+zarvin_build()
+{
+    local dir="$1"
+    shift
+    cmake --build "$dir" --parallel "$(zarvin_jobs)" "$@"
+}
