@@ -7,7 +7,7 @@ seconds="${2:-20}"
 here="$(cd "$(dirname "$0")" && pwd)"
 status=0
 shopt -s nullglob
-for target in "$dir"/fuzz/zarvin_fuzz_*; do
+for target in "$dir"/fuzz/*/zarvin_fuzz_*; do
     [ -x "$target" ] || continue
     name="$(basename "$target")"
     corpus="$(mktemp -d)"
