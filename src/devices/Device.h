@@ -1,0 +1,165 @@
+#pragma once
+
+#include "devices/DeviceInput.h"
+#include "devices/DeviceInputValueFifo.h"
+#include "devices/DeviceOutputDescription.h"
+#include "model/PropertyOwner.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class DeviceComponent;
+
+namespace juce
+{
+class Component;
+}
+
+/** Base of every input device: its inputs and input sets, feedback outputs,
+    the queue that carries input values to the "DeviceManager" thread, mute
+    and the device's DeviceUniqueId. Bound to one "DEVICE" node.
+
+    Threads: setInputValue on the device's one receive thread;
+    dispatchQueuedInputValues, notifyRemoved and the input listener lists on
+    the "DeviceManager" thread; everything else on the message thread. */
+class Device : public PropertyOwner, public juce::Value::Listener, public std::enable_shared_from_this<Device>
+{
+public:
+    /** Told when the device is removed. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** "DeviceManager" thread. */
+        virtual void deviceRemoved (int deviceUniqueId) = 0;
+    };
+
+    /** Told of battery, LED colour and connection notices. */
+    class StatusListener
+    {
+    public:
+        virtual ~StatusListener() = default;
+        /** Message thread. */
+        virtual void deviceStatusChanged (int deviceUniqueId, const juce::Identifier& status,
+                                          const juce::var& value) = 0;
+    };
+
+    Device (const juce::Identifier& deviceType, const juce::String& defaultUserDeviceName);
+    ~Device() override;
+
+    //==============================================================================
+    /** A random id in 10000..65534 that no "DEVICE" child of deviceList has. */
+    static int createUniqueDeviceId (const juce::ValueTree& deviceList);
+
+    /** The same against the "DEVICEMANGER" node the device list source gives. */
+    static int createUniqueDeviceId();
+
+    /** Gives createUniqueDeviceId() the project's current "DEVICEMANGER" node;
+        the device manager installs it. Message thread. */
+    static void setDeviceListSource (std::function<juce::ValueTree()> source);
+
+    int getDeviceUniqueId() const noexcept { return deviceUniqueId.load(); }
+    const juce::Identifier& getDeviceType() const noexcept { return deviceType; }
+    /** Position of the node among its parent's children; -1 without a parent. */
+    int getTreeIndex() const;
+
+    bool isMuted() const noexcept { return muted.load(); }
+    bool isRemoved() const noexcept { return removed.load(); }
+    void setRemoved (bool shouldBeRemoved) noexcept { removed = shouldBeRemoved; }
+
+    //==============================================================================
+    virtual char getHandLetter() const { return ' '; }
+    /** Rebuilds a user-defined input list; "DeviceManager" thread. */
+    virtual void updateInputs() {}
+    virtual juce::Path getIconPath() const = 0;
+    virtual DeviceComponent* createDeviceComponent() = 0;
+    virtual juce::Component* createOutputComponent (const juce::Identifier& outputId,
+                                                    const juce::ValueTree& outputNode) = 0;
+    /** "DeviceManager" thread. */
+    virtual void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) = 0;
+    virtual void connect() = 0;
+    virtual bool hasConfigurableInputs() const { return false; }
+    virtual void prepareTreeForPreset (juce::ValueTree& copy) {}
+    virtual void importPresetDevice (const juce::ValueTree& presetDevice) {}
+    virtual bool matchesPresetDevice (const juce::ValueTree& presetDevice) const { return true; }
+
+    //==============================================================================
+    int addInputSet (const juce::String& name);
+    juce::String getInputSetName (int setIndex) const { return inputSetNames[setIndex]; }
+    int getNumInputSets() const noexcept { return inputSetNames.size(); }
+
+    void addInput (const juce::Identifier& id, const juce::String& description, int type, int inputSetIndex);
+    void addQualifierSetInput (const juce::Identifier& id, const juce::String& description);
+
+    DeviceInput* getInput (int index) const noexcept { return inputs[index]; }
+    int getNumInputs() const noexcept { return inputs.size(); }
+    bool hasInput (const juce::Identifier& id) const { return inputIndexById.contains (id); }
+    int getInputIndex (const juce::Identifier& id) const;
+    int getInputSetId (const juce::Identifier& id) const;
+    juce::Array<DeviceInput*> getInputsInSet (int setIndex) const;
+
+    DeviceOutputDescription* addOutput (const juce::Identifier& outputId, const juce::String& displayName,
+                                        juce::var defaultValue);
+    DeviceOutputDescription* getOutput (int index) const noexcept { return outputs[index]; }
+    int getNumOutputs() const noexcept { return outputs.size(); }
+    DeviceOutputDescription* findOutput (const juce::Identifier& outputId) const;
+
+    //==============================================================================
+    /** Receive thread: stores the value and queues it unless muted; a full queue drops it. */
+    void setInputValue (const juce::Identifier& id, float value) noexcept;
+    void setInputValue (const juce::Identifier& id, int value) noexcept;
+    void setInputValueAt (int index, float value) noexcept;
+    void setInputValueAt (int index, int value) noexcept;
+
+    //==============================================================================
+    /** "DeviceManager" thread. Null listeners and bad indexes are ignored; no duplicates. */
+    void addInputListener (int index, DeviceInput::Listener* listener);
+    void removeInputListener (int index, DeviceInput::Listener* listener);
+    void removeListenerFromAllInputs (DeviceInput::Listener* listener);
+
+    void addDeviceListener (Listener* listener);
+    void removeDeviceListener (Listener* listener);
+
+    /** Message thread. */
+    void addStatusListener (StatusListener* listener);
+    void removeStatusListener (StatusListener* listener);
+    void sendStatus (const juce::Identifier& status, float value);
+    void sendStatus (const juce::Identifier& status, int value);
+    void sendLEDColourStatus (const juce::String& colour);
+    void sendConnectionAttemptFailed();
+
+    //==============================================================================
+    /** "DeviceManager" thread: hands every queued value to the listeners of its input. */
+    void dispatchQueuedInputValues();
+
+    /** "DeviceManager" thread: tells device listeners, then every input's listeners, of the removal. */
+    void notifyRemoved();
+
+    int getNumQueuedInputValues() const noexcept { return inputValueQueue.getNumReady(); }
+
+    void valueChanged (juce::Value& value) override;
+
+protected:
+    void prepareTree() override;
+
+private:
+    void sendStatusValue (const juce::Identifier& status, const juce::var& value);
+
+    juce::NamedValueSet inputIndexById;
+    const juce::Identifier deviceType;
+    juce::OwnedArray<DeviceInput> inputs;
+    juce::OwnedArray<DeviceOutputDescription> outputs;
+    juce::StringArray inputSetNames;
+    DeviceInputValueFifo inputValueQueue;
+    std::atomic<int32_t> deviceUniqueId{-1};
+    juce::Array<Listener*> deviceListeners;
+    juce::Array<StatusListener*> statusListeners;
+    std::atomic<bool> muted{false};
+    juce::Value muteValue;
+    std::atomic<bool> removed{false};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Device)
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Node types and property names of the project tree. Node types are in
+    capitals, properties in UpperCamelCase; the texts are stored in project
+    files and must not change. Add new ones here, grouped by their node. */
+namespace ModelIds
+{
+// Node types
+inline const juce::Identifier ZARVIN{"ZARVIN"};
+inline const juce::Identifier ARRANGEMENTMANAGER{"ARRANGEMENTMANAGER"};
+inline const juce::Identifier ARRANGEMENT{"ARRANGEMENT"};
+inline const juce::Identifier SCENE{"SCENE"};
+inline const juce::Identifier MAPPINGINPUT{"MAPPINGINPUT"};
+inline const juce::Identifier MAPPINGINPUTLIST{"MAPPINGINPUTLIST"};
+inline const juce::Identifier INPUTCOMBINATION{"INPUTCOMBINATION"};
+inline const juce::Identifier INPUTIDENTIFIER{"INPUTIDENTIFIER"};
+inline const juce::Identifier MAPPINGOUTPUT{"MAPPINGOUTPUT"};
+inline const juce::Identifier MAPPINGOUTPUTLIST{"MAPPINGOUTPUTLIST"};
+inline const juce::Identifier CONNECTEDNODE{"CONNECTEDNODE"};
+inline const juce::Identifier CONNECTEDNODELIST{"CONNECTEDNODELIST"};
+inline const juce::Identifier INSTRUMENT{"INSTRUMENT"};
+inline const juce::Identifier INSTRUMENTLIST{"INSTRUMENTLIST"};
+inline const juce::Identifier DEVICEFEEDBACKOUTPUT{"DEVICEFEEDBACKOUTPUT"};
+
+// The device list node; spelled so in every stored project.
+inline const juce::Identifier DEVICEMANGER{"DEVICEMANGER"};
+inline const juce::Identifier DEVICE{"DEVICE"};
+
+// Root properties
+inline const juce::Identifier version{"version"};
+
+// Ids and positions
+inline const juce::Identifier UniqueId{"UniqueId"};
+inline const juce::Identifier CurrentArrangement{"CurrentArrangement"};
+inline const juce::Identifier CurrentScene{"CurrentScene"};
+
+// Announcements: property-change messages on identifiers that are never stored
+inline const juce::Identifier NODECREATED{"NODECREATED"};
+inline const juce::Identifier SendInitialisers{"SendInitialisers"};
+} // namespace ModelIds

@@ -1,0 +1,85 @@
+#include "model/PropertyOwner.h"
+
+namespace
+{
+juce::ValueTree::Listener* listenerExcludedFromDefaults = nullptr;
+}
+
+PropertyOwner::PropertyOwner (const juce::Identifier& type)
+    : nodeType (type)
+{
+}
+
+PropertyOwner::~PropertyOwner() = default;
+
+void PropertyOwner::setListenerExcludedFromDefaults (juce::ValueTree::Listener* listener) noexcept
+{
+    listenerExcludedFromDefaults = listener;
+}
+
+juce::ValueTree::Listener* PropertyOwner::getListenerExcludedFromDefaults() noexcept
+{
+    return listenerExcludedFromDefaults;
+}
+
+void PropertyOwner::addProperty (const juce::Identifier& name, const juce::var& defaultValue)
+{
+    defaults.set (name, defaultValue);
+}
+
+void PropertyOwner::addRequiredChild (const juce::Identifier& type)
+{
+    requiredChildTypes.add (type);
+}
+
+void PropertyOwner::setTree (const juce::ValueTree& node)
+{
+    tree.removeListener (this);
+    tree = node;
+
+    if (tree.isValid())
+    {
+        applyDefaults();
+        addRequiredChildren();
+    }
+
+    prepareTree();
+    tree.addListener (this);
+    rebuildFromTree();
+}
+
+void PropertyOwner::applyDefaults()
+{
+    for (const auto& entry : defaults)
+        if (!tree.hasProperty (entry.name))
+            tree.setPropertyExcludingListener (listenerExcludedFromDefaults, entry.name, entry.value, nullptr);
+
+    // Keys no constructor registered are dropped, so the next save omits them.
+    for (int i = 0; i < tree.getNumProperties();)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (defaults.contains (name))
+            ++i;
+        else
+            tree.removeProperty (name, nullptr);
+    }
+}
+
+void PropertyOwner::addRequiredChildren()
+{
+    for (const auto& type : requiredChildTypes)
+        if (!tree.getChildWithName (type).isValid())
+            tree.appendChild (juce::ValueTree (type), nullptr);
+}
+
+juce::var PropertyOwner::getProperty (const juce::Identifier& name) const
+{
+    return tree.getProperty (name);
+}
+
+void PropertyOwner::setProperty (const juce::Identifier& name, const juce::var& value)
+{
+    if (tree.isValid())
+        tree.setProperty (name, value, nullptr);
+}

@@ -1,0 +1,252 @@
+#include "model/PropertyOwner.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+const juce::Identifier thingType{"THING"};
+const juce::Identifier childList{"THINGLIST"};
+const juce::Identifier otherList{"OTHERLIST"};
+const juce::Identifier count{"Count"};
+const juce::Identifier label{"Label"};
+const juce::Identifier extra{"Extra"};
+
+class Thing : public PropertyOwner
+{
+public:
+    Thing()
+        : PropertyOwner (thingType)
+    {
+        addProperty (count, 3);
+        addProperty (label, "none");
+        addRequiredChild (childList);
+        addRequiredChild (otherList);
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override
+    {
+        changes.push_back ({node.getType(), property});
+    }
+
+    bool announceInPrepare = false;
+    int rebuilds = 0;
+    int childCountSeenByPrepare = -1;
+    bool listeningDuringPrepare = false;
+    std::vector<std::pair<juce::Identifier, juce::Identifier>> changes;
+
+protected:
+    void rebuildFromTree() override { ++rebuilds; }
+
+    void prepareTree() override
+    {
+        childCountSeenByPrepare = getTree().getNumChildren();
+        // Nothing listens yet: a write here must not reach valueTreePropertyChanged.
+        if (announceInPrepare && getTree().isValid())
+            getTree().sendPropertyChangeMessage (label);
+        listeningDuringPrepare = !changes.empty();
+    }
+};
+
+/** Records the property changes heard on a node and everything below it. */
+struct Recorder : juce::ValueTree::Listener
+{
+    explicit Recorder (juce::ValueTree node)
+        : tree (node)
+    {
+        tree.addListener (this);
+    }
+    ~Recorder() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+    {
+        properties.add (property.toString());
+    }
+
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child) override
+    {
+        addedChildren.add (child.getType().toString());
+    }
+
+    juce::ValueTree tree;
+    juce::StringArray properties;
+    juce::StringArray addedChildren;
+};
+
+/** Stands in for the solo bookkeeping in the slot binding skips. */
+struct ScopedExcludedListener
+{
+    explicit ScopedExcludedListener (juce::ValueTree::Listener* l)
+    {
+        PropertyOwner::setListenerExcludedFromDefaults (l);
+    }
+    ~ScopedExcludedListener() { PropertyOwner::setListenerExcludedFromDefaults (nullptr); }
+};
+
+struct PropertyOwnerTest : ::testing::Test
+{
+    juce::ValueTree root{"ROOT"};
+    juce::ValueTree node{thingType};
+
+    PropertyOwnerTest() { root.appendChild (node, nullptr); }
+};
+} // namespace
+
+TEST_F (PropertyOwnerTest, MissingDefaultsReachEveryListenerButTheExcludedOne)
+{
+    Recorder other (root);
+    Recorder solo (root);
+    ScopedExcludedListener slot (&solo);
+
+    Thing thing;
+    thing.setTree (node);
+
+    EXPECT_EQ ((int) node["Count"], 3);
+    EXPECT_EQ (node["Label"].toString(), "none");
+    EXPECT_EQ (other.properties, juce::StringArray ({"Count", "Label"}));
+    EXPECT_TRUE (solo.properties.isEmpty());
+    // The stand-in still hears children being added: only default writes skip it.
+    EXPECT_EQ (solo.addedChildren, juce::StringArray ({"THINGLIST", "OTHERLIST"}));
+}
+
+TEST_F (PropertyOwnerTest, UnregisteredPropertiesAreRemovedAndEveryoneIsTold)
+{
+    node.setProperty (extra, 1, nullptr);
+    node.setProperty (count, 7, nullptr);
+    node.setProperty ("Another", "x", nullptr);
+    Recorder solo (root);
+    ScopedExcludedListener slot (&solo);
+
+    Thing thing;
+    thing.setTree (node);
+
+    EXPECT_FALSE (node.hasProperty (extra));
+    EXPECT_FALSE (node.hasProperty ("Another"));
+    EXPECT_EQ ((int) node["Count"], 7);
+    ASSERT_EQ (node.getNumProperties(), 2);
+    EXPECT_TRUE (solo.properties.contains ("Extra"));
+    EXPECT_TRUE (solo.properties.contains ("Another"));
+    EXPECT_FALSE (solo.properties.contains ("Label"));
+}
+
+TEST_F (PropertyOwnerTest, StoredValueOfAnotherTypeStays)
+{
+    node.setProperty (count, "seven", nullptr);
+
+    Thing thing;
+    thing.setTree (node);
+
+    EXPECT_TRUE (node["Count"].isString());
+    EXPECT_EQ (node["Count"].toString(), "seven");
+}
+
+TEST_F (PropertyOwnerTest, RequiredChildrenUseTheFirstAndAppendMissingOnesEmpty)
+{
+    juce::ValueTree first (childList);
+    first.setProperty ("Marker", 1, nullptr);
+    node.appendChild (juce::ValueTree ("OTHER"), nullptr);
+    node.appendChild (first, nullptr);
+    node.appendChild (juce::ValueTree (childList), nullptr);
+
+    Thing thing;
+    thing.announceInPrepare = true;
+    thing.setTree (node);
+
+    ASSERT_EQ (node.getNumChildren(), 4);
+    EXPECT_EQ (node.getChildWithName (childList), first);
+    EXPECT_EQ (node.getChild (3).getType(), otherList);
+    EXPECT_EQ (node.getChild (3).getNumProperties(), 0);
+    EXPECT_EQ (thing.childCountSeenByPrepare, 4);
+    EXPECT_FALSE (thing.listeningDuringPrepare);
+}
+
+TEST_F (PropertyOwnerTest, InvalidTreeChangesNothingButStillRebuilds)
+{
+    Thing thing;
+    thing.setTree (juce::ValueTree());
+
+    EXPECT_EQ (thing.rebuilds, 1);
+    EXPECT_TRUE (thing.getProperty (count).isVoid());
+    thing.setProperty (count, 5);
+    EXPECT_TRUE (thing.getProperty (count).isVoid());
+    EXPECT_FALSE (thing.getTree().isValid());
+}
+
+TEST_F (PropertyOwnerTest, RebindingTheSameNodeRebuildsAgain)
+{
+    Thing thing;
+    thing.setTree (node);
+    thing.setTree (node);
+
+    EXPECT_EQ (thing.rebuilds, 2);
+    // Still exactly one registration: one change gives one callback.
+    thing.changes.clear();
+    node.setProperty (count, 9, nullptr);
+    EXPECT_EQ (thing.changes.size(), 1u);
+}
+
+TEST_F (PropertyOwnerTest, RebindingStopsListeningToTheOldNode)
+{
+    juce::ValueTree second (thingType);
+    Thing thing;
+    thing.setTree (node);
+    thing.setTree (second);
+    thing.changes.clear();
+
+    node.setProperty (count, 10, nullptr);
+    EXPECT_TRUE (thing.changes.empty());
+    second.setProperty (count, 10, nullptr);
+    EXPECT_EQ (thing.changes.size(), 1u);
+}
+
+TEST_F (PropertyOwnerTest, SetPropertyWithTheStoredValueSendsNothing)
+{
+    Thing thing;
+    thing.setTree (node);
+    Recorder recorder (node);
+
+    thing.setProperty (count, 3);
+    EXPECT_TRUE (recorder.properties.isEmpty());
+
+    thing.setProperty (count, 4);
+    EXPECT_EQ (recorder.properties, juce::StringArray ({"Count"}));
+    EXPECT_EQ ((int) thing.getProperty (count), 4);
+}
+
+TEST_F (PropertyOwnerTest, ChangesThreeLevelsBelowReachTheObject)
+{
+    Thing thing;
+    thing.setTree (node);
+    juce::ValueTree a ("A"), b ("B"), c ("C");
+    node.appendChild (a, nullptr);
+    a.appendChild (b, nullptr);
+    b.appendChild (c, nullptr);
+    thing.changes.clear();
+
+    c.setProperty ("Deep", 1, nullptr);
+
+    ASSERT_EQ (thing.changes.size(), 1u);
+    EXPECT_EQ (thing.changes[0].first, juce::Identifier ("C"));
+    EXPECT_EQ (thing.changes[0].second, juce::Identifier ("Deep"));
+}
+
+TEST_F (PropertyOwnerTest, DestroyedObjectHearsNothing)
+{
+    {
+        Thing thing;
+        thing.setTree (node);
+    }
+    node.setProperty (count, 11, nullptr); // would crash if still registered
+    SUCCEED();
+}
+
+TEST_F (PropertyOwnerTest, RegisteringANameAgainReplacesItsDefault)
+{
+    Thing thing;
+    thing.addProperty (count, 42);
+    thing.setTree (node);
+
+    EXPECT_EQ ((int) node["Count"], 42);
+    EXPECT_EQ (node.getPropertyName (0), count);
+}
