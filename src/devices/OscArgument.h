@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/** One typed argument of an OscMessage (a value record, copied freely).
+
+    Only the payload of the argument's own type is ever set: a setter resets
+    the others, so a typed read of an argument of another type yields 0 (or
+    an empty text or blob) instead of stale or uninitialised bytes. 'T', 'F',
+    'N', 'I', '[' and ']' carry no payload; an argument without a type (no
+    setter called) occupies no bytes. */
+class OscArgument
+{
+public:
+    OscArgument() = default;
+
+    void setInt (int32_t value);
+    void setFloat (float value);
+    void setString (const std::string& text);
+    void setSymbol (const std::string& text);
+    /** Appends the bytes to the blob (a new blob unless this already is one). */
+    void setBlob (const char* data, size_t size);
+    void setInt64 (int64_t value);
+    void setTimeTag (uint64_t value);
+    void setDouble (double value);
+    void setChar (char value);
+    /** Red in bits 31..24, green 23..16, blue 15..8, alpha 7..0. */
+    void setRgba (uint32_t value);
+    /** Port id in bits 31..24, status 23..16, data 1 in 15..8, data 2 in 7..0. */
+    void setMidi (uint32_t value);
+    void setBool (bool value);
+    void setNil();
+    void setInfinitum();
+    void setArrayBegin();
+    void setArrayEnd();
+
+    /** The type tag, 0 when no setter was called. */
+    char getType() const noexcept { return type; }
+
+    int32_t getInt() const noexcept;
+    float getFloat() const noexcept;
+    const std::string& getString() const noexcept { return text; }
+    const std::vector<char>& getBlob() const noexcept { return blob; }
+    int64_t getInt64() const noexcept;
+    uint64_t getTimeTag() const noexcept;
+    double getDouble() const noexcept;
+    char getChar() const noexcept;
+    uint32_t getRgba() const noexcept;
+    uint32_t getMidi() const noexcept;
+
+    bool isBool() const noexcept { return type == 'T' || type == 'F'; }
+    bool isTrue() const noexcept { return type == 'T'; }
+    bool isInt() const noexcept { return type == 'i'; }
+    bool isString() const noexcept { return type == 's'; }
+    bool isTimeTag() const noexcept { return type == 't'; }
+
+    /** Bytes on the wire. */
+    size_t getSize() const noexcept;
+
+    /** Writes the argument; 0 (nothing written) when it does not fit. */
+    size_t encode (char* destination, size_t capacity) const noexcept;
+
+    /** The text form: "true", "inf", "blob[0x01,0xff]", "'A'", "midi[portID=1,...]"... */
+    std::string print() const;
+
+    /** Whether the codec knows how to carry this type tag. */
+    static bool isKnownType (char typeTag) noexcept;
+
+private:
+    friend class OscMessage;
+
+    void reset (char newType) noexcept;
+    void setBits (char newType, uint64_t bits) noexcept;
+    uint64_t bitsIf (char expectedType) const noexcept { return type == expectedType ? bits : 0; }
+
+    char type = 0;
+    std::string text;
+    std::vector<char> blob;
+    uint64_t bits = 0; // the numeric payload ('f' and 'd' as their IEEE bits)
+};

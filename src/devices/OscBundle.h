@@ -1,0 +1,59 @@
+#pragma once
+
+#include "devices/OscContent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/** An OSC bundle: a time tag and nested packets (messages or bundles) in
+    wire order. Every element of a received bundle takes the bundle's time
+    tag. A failed parse leaves the bundle without elements and invalid. */
+class OscBundle : public OscContent
+{
+public:
+    OscBundle() = default;
+    /** Parses the data; callers test isValid(). */
+    OscBundle (const char* data, size_t size);
+
+    /** Bundles nested deeper than this are rejected as invalid elements, so
+        that parsing and flattening never exhaust the stack. */
+    static constexpr int maxNestingDepth = 32;
+
+    int getTypeChar() const override { return '#'; }
+    bool isEmpty() const override { return elements.empty(); }
+    bool isValid() const override { return !text.empty() && text[0] == '#'; }
+    /** Time tag 0, elements deleted; the text stays. */
+    void clear() override;
+    size_t getSize() const override;
+    size_t encode (char* destination, size_t capacity) const override;
+    int parse (const char* data, size_t size) override;
+
+    /** Calls visit (const OscMessage&) for every valid message, nested bundles
+        flattened in wire order. */
+    template <typename Visitor>
+    void forEachMessage (Visitor&& visit) const;
+
+    std::string text = "#bundle";
+    std::vector<std::unique_ptr<OscContent>> elements;
+
+private:
+    int parse (const char* data, size_t size, int depth);
+};
+
+#include "devices/OscMessage.h"
+
+template <typename Visitor>
+void OscBundle::forEachMessage (Visitor&& visit) const
+{
+    for (const auto& element : elements)
+    {
+        if (element == nullptr || !element->isValid())
+            continue;
+
+        if (element->getTypeChar() == '/')
+            visit (static_cast<const OscMessage&> (*element));
+        else
+            static_cast<const OscBundle&> (*element).forEachMessage (visit);
+    }
+}
