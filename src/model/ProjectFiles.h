@@ -1,0 +1,145 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+/** Reading and writing tree files (projects ".zarvin" and ".zrv", arrangements,
+    devices, presets), the program-wide current project file and saved flag,
+    the recent-files list, and bringing trees written by older versions up to
+    date when a project is loaded.
+
+    A tree file is the XML of one tree in JUCE's default text format. Saving
+    writes a temporary file beside the target and renames it over the target,
+    so a failed save leaves an existing file as it was.
+
+    Message thread only. */
+namespace ProjectFiles
+{
+//==============================================================================
+/** The version the running program writes into every project root. */
+inline const juce::String currentProjectVersion { "1.0.8" };
+
+/** Reads an XML tree file into destination. False, with destination left as
+    it was, when the file is missing, a folder, unreadable or not XML. When the
+    wildcard is "*.zrv" or "*.zarvin" a successful read makes the file the
+    current project file and puts it first in the recent files. */
+bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, const juce::String& wildcard);
+
+/** Writes the tree's XML to the file, creating missing parent folders. On
+    success a project save sets the saved flag, and project files go to the
+    recent files. A failed save returns false and changes nothing. */
+bool saveTreeToFile (const juce::ValueTree& tree, const juce::File& file, bool isProject);
+
+bool browseAndLoadTree (juce::ValueTree& destination, const juce::String& wildcard);
+bool openProject (juce::ValueTree& destination);
+bool browseAndSaveTree (const juce::ValueTree& tree, const juce::String& wildcard);
+bool saveProjectAs (const juce::ValueTree& tree);
+bool saveProject (const juce::ValueTree& tree);
+
+/** Asks "Load Project" (Save / Don't Save / Cancel) unless the project is
+    saved; false for Cancel, when the caller must not load. */
+bool askToSaveBeforeLoading (const juce::ValueTree& projectTree);
+
+//==============================================================================
+juce::File getCurrentProjectFile();
+bool hasCurrentProjectFile();
+void clearCurrentFile();
+
+bool isProjectSaved();
+/** The main window clears the flag on every change of the project tree. */
+void setProjectSaved (bool saved);
+
+/** The file name with its extension, or "Untitled Project". */
+juce::String getProjectName();
+
+/** Folder of the most recent file, else the user's documents folder. */
+juce::File getDefaultFolder();
+
+/** Puts a ".zarvin" or ".zrv" file first in the recent files, unless it lies
+    in the auto-save folder. */
+void addToRecentFiles (const juce::File& file);
+
+//==============================================================================
+/** Rewrites device references of older versions in the tree and all its
+    descendants: positions in the device list become DeviceUniqueIds (position
+    + 10000), "DeviceId" becomes "DeviceType", old input names and
+    "CHORDINPUTLIST" nodes are renamed. Writes without undo. */
+void updateDeviceReferences (juce::ValueTree tree);
+
+/** Converts a project of the older format (root "ZARVINMODEL") in place: the
+    reference refers to the new "ZARVIN" root afterwards. First offers to save
+    an unconverted copy. Other trees are only brought up to date node by node. */
+void importLegacyProject (juce::ValueTree& tree);
+
+/** The conversion of importLegacyProject without the question. */
+void convertLegacyProject (juce::ValueTree& tree);
+
+/** Replaces the node, at its place among its parent's children, by a node of
+    the new type holding the same properties and children (moved, not copied);
+    the reference then refers to the new node. */
+void retypeNode (juce::ValueTree& node, const juce::Identifier& newType);
+
+/** The value of an LED colour gradient output, as the older format's colour
+    settings convert to it. */
+juce::String encodeColourGradient (juce::Colour colour1, juce::Colour colour2, float value1, float value2);
+
+//==============================================================================
+/** Makes a read tree the project to bind: converts an older project, takes a
+    new empty root for an invalid tree (and clears the current project file),
+    updates device references, conforms the root to "version", "GlobalMute" and
+    "PerformMode", stamps the running version and creates a missing
+    "ARRANGEMENTMANAGER". Returns the root; all writes without undo. The
+    caller asks about projects from a newer version before this. */
+juce::ValueTree prepareLoadedProject (juce::ValueTree tree);
+
+/** Where a loaded project is handed on. The application shell fills these in:
+    the device manager rebuilds its devices from the root, the arrangement
+    manager binds to the "ARRANGEMENTMANAGER" child. */
+struct LoadTargets
+{
+    std::function<void (const juce::ValueTree& root)> loadDevices;
+    std::function<void (const juce::ValueTree& arrangementManager)> bindArrangements;
+};
+
+void setLoadTargets (LoadTargets targets);
+
+/** prepareLoadedProject, then the devices and the arrangements are bound, in
+    that order. Returns the root the program now holds. */
+juce::ValueTree loadProject (juce::ValueTree tree);
+
+//==============================================================================
+/** The application's recent-files list (a juce::RecentlyOpenedFilesList,
+    most recent first), reached through these two hooks. */
+struct RecentFiles
+{
+    /** Puts the file first, dropping an earlier entry of it. */
+    std::function<void (const juce::File&)> add;
+    /** The most recent file; juce::File() when the list is empty. */
+    std::function<juce::File()> mostRecent;
+};
+
+void setRecentFiles (RecentFiles recentFiles);
+
+/** Auto-saved projects never enter the recent files. */
+void setAutoSaveFolder (const juce::File& folder);
+
+/** The questions and file choosers of this module. Unset hooks answer as the
+    user's Cancel would. */
+struct Dialogs
+{
+    /** "Load Project": 2 Save, 1 Don't Save, 0 Cancel. */
+    std::function<int()> askSaveBeforeLoading;
+    /** "Loading An Old Project": true for OK (save a copy first). */
+    std::function<bool()> askSaveCopyOfOldProject;
+    /** A file to open or to save to; juce::File() when cancelled. */
+    std::function<juce::File (const juce::String& title, const juce::File& startFolder, const juce::String& wildcard,
+                              bool forSaving)>
+        chooseFile;
+    /** An asynchronous notice without icon. */
+    std::function<void (const juce::String& title, const juce::String& message)> showNotice;
+};
+
+void setDialogs (Dialogs dialogs);
+} // namespace ProjectFiles
