@@ -1,0 +1,97 @@
+#include "ProjectFilesFixture.h"
+
+namespace zarvin::test
+{
+void ProjectFilesTest::SetUp()
+{
+    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                 .getNonexistentChildFile ("zarvin-project-files", "", false);
+    ASSERT_TRUE (folder.createDirectory());
+
+    ProjectFiles::clearCurrentFile();
+    ProjectFiles::setProjectSaved (false);
+    ProjectFiles::setAutoSaveFolder (folder.getChildFile ("AutoSave"));
+    ProjectFiles::setLoadTargets ({});
+
+    ProjectFiles::setRecentFiles ({ [this] (const juce::File& file)
+                                    {
+                                        recentFiles.removeAllInstancesOf (file);
+                                        recentFiles.insert (0, file);
+                                    },
+                                    [this] { return recentFiles.isEmpty() ? juce::File() : recentFiles[0]; } });
+
+    ProjectFiles::Dialogs dialogs;
+    dialogs.askSaveBeforeLoading = [this]
+    {
+        questionsAsked.add ("Load Project");
+        return loadProjectAnswer;
+    };
+    dialogs.askSaveCopyOfOldProject = [this]
+    {
+        questionsAsked.add ("Loading An Old Project");
+        return oldProjectAnswer;
+    };
+    dialogs.chooseFile = [this] (const juce::String& title, const juce::File&, const juce::String& wildcard, bool)
+    {
+        choosersOpened.add (title + " " + wildcard);
+        return fileToChoose;
+    };
+    dialogs.showNotice = [this] (const juce::String& title, const juce::String&) { noticesShown.add (title); };
+    ProjectFiles::setDialogs (dialogs);
+}
+
+void ProjectFilesTest::TearDown()
+{
+    ProjectFiles::setDialogs ({});
+    ProjectFiles::setRecentFiles ({});
+    ProjectFiles::clearCurrentFile();
+    folder.deleteRecursively();
+}
+
+::testing::AssertionResult treesMatchAsText (const juce::ValueTree& expected, const juce::ValueTree& actual)
+{
+    if (expected.getType() != actual.getType())
+        return ::testing::AssertionFailure() << "type " << actual.getType().toString() << " instead of "
+                                             << expected.getType().toString();
+
+    if (expected.getNumProperties() != actual.getNumProperties())
+        return ::testing::AssertionFailure() << expected.getType().toString() << ": "
+                                             << actual.getNumProperties() << " properties instead of "
+                                             << expected.getNumProperties();
+
+    for (int i = 0; i < expected.getNumProperties(); ++i)
+    {
+        const auto name = expected.getPropertyName (i);
+        const auto& want = expected[name];
+        const auto& got = actual[name];
+
+        if (actual.getPropertyName (i) != name)
+            return ::testing::AssertionFailure() << "property " << i << " is "
+                                                 << actual.getPropertyName (i).toString() << " instead of "
+                                                 << name.toString();
+
+        if (want.isBinaryData() ? (! got.isBinaryData() || *want.getBinaryData() != *got.getBinaryData())
+                                : (! got.isString() || got.toString() != want.toString()))
+            return ::testing::AssertionFailure() << expected.getType().toString() << "." << name.toString()
+                                                 << " is \"" << got.toString() << "\" instead of \""
+                                                 << want.toString() << "\"";
+    }
+
+    if (expected.getNumChildren() != actual.getNumChildren())
+        return ::testing::AssertionFailure() << expected.getType().toString() << ": " << actual.getNumChildren()
+                                             << " children instead of " << expected.getNumChildren();
+
+    for (int i = 0; i < expected.getNumChildren(); ++i)
+        if (auto result = treesMatchAsText (expected.getChild (i), actual.getChild (i)); ! result)
+            return result;
+
+    return ::testing::AssertionSuccess();
+}
+
+juce::MemoryBlock readBytes (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+} // namespace zarvin::test
