@@ -70,6 +70,21 @@ void copyAllProperties (const juce::ValueTree& from, juce::ValueTree& to)
     }
 }
 
+/** Moves every child of from to the end of to, in order, leaving out those
+    the filter rejects. */
+template <typename Keep>
+void moveChildren (juce::ValueTree& from, juce::ValueTree& to, Keep&& keep)
+{
+    while (from.getNumChildren() > 0)
+    {
+        auto child = from.getChild (0);
+        from.removeChild (0, nullptr);
+
+        if (keep (child))
+            to.appendChild (child, nullptr);
+    }
+}
+
 /** Visits each child once, in order, while the visit may remove the child
     (or, as a chord machine does, append a node to the end of the list). */
 template <typename Visit>
@@ -336,14 +351,8 @@ void convertLegacyProject (juce::ValueTree& tree)
     juce::ValueTree root (ModelIds::ZARVIN);
     copyAllProperties (tree, root);
 
-    while (tree.getNumChildren() > 0)
-    {
-        auto child = tree.getChild (0);
-        tree.removeChild (0, nullptr);
-
-        if (! child.hasType (LegacyIds::SIDEBAR) && ! child.hasType (LegacyIds::INSPECTOR))
-            root.appendChild (child, nullptr);
-    }
+    moveChildren (tree, root, [] (const juce::ValueTree& child)
+                  { return ! child.hasType (LegacyIds::SIDEBAR) && ! child.hasType (LegacyIds::INSPECTOR); });
 
     tree = root;
     forEachChild (tree, convertLegacyNode);
@@ -354,12 +363,7 @@ void retypeNode (juce::ValueTree& node, const juce::Identifier& newType)
     juce::ValueTree replacement (newType);
     copyAllProperties (node, replacement);
 
-    while (node.getNumChildren() > 0)
-    {
-        auto child = node.getChild (0);
-        node.removeChild (0, nullptr);
-        replacement.appendChild (child, nullptr);
-    }
+    moveChildren (node, replacement, [] (const juce::ValueTree&) { return true; });
 
     if (auto parent = node.getParent(); parent.isValid())
     {
