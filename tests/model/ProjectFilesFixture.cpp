@@ -4,8 +4,9 @@ namespace zarvin::test
 {
 void ProjectFilesTest::SetUp()
 {
+    // A name of its own: test processes run side by side.
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("zarvin-project-files", "", false);
+                 .getChildFile ("zarvin-project-files-" + juce::Uuid().toString());
     ASSERT_TRUE (folder.createDirectory());
 
     ProjectFiles::clearCurrentFile();
