@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Classifier of fixed-length feature vectors: keeps labelled examples, trains a model from them and
+    classifies a vector into a class index.
+
+    Threads: the examples (and the example block) belong to the message thread. Implementations must
+    let classify() run on a data thread while train() or reset() run on the message thread, and must
+    not touch the examples in classify().
+*/
+class PatternClassifier
+{
+public:
+    /** One labelled training example. */
+    struct Pattern
+    {
+        juce::Array<float> features; // numInputs values
+        int label = 0;
+        bool trained = false; // set once a training included it
+    };
+
+    /** Version text written at the start of every example block; readers skip it. */
+    static constexpr const char* exampleBlockVersion = "1.0.8";
+
+    PatternClassifier (int numInputs, int numClasses);
+    virtual ~PatternClassifier();
+
+    /** Prepares a fresh untrained model. */
+    virtual void initialise() = 0;
+    /** Builds the model from all examples. */
+    virtual void train() = 0;
+    /** Drops the model. */
+    virtual void reset() = 0;
+    /** The class of one vector, or -1 without a model or when no class qualifies. */
+    virtual int classify (const juce::Array<float>& features) = 0;
+
+    int getNumInputs() const noexcept { return numInputs; }
+    int getNumClasses() const noexcept { return numClasses; }
+    int getNumExamples() const noexcept { return patterns.size(); }
+    const Pattern* getExample (int index) const noexcept { return patterns[index]; }
+
+    /** Appends an untrained example; its features are cut or padded with 0 to numInputs values. */
+    void addExample (const juce::Array<float>& features, int label);
+    /** With more than one example removes the last, otherwise removes all. */
+    void removeLastExample();
+    /** Removes every example of that label; the others keep their order. */
+    void removeExamplesOfClass (int label);
+    void clearExamples();
+    int getNumExamplesOfClass (int label) const noexcept;
+    int getNumUntrainedExamples() const noexcept;
+    /** Marks every example trained; returns the number of examples. */
+    int markAllTrained() noexcept;
+    void trainAndMark();
+
+    /** The example block, little-endian: int32 version length n, the version text, int32 example count,
+        int32 numInputs, then per example numInputs float32 features and the int32 label. */
+    void writeExamples (juce::MemoryBlock& out) const;
+
+    /** Replaces the examples by those of a block (all untrained), read with this classifier's own
+        numInputs. Only examples the block holds completely are read, whatever count it claims. */
+    void readExamples (const juce::MemoryBlock& block);
+
+protected:
+    const int numInputs;
+    const int numClasses;
+    juce::OwnedArray<Pattern> patterns;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (PatternClassifier)
+};
