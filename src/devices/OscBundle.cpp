@@ -84,6 +84,18 @@ int OscBundle::parse (const char* data, size_t size, int depth)
     text = "#bundle";
     timeTag = OscWire::read64 (data + 8);
 
+    // Count the elements first (sizes only, bounded by the data) so that the
+    // list is allocated once.
+    size_t count = 0;
+    for (size_t p = 16; size - p >= 4; ++count)
+    {
+        const uint64_t elementSize = OscWire::read32 (data + p);
+        if (elementSize > size - p - 4)
+            break;
+        p += 4 + size_t (elementSize);
+    }
+    elements.reserve (count + 1);
+
     size_t position = 16;
     while (position < size)
     {

@@ -1,0 +1,146 @@
+#include "platform/UdpSocket.h"
+
+#include "platform/RuntimeEnvironment.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zarvin::platform
+{
+
+namespace
+{
+constexpr uint32_t loopbackAddress = 0x7f000001; // 127.0.0.1
+
+bool isLoopback (uint32_t address)
+{
+    return (address >> 24) == 127;
+}
+
+// The limited broadcast and the directed broadcast of any /24 (or wider)
+// network, as discovery sends them.
+bool isBroadcast (uint32_t address)
+{
+    return (address & 0xff) == 0xff;
+}
+} // namespace
+
+UdpSocket::UdpSocket (bool enableBroadcast)
+{
+    handle = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (handle >= 0 && enableBroadcast)
+    {
+        const int on = 1;
+        ::setsockopt (handle, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    }
+}
+
+UdpSocket::~UdpSocket()
+{
+    if (handle >= 0)
+        ::close (handle);
+}
+
+bool UdpSocket::bindToPort (int port)
+{
+    if (handle < 0 || port < 0 || port > 65535 || boundPort.load() >= 0)
+        return false;
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons (uint16_t (port));
+    address.sin_addr.s_addr = htonl (isLoopbackOnly() ? loopbackAddress : INADDR_ANY);
+
+    if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof address) != 0)
+        return false;
+
+    socklen_t length = sizeof address;
+    if (::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+        return false;
+
+    boundPort = ntohs (address.sin_port);
+    return true;
+}
+
+UdpSocket::WaitResult UdpSocket::waitUntilReadable (int timeoutMs)
+{
+    if (!isValid())
+        return WaitResult::failed;
+
+    pollfd descriptor{handle, POLLIN, 0};
+    const int result = ::poll (&descriptor, 1, timeoutMs);
+
+    if (isShutDown())
+        return WaitResult::failed;
+    if (result < 0)
+        return errno == EINTR ? WaitResult::timedOut : WaitResult::failed;
+    if (result == 0)
+        return WaitResult::timedOut;
+    if ((descriptor.revents & (POLLERR | POLLNVAL)) != 0)
+        return WaitResult::failed;
+    return WaitResult::readable;
+}
+
+long UdpSocket::read (void* buffer, size_t maxBytes)
+{
+    if (!isValid() || buffer == nullptr)
+        return -1;
+
+    const ssize_t result = ::recv (handle, buffer, maxBytes, MSG_DONTWAIT);
+    if (result < 0)
+        return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+    return long (result);
+}
+
+long UdpSocket::write (const std::string& host, int port, const void* data, size_t size)
+{
+    if (handle < 0 || port <= 0 || port > 65535 || (data == nullptr && size > 0))
+        return -1;
+
+    const auto parsed = parseIPv4 (host);
+    if (!parsed)
+        return -1;
+
+    const auto target = routeTarget (*parsed, isLoopbackOnly());
+    if (!target)
+        return -1;
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons (uint16_t (port));
+    address.sin_addr.s_addr = htonl (*target);
+
+    const ssize_t result =
+        ::sendto (handle, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*> (&address), sizeof address);
+    return result < 0 ? -1 : long (result);
+}
+
+void UdpSocket::shutdown()
+{
+    shutDown = true;
+    if (handle >= 0)
+        ::shutdown (handle, SHUT_RDWR); // wakes a pending poll, even on an unconnected socket
+}
+
+std::optional<uint32_t> UdpSocket::routeTarget (uint32_t address, bool loopbackOnly)
+{
+    if (!loopbackOnly || isLoopback (address))
+        return address;
+    if (isBroadcast (address))
+        return loopbackAddress;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> UdpSocket::parseIPv4 (const std::string& text)
+{
+    in_addr parsed{};
+    if (::inet_pton (AF_INET, text.c_str(), &parsed) != 1)
+        return std::nullopt;
+    return ntohl (parsed.s_addr);
+}
+
+} // namespace zarvin::platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zarvin::platform
+{
+
+/** An IPv4 UDP socket: the one place the program talks to the socket API.
+
+    Hosts are IPv4 address texts (no name lookups). With ZARVIN_LOOPBACK_ONLY=1
+    a bound socket listens on 127.0.0.1 only, broadcasts are sent to 127.0.0.1
+    instead, and any other target outside 127.0.0.0/8 is refused.
+
+    Threads: one thread may wait and read while others write; shutdown() may
+    be called from any thread and ends a pending wait. */
+class UdpSocket
+{
+public:
+    explicit UdpSocket (bool enableBroadcast = false);
+    ~UdpSocket();
+
+    UdpSocket (const UdpSocket&) = delete;
+    UdpSocket& operator= (const UdpSocket&) = delete;
+
+    /** Binds to a port on every local address (port 0: any free port). */
+    bool bindToPort (int port);
+
+    /** The bound port, -1 when not bound. */
+    int getBoundPort() const noexcept { return boundPort.load(); }
+    bool isBound() const noexcept { return boundPort.load() >= 0 && !isShutDown(); }
+    bool isValid() const noexcept { return handle >= 0 && !isShutDown(); }
+
+    enum class WaitResult
+    {
+        readable,
+        timedOut,
+        failed
+    };
+
+    WaitResult waitUntilReadable (int timeoutMs);
+
+    /** Reads one datagram without blocking: its size, 0 when none is waiting,
+        -1 on an error. Longer datagrams are cut to maxBytes. */
+    long read (void* buffer, size_t maxBytes);
+
+    /** Sends one datagram: the bytes written, -1 when the host is not an
+        IPv4 address text, the target is refused or the send fails. */
+    long write (const std::string& host, int port, const void* data, size_t size);
+
+    /** Ends pending and later waits and reads. */
+    void shutdown();
+
+    /** The address a datagram for the given target (host byte order) is really
+        sent to: broadcasts go to 127.0.0.1 and other targets outside
+        127.0.0.0/8 are refused (nullopt) when loopbackOnly is set. */
+    static std::optional<uint32_t> routeTarget (uint32_t address, bool loopbackOnly);
+
+    /** Parses a dotted IPv4 text into host byte order. */
+    static std::optional<uint32_t> parseIPv4 (const std::string& text);
+
+private:
+    bool isShutDown() const noexcept { return shutDown.load(); }
+
+    int handle = -1;
+    std::atomic<int> boundPort{-1};
+    std::atomic<bool> shutDown{false};
+};
+
+} // namespace zarvin::platform

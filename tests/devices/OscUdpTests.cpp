@@ -1,0 +1,299 @@
+#include "OscTestSupport.h"
+
+#include "devices/OscBundle.h"
+#include "devices/OscReceiver.h"
+#include "devices/OscSocket.h"
+#include "devices/OscUdpSender.h"
+#include "platform/RuntimeEnvironment.h"
+#include "platform/UdpSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using zarvin::platform::UdpSocket;
+using zarvin::test::encodePacket;
+using zarvin::test::RecordingOscListener;
+
+namespace
+{
+/** A fake peer on 127.0.0.1: sends raw datagrams and reads what arrives. */
+struct FakePeer
+{
+    FakePeer() { EXPECT_TRUE (socket.bindToPort (0)); }
+
+    int port() const { return socket.getBoundPort(); }
+
+    void sendRaw (int toPort, const std::vector<char>& bytes)
+    {
+        ASSERT_EQ (socket.write ("127.0.0.1", toPort, bytes.data(), bytes.size()), long (bytes.size()));
+    }
+
+    /** The next datagram, or nothing after the timeout. */
+    std::vector<char> receive (int timeoutMs = 5000)
+    {
+        if (socket.waitUntilReadable (timeoutMs) != UdpSocket::WaitResult::readable)
+            return {};
+        std::vector<char> bytes (65535);
+        const long size = socket.read (bytes.data(), bytes.size());
+        bytes.resize (size_t (std::max (0L, size)));
+        return bytes;
+    }
+
+    UdpSocket socket;
+};
+
+OscConnectionSettings settingsFor (int sendPort, int receivePort)
+{
+    OscConnectionSettings settings;
+    settings.ip = juce::IPAddress ("127.0.0.1");
+    settings.sendPort = sendPort;
+    settings.receivePort = receivePort;
+    return settings;
+}
+
+/** A port that was free a moment ago. */
+int freePort()
+{
+    UdpSocket probe;
+    EXPECT_TRUE (probe.bindToPort (0));
+    return probe.getBoundPort();
+}
+
+std::unique_ptr<OscMessage> messageWithInt (const char* address, int value)
+{
+    auto message = std::make_unique<OscMessage> (address);
+    message->addInt (value);
+    return message;
+}
+
+class OscSocketTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+        socket.addListener (&listener);
+    }
+
+    void TearDown() override { socket.removeListener (&listener); }
+
+    bool openOnFreePort() { return socket.open (settingsFor (peer.port(), 0)); }
+
+    FakePeer peer;
+    RecordingOscListener listener;
+    OscSocket socket;
+};
+} // namespace
+
+TEST_F (OscSocketTest, OpenBindsAndNotifiesState)
+{
+    ASSERT_TRUE (openOnFreePort());
+    EXPECT_GT (socket.getReceivePort(), 0);
+    const auto states = listener.getStates();
+    ASSERT_EQ (states.size(), 1u);
+    EXPECT_EQ (states[0], std::make_pair (1, std::string()));
+}
+
+TEST_F (OscSocketTest, NestedBundlesArriveFlattenedInWireOrder)
+{
+    ASSERT_TRUE (openOnFreePort());
+
+    OscBundle inner;
+    inner.setTimeTag (77);
+    inner.elements.push_back (messageWithInt ("/nested", 3));
+
+    OscBundle outer;
+    outer.setTimeTag (55);
+    outer.elements.push_back (messageWithInt ("/first", 1));
+    outer.elements.push_back (messageWithInt ("/second", 2));
+    outer.elements.push_back (std::make_unique<OscBundle> (std::move (inner)));
+    outer.elements.push_back (messageWithInt ("/last", 4));
+
+    peer.sendRaw (socket.getReceivePort(), encodePacket (outer));
+    ASSERT_TRUE (listener.waitForMessages (4));
+
+    const auto messages = listener.getMessages();
+    ASSERT_EQ (messages.size(), 4u);
+    const std::vector<std::string> expected = {"/first", "/second", "/nested", "/last"};
+    EXPECT_EQ (listener.getAddresses(), expected);
+    EXPECT_EQ (messages[2].arguments[0].getInt(), 3);
+    EXPECT_EQ (messages[0].getTimeTag(), 55u);
+    EXPECT_EQ (messages[2].getTimeTag(), 77u);
+    EXPECT_EQ (messages[3].getTimeTag(), 55u);
+}
+
+TEST_F (OscSocketTest, MalformedDatagrams)
+{
+    ASSERT_TRUE (openOnFreePort());
+    const int port = socket.getReceivePort();
+
+    peer.sendRaw (port, {});                  // reaches nobody
+    peer.sendRaw (port, {'/', 'a', 0, 0, 0}); // not a multiple of 4: an empty message
+    peer.sendRaw (port, {'x', 'y', 'z', 0});  // ignored
+    const std::vector<char> badBundle = {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0};
+    peer.sendRaw (port, badBundle); // delivers nothing
+    peer.sendRaw (port, encodePacket (OscMessage ("/after", true)));
+
+    ASSERT_TRUE (listener.waitForMessages (2));
+    const auto messages = listener.getMessages();
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_TRUE (messages[0].isEmpty());
+    EXPECT_EQ (messages[0].getTimeTag(), 0u);
+    EXPECT_EQ (messages[1].address, "/after");
+}
+
+TEST_F (OscSocketTest, SendGoesToTheRemotePortOfTheLastOpen)
+{
+    ASSERT_TRUE (openOnFreePort());
+    socket.send (OscMessage ("/hello", "board"));
+
+    const auto received = peer.receive();
+    OscMessage message;
+    ASSERT_EQ (message.parse (received.data(), received.size()), 0);
+    EXPECT_EQ (message.address, "/hello");
+    EXPECT_EQ (message.arguments[0].getString(), "board");
+}
+
+TEST_F (OscSocketTest, PortInUseFailsWithOneNotification)
+{
+    UdpSocket holder;
+    ASSERT_TRUE (holder.bindToPort (0));
+    const int taken = holder.getBoundPort();
+
+    EXPECT_FALSE (socket.open (settingsFor (peer.port(), taken)));
+    const auto states = listener.getStates();
+    ASSERT_EQ (states.size(), 1u);
+    EXPECT_EQ (states[0], std::make_pair (0, "Socket error: failed to connect to port: " + std::to_string (taken)));
+}
+
+TEST_F (OscSocketTest, ReopeningReleasesTheFirstPort)
+{
+    const int first = freePort();
+    const int second = freePort();
+    FakePeer otherPeer;
+
+    ASSERT_TRUE (socket.open (settingsFor (peer.port(), first)));
+    ASSERT_TRUE (socket.open (settingsFor (otherPeer.port(), second)));
+
+    UdpSocket rebind; // the first port is free again
+    EXPECT_TRUE (rebind.bindToPort (first));
+
+    otherPeer.sendRaw (second, encodePacket (OscMessage ("/second")));
+    ASSERT_TRUE (listener.waitForMessages (1));
+
+    socket.send (OscMessage ("/to-second-peer"));
+    EXPECT_FALSE (otherPeer.receive().empty());
+}
+
+TEST_F (OscSocketTest, CloseNotifiesEvenWhenNeverOpened)
+{
+    socket.close();
+    const auto states = listener.getStates();
+    ASSERT_EQ (states.size(), 1u);
+    EXPECT_EQ (states[0], std::make_pair (0, std::string()));
+}
+
+TEST_F (OscSocketTest, CloseStopsReception)
+{
+    ASSERT_TRUE (openOnFreePort());
+    const int port = socket.getReceivePort();
+    socket.close();
+
+    UdpSocket rebind;
+    EXPECT_TRUE (rebind.bindToPort (port));
+}
+
+namespace
+{
+struct CountingListener : OscReceiver::Listener
+{
+    void oscMessageReceived (const OscMessage&) override
+    {
+        ++calls;
+        if (removeSelfFrom != nullptr)
+            removeSelfFrom->removeListener (this);
+    }
+
+    std::atomic<int> calls{0};
+    OscReceiver* removeSelfFrom = nullptr;
+};
+} // namespace
+
+TEST (OscReceiver, ListenerMayRemoveItselfDuringTheWalk)
+{
+    ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+    OscReceiver receiver;
+    CountingListener first, removing, last;
+    removing.removeSelfFrom = &receiver;
+    receiver.addListener (&first);
+    receiver.addListener (&removing);
+    receiver.addListener (&last);
+    receiver.addListener (&last); // ignored: already present
+    receiver.addListener (nullptr);
+
+    ASSERT_TRUE (receiver.connect (0));
+    FakePeer peer;
+    peer.sendRaw (receiver.getPort(), encodePacket (OscMessage ("/one")));
+    peer.sendRaw (receiver.getPort(), encodePacket (OscMessage ("/two")));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (first.calls < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    receiver.disconnect();
+    EXPECT_EQ (first.calls, 2);
+    EXPECT_EQ (last.calls, 2);
+    EXPECT_EQ (removing.calls, 1);
+}
+
+TEST (OscReceiver, DisconnectIsPromptAndRepeatable)
+{
+    OscReceiver receiver;
+    receiver.disconnect(); // never connected: nothing happens
+    ASSERT_TRUE (receiver.connect (0));
+    EXPECT_TRUE (receiver.isConnected());
+
+    const auto started = std::chrono::steady_clock::now();
+    receiver.disconnect();
+    EXPECT_FALSE (receiver.isConnected());
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+    receiver.disconnect();
+}
+
+TEST (OscUdpSender, SendsOneDatagramToAHostOrTheTarget)
+{
+    ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+    FakePeer peer;
+    OscUdpSender sender;
+
+    OscMessage message ("/big");
+    std::vector<char> blob (3000, 'x'); // larger than the sender's stack buffer
+    message.arguments.emplace_back().setBlob (blob.data(), blob.size());
+    EXPECT_TRUE (sender.send (message, "127.0.0.1", peer.port()));
+    EXPECT_EQ (peer.receive(), encodePacket (message));
+
+    sender.setTarget ("127.0.0.1", peer.port());
+    EXPECT_TRUE (sender.send (OscMessage ("/small")));
+    EXPECT_EQ (peer.receive(), encodePacket (OscMessage ("/small")));
+
+    EXPECT_FALSE (sender.send (OscMessage ("/x"), "not an address", peer.port()));
+}
+
+// With ZARVIN_LOOPBACK_ONLY=1 no broadcast leaves the machine: it arrives on 127.0.0.1.
+TEST (OscUdpSender, BroadcastsStayOnLoopback)
+{
+    ASSERT_TRUE (zarvin::platform::isLoopbackOnly()); // never broadcast for real
+    FakePeer peer;
+    OscUdpSender sender;
+
+    EXPECT_TRUE (sender.send (OscMessage ("/ahoy"), "255.255.255.255", peer.port()));
+    EXPECT_EQ (peer.receive(), encodePacket (OscMessage ("/ahoy")));
+
+    EXPECT_TRUE (sender.send (OscMessage ("/ahoy"), "192.168.1.255", peer.port()));
+    EXPECT_EQ (peer.receive(), encodePacket (OscMessage ("/ahoy")));
+
+    EXPECT_FALSE (sender.send (OscMessage ("/ahoy"), "10.1.2.3", peer.port()));
+    EXPECT_TRUE (peer.receive (200).empty());
+}
