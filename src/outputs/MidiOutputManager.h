@@ -1,0 +1,106 @@
+#pragma once
+
+#include "outputs/WindowsMidiPort.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class MidiOutputManager;
+
+/** One system MIDI output that some output or instrument named. Its index in
+    the manager never changes; the device behind it may come and go.
+    Opening and closing run on the message thread; send() may run on any
+    thread and never sees a half-replaced output. */
+class MidiOutputReference : private juce::AsyncUpdater
+{
+public:
+    MidiOutputReference (MidiOutputManager& owner, const juce::String& deviceName);
+    ~MidiOutputReference() override;
+
+    const juce::String& getName() const noexcept { return name; }
+    bool isAvailable() const noexcept { return available.load(); }
+    bool isOpen() const noexcept { return open.load(); }
+
+    /** Stores the availability and posts a change message. */
+    void setAvailable (bool shouldBeAvailable);
+
+    /** (Re)opens the device asynchronously on the message thread. */
+    void requestOpen() { triggerAsyncUpdate(); }
+
+    /** Plays the buffer (positions in milliseconds from now) from the
+        output's background thread; false when the port is closed. */
+    bool send (const juce::MidiBuffer& buffer);
+
+private:
+    void handleAsyncUpdate() override;
+    void replaceOutput (std::unique_ptr<juce::MidiOutput> newOutput);
+
+    MidiOutputManager& owner;
+    const juce::String name;
+    juce::SpinLock outputLock; // held only to swap or to hand over a buffer
+    std::unique_ptr<juce::MidiOutput> output;
+    std::atomic<bool> available { false }, open { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputReference)
+};
+
+/** The one way the program sends MIDI: to the virtual port "Zarvin" (index
+    -100) or to system MIDI outputs, indexed 0, 1, 2 ... in the order their
+    names were first asked for.
+    getPortIndex, the poll timer and createVirtualPort run on the message
+    thread; the send functions may run on any thread. */
+class MidiOutputManager : private juce::Timer, public juce::ChangeBroadcaster
+{
+public:
+    static constexpr int virtualPortIndex = -100;
+    /** Device ports beyond this many get no index (-1: sends are dropped). */
+    static constexpr int maxDevicePorts = 256;
+    static constexpr int pollIntervalMs = 500;
+
+    static MidiOutputManager* getInstance();
+    static void deleteInstance();
+
+    MidiOutputManager();
+    ~MidiOutputManager() override;
+
+    /** -100 for "Zarvin"; otherwise the index of the named device port,
+        created on first request. */
+    int getPortIndex (const juce::String& name);
+
+    void sendMessage (int portIndex, const juce::MidiMessage& message);
+    void playNoteWithLength (int portIndex, int channel, int note, int velocity, int lengthMs);
+    /** Sample positions in the buffer are milliseconds from now. */
+    void sendBuffer (int portIndex, const juce::MidiBuffer& buffer);
+
+    /** Marks each device port available or not from the listed device names
+        and asks listed but closed ports to open. */
+    void updateAvailableOutputs (const juce::StringArray& names);
+
+    /** Creates the virtual port, replacing a previous one, and starts its
+        thread. Call before anything sends to it. */
+    void createVirtualPort (zarvin::platform::MonotonicClock& clock = zarvin::platform::MonotonicClock::getSystemClock());
+    WindowsMidiPort* getVirtualPort() const noexcept { return virtualPort.load(); }
+
+    int getNumReferences() const noexcept { return numReferences.load(); }
+    MidiOutputReference* getReference (int index) const noexcept;
+
+    /** Builds the 1..16 channel status byte of a channel message. */
+    static int channelNibble (int channel) noexcept { return juce::jlimit (1, 16, channel) - 1; }
+
+private:
+    void timerCallback() override;
+
+    std::array<std::atomic<MidiOutputReference*>, maxDevicePorts> references {};
+    std::atomic<int> numReferences { 0 };
+    std::unordered_map<std::string, int> portIndexByName;
+    std::unique_ptr<WindowsMidiPort> ownedVirtualPort;
+    std::atomic<WindowsMidiPort*> virtualPort { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputManager)
+};

@@ -1,0 +1,177 @@
+#include "MidiTestSupport.h"
+#include "outputs/MidiNoteGroup.h"
+#include "outputs/MidiOutputManager.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+using zarvin::test::advanceUntil;
+using zarvin::test::ManualClock;
+using zarvin::test::PortReader;
+using Bytes = std::vector<uint8_t>;
+
+namespace
+{
+/** The program-wide manager with its virtual port on a manual clock. */
+class MidiOutputManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        manager = MidiOutputManager::getInstance();
+        manager->createVirtualPort (clock);
+    }
+
+    void TearDown() override { MidiOutputManager::deleteInstance(); }
+
+    juce::Thread& portThread() { return *manager->getVirtualPort(); }
+
+    ManualClock clock;
+    PortReader reader { clock };
+    MidiOutputManager* manager = nullptr;
+};
+
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+TEST_F (MidiOutputManagerTest, PortIndexesAreStableAndTheVirtualPortIsMinus100)
+{
+    EXPECT_EQ (manager->getPortIndex ("Zarvin"), -100);
+    EXPECT_EQ (manager->getNumReferences(), 0);
+    EXPECT_EQ (manager->getPortIndex ("Synth A"), 0);
+    EXPECT_EQ (manager->getPortIndex ("Synth B"), 1);
+    EXPECT_EQ (manager->getPortIndex ("Synth A"), 0);
+    EXPECT_EQ (manager->getPortIndex ("zarvin"), 2) << "names compare exactly";
+    EXPECT_EQ (manager->getNumReferences(), 3);
+    EXPECT_EQ (manager->getReference (1)->getName(), "Synth B");
+}
+
+TEST_F (MidiOutputManagerTest, NoteWithLengthClampsVelocityAndChannel)
+{
+    struct Case
+    {
+        int channel, note, velocity;
+        Bytes on, off;
+    };
+
+    const Case cases[] = {
+        { 1, 60, 100, { 0x90, 60, 100 }, { 0x80, 60, 0 } },
+        { 1, 60, 300, { 0x90, 60, 127 }, { 0x80, 60, 0 } },
+        { 1, 60, -5, { 0x90, 60, 0 }, { 0x80, 60, 0 } },
+        { 0, 61, 10, { 0x90, 61, 10 }, { 0x80, 61, 0 } },
+        { 17, 62, 10, { 0x9F, 62, 10 }, { 0x8F, 62, 0 } },
+        { 10, 128, 10, { 0x99, 0, 10 }, { 0x89, 0, 0 } },
+    };
+
+    size_t expected = 0;
+    const auto start = clock.nowMs();
+
+    for (const auto& c : cases)
+    {
+        manager->playNoteWithLength (-100, c.channel, c.note, c.velocity, 250);
+        expected += 2;
+        ASSERT_TRUE (reader.waitFor (expected - 1));
+        ASSERT_TRUE (advanceUntil (clock, portThread(), reader, expected, 400));
+
+        const auto received = reader.get();
+        EXPECT_EQ (received[expected - 2].bytes, c.on);
+        EXPECT_EQ (received[expected - 1].bytes, c.off);
+        EXPECT_GE (received[expected - 1].atMs - received[expected - 2].atMs, 250);
+        EXPECT_LE (received[expected - 1].atMs - received[expected - 2].atMs, 255);
+    }
+
+    EXPECT_GT (clock.nowMs(), start);
+}
+
+TEST_F (MidiOutputManagerTest, NoteGroupSpreadsItsNotesAndEndsThemAfter1500Ms)
+{
+    MidiNoteGroup group;
+    group.addNote (67);
+    group.addNote (60);
+    group.addNote (64);
+    group.addNote (60);
+    group.setSpreadMs (30);
+    group.setChannel (2);
+    EXPECT_EQ (group.getNotes(), juce::Array<int> ({ 60, 64, 67 }));
+
+    const auto start = clock.nowMs();
+    group.playNotes();
+    ASSERT_TRUE (advanceUntil (clock, portThread(), reader, 6, 1700, 2));
+
+    const auto received = reader.get();
+    const std::pair<Bytes, int64_t> expected[] = {
+        { { 0x91, 60, 100 }, 0 },   { { 0x91, 64, 100 }, 30 },  { { 0x91, 67, 100 }, 60 },
+        { { 0x81, 60, 0 }, 1500 }, { { 0x81, 64, 0 }, 1530 }, { { 0x81, 67, 0 }, 1560 },
+    };
+
+    for (size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (received[i].bytes, expected[i].first) << i;
+        EXPECT_GE (received[i].atMs - start, expected[i].second) << i;
+        EXPECT_LE (received[i].atMs - start, expected[i].second + 2) << i;
+    }
+}
+
+TEST_F (MidiOutputManagerTest, NoteGroupNoteOnAndNoteOffUseTheVelocityByte)
+{
+    MidiNoteGroup group;
+    group.addNote (64);
+    group.addNote (60);
+    group.setVelocity (300); // 300 as a byte is 44
+    group.noteOn();
+    ASSERT_TRUE (reader.waitFor (2));
+
+    group.setVelocity (-5); // 251, limited to 127
+    group.removeNote (64);
+    group.noteOn();
+    group.noteOff();
+    ASSERT_TRUE (reader.waitFor (4));
+
+    EXPECT_EQ (reader.bytes(),
+               (std::vector<Bytes> { { 0x90, 60, 44 }, { 0x90, 64, 44 }, { 0x90, 60, 127 }, { 0x80, 60, 0 } }));
+}
+
+TEST_F (MidiOutputManagerTest, SendsToMissingOrUnknownPortsAreDropped)
+{
+    const auto index = manager->getPortIndex ("No Such Device");
+    manager->sendMessage (index, juce::MidiMessage (0xB0, 1, 2));
+    manager->sendMessage (57, juce::MidiMessage (0xB0, 1, 2));
+    manager->sendMessage (-1, juce::MidiMessage (0xB0, 1, 2));
+    manager->sendMessage (-100, juce::MidiMessage (0xB0, 1, 3));
+
+    ASSERT_TRUE (reader.waitFor (1));
+    EXPECT_EQ (reader.bytes(), (std::vector<Bytes> { { 0xB0, 1, 3 } }));
+    EXPECT_FALSE (manager->getReference (index)->isAvailable());
+}
+
+TEST_F (MidiOutputManagerTest, AvailabilityFollowsTheListedDevices)
+{
+    ChangeCounter changes;
+    manager->addChangeListener (&changes);
+    const auto index = manager->getPortIndex ("Gone Device");
+    zarvin::test::pumpFor (50);
+
+    changes.count = 0;
+    manager->updateAvailableOutputs ({ "Other" });
+    EXPECT_TRUE (zarvin::test::pumpUntil ([&] { return changes.count > 0; }));
+    EXPECT_FALSE (manager->getReference (index)->isAvailable());
+    EXPECT_FALSE (manager->getReference (index)->isOpen());
+
+    // Listed now, but the system cannot open it here: it stays closed.
+    manager->updateAvailableOutputs ({ "Gone Device" });
+    zarvin::test::pumpFor (50);
+    EXPECT_FALSE (manager->getReference (index)->isOpen());
+    manager->removeChangeListener (&changes);
+}
+
+TEST (MidiOutputManager, WithoutAVirtualPortSendsAreDropped)
+{
+    MidiOutputManager manager;
+    manager.sendMessage (-100, juce::MidiMessage (0xB0, 1, 2));
+    manager.playNoteWithLength (-100, 1, 60, 100, 10);
+    EXPECT_EQ (manager.getVirtualPort(), nullptr);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/MonotonicClock.h"
+#include "platform/VirtualMidiDriver.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zarvin::test
+{
+
+/** A clock that moves only when told to; an exact wait jumps to its target. */
+class ManualClock final : public zarvin::platform::MonotonicClock
+{
+public:
+    explicit ManualClock (int64_t startMs = 1'000'000) : now (startMs) {}
+
+    int64_t nowMs() const override { return now.load(); }
+
+    bool waitUntil (int64_t targetMs, const std::function<bool()>& shouldStop) override
+    {
+        if (shouldStop && shouldStop())
+            return false;
+
+        auto current = now.load();
+
+        while (current < targetMs && ! now.compare_exchange_weak (current, targetMs))
+        {
+        }
+
+        return true;
+    }
+
+    void set (int64_t ms) { now = ms; }
+    void advance (int64_t ms) { now += ms; }
+
+private:
+    std::atomic<int64_t> now;
+};
+
+/** What another program reading the virtual port sees: each message with
+    the clock's time when it came out. */
+class PortReader
+{
+public:
+    struct Received
+    {
+        std::vector<uint8_t> bytes;
+        int64_t atMs;
+    };
+
+    explicit PortReader (const zarvin::platform::MonotonicClock& clockToUse, const char* portName = "Zarvin")
+        : clock (clockToUse)
+        , peer (portName, [this] (const uint8_t* data, size_t length) {
+            const std::lock_guard<std::mutex> lock (mutex);
+            received.push_back ({ std::vector<uint8_t> (data, data + length), clock.nowMs() });
+        })
+    {
+    }
+
+    std::vector<Received> get() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return received;
+    }
+
+    std::vector<std::vector<uint8_t>> bytes() const
+    {
+        std::vector<std::vector<uint8_t>> result;
+
+        for (auto& r : get())
+            result.push_back (r.bytes);
+
+        return result;
+    }
+
+    size_t size() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return received.size();
+    }
+
+    /** Waits (real time) until at least count messages arrived. */
+    bool waitFor (size_t count, int timeoutMs = 5000) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        while (size() < count)
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return true;
+    }
+
+    zarvin::platform::VirtualMidiPeer& getPeer() { return peer; }
+
+private:
+    const zarvin::platform::MonotonicClock& clock;
+    mutable std::mutex mutex;
+    std::vector<Received> received;
+    zarvin::platform::VirtualMidiPeer peer;
+};
+
+/** Advances a manual clock in small steps, waking the port's thread after
+    each (its waits run in real time), until the reader has count messages or
+    the clock has moved by maxAdvanceMs. */
+inline bool advanceUntil (ManualClock& clock, juce::Thread& portThread, const PortReader& reader, size_t count,
+                          int64_t maxAdvanceMs, int64_t stepMs = 5)
+{
+    for (int64_t moved = 0; moved <= maxAdvanceMs; moved += stepMs)
+    {
+        if (reader.waitFor (count, 2))
+            return true;
+
+        clock.advance (stepMs);
+        portThread.notify();
+    }
+
+    return reader.waitFor (count, 200);
+}
+
+} // namespace zarvin::test
