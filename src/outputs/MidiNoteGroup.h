@@ -38,7 +38,7 @@ private:
     juce::MidiBuffer makeNoteOns (bool withNoteOffs) const;
 
     MidiOutputManager* manager;
-    std::atomic<int> velocity { 100 }, channel { 1 }, spreadMs { 0 }, portIndex { -100 };
+    std::atomic<int> velocity{100}, channel{1}, spreadMs{0}, portIndex{-100};
     juce::SpinLock notesLock;
     juce::Array<int> notes; // ascending, no duplicates
 

@@ -3,7 +3,7 @@
 namespace
 {
 juce::CriticalSection instanceLock;
-std::atomic<MidiOutputManager*> instance { nullptr };
+std::atomic<MidiOutputManager*> instance{nullptr};
 } // namespace
 
 //==============================================================================
@@ -206,7 +206,7 @@ void MidiOutputManager::updateAvailableOutputs (const juce::StringArray& names)
         auto* reference = getReference (i);
         const bool listed = names.contains (reference->getName());
 
-        if (! reference->isOpen())
+        if (!reference->isOpen())
         {
             // A device missing when its name was first asked for opens once it is plugged in.
             if (listed)
@@ -216,7 +216,7 @@ void MidiOutputManager::updateAvailableOutputs (const juce::StringArray& names)
         }
         else if (listed)
         {
-            if (! reference->isAvailable())
+            if (!reference->isAvailable())
             {
                 reference->requestOpen();
                 sendChangeMessage();

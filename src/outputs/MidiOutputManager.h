@@ -45,7 +45,7 @@ private:
     const juce::String name;
     juce::SpinLock outputLock; // held only to swap or to hand over a buffer
     std::unique_ptr<juce::MidiOutput> output;
-    std::atomic<bool> available { false }, open { false };
+    std::atomic<bool> available{false}, open{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputReference)
 };
@@ -84,7 +84,8 @@ public:
 
     /** Creates the virtual port, replacing a previous one, and starts its
         thread. Call before anything sends to it. */
-    void createVirtualPort (zarvin::platform::MonotonicClock& clock = zarvin::platform::MonotonicClock::getSystemClock());
+    void
+    createVirtualPort (zarvin::platform::MonotonicClock& clock = zarvin::platform::MonotonicClock::getSystemClock());
     WindowsMidiPort* getVirtualPort() const noexcept { return virtualPort.load(); }
 
     int getNumReferences() const noexcept { return numReferences.load(); }
@@ -96,11 +97,11 @@ public:
 private:
     void timerCallback() override;
 
-    std::array<std::atomic<MidiOutputReference*>, maxDevicePorts> references {};
-    std::atomic<int> numReferences { 0 };
+    std::array<std::atomic<MidiOutputReference*>, maxDevicePorts> references{};
+    std::atomic<int> numReferences{0};
     std::unordered_map<std::string, int> portIndexByName;
     std::unique_ptr<WindowsMidiPort> ownedVirtualPort;
-    std::atomic<WindowsMidiPort*> virtualPort { nullptr };
+    std::atomic<WindowsMidiPort*> virtualPort{nullptr};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputManager)
 };

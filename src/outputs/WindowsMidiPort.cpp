@@ -63,7 +63,7 @@ WindowsMidiPort::Node* WindowsMidiPort::takeNode()
 
 void WindowsMidiPort::releaseNode (Node* node)
 {
-    if (! node->fromPool)
+    if (!node->fromPool)
     {
         delete node;
         return;
@@ -136,7 +136,7 @@ void WindowsMidiPort::run()
 {
     const auto shouldStop = [this] { return threadShouldExit(); };
 
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         const int64_t now = clock.nowMs();
         Node* node = nullptr;
@@ -165,7 +165,7 @@ void WindowsMidiPort::run()
         {
             const auto due = roundToMs (node->dueMs);
 
-            if (now < due && ! clock.waitUntil (due, shouldStop))
+            if (now < due && !clock.waitUntil (due, shouldStop))
             {
                 releaseNode (node);
                 break;
@@ -194,10 +194,8 @@ void WindowsMidiPort::run()
     clearQueue();
 }
 
-void WindowsMidiPort::receiveCallback (zarvin::platform::VirtualMidiPortHandle* port,
-                                       const uint8_t* data,
-                                       size_t length,
-                                       void* /*instance*/)
+void WindowsMidiPort::receiveCallback (zarvin::platform::VirtualMidiPortHandle* port, const uint8_t* data,
+                                       size_t length, void* /*instance*/)
 {
     if (data == nullptr || length == 0)
     {
@@ -206,7 +204,7 @@ void WindowsMidiPort::receiveCallback (zarvin::platform::VirtualMidiPortHandle* 
     }
 
     // Whatever another program writes into the port goes straight back out.
-    if (! zarvin::platform::virtualMidiSendData (port, data, length))
+    if (!zarvin::platform::virtualMidiSendData (port, data, length))
     {
         std::printf ("error sending data: %d\n", zarvin::platform::virtualMidiGetLastError());
         return;

@@ -27,8 +27,9 @@ public:
     /** Creates the port under the given name; when that fails the object still
         works but every due message is discarded. Due times are in the clock's
         milliseconds. */
-    explicit WindowsMidiPort (zarvin::platform::MonotonicClock& clock = zarvin::platform::MonotonicClock::getSystemClock(),
-                              const juce::String& name = portName);
+    explicit WindowsMidiPort (
+        zarvin::platform::MonotonicClock& clock = zarvin::platform::MonotonicClock::getSystemClock(),
+        const juce::String& name = portName);
     ~WindowsMidiPort() override;
 
     /** Queues every event of the buffer, due at startMs + its sample position
@@ -65,9 +66,7 @@ private:
     void releaseNode (Node* node);
     void insertNode (const juce::MidiMessage& message, double dueMs);
 
-    static void receiveCallback (zarvin::platform::VirtualMidiPortHandle* port,
-                                 const uint8_t* data,
-                                 size_t length,
+    static void receiveCallback (zarvin::platform::VirtualMidiPortHandle* port, const uint8_t* data, size_t length,
                                  void* instance);
 
     zarvin::platform::MonotonicClock& clock;
@@ -77,7 +76,7 @@ private:
 
     std::vector<Node> pool;
     Node* freeNodes = nullptr;
-    std::atomic<int64_t> numSent { 0 }, numDropped { 0 };
+    std::atomic<int64_t> numSent{0}, numDropped{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowsMidiPort)
 };

@@ -53,12 +53,12 @@ public:
 
         snd_seq_set_client_name (port->seq, name.toRawUTF8());
         port->portId = snd_seq_create_simple_port (port->seq, name.toRawUTF8(),
-                                                   SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ
-                                                       | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                                   SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ |
+                                                       SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
                                                    SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
 
-        if (port->portId < 0 || snd_midi_event_new (maxLength, &port->encoder) < 0
-            || snd_midi_event_new (maxLength, &port->decoder) < 0)
+        if (port->portId < 0 || snd_midi_event_new (maxLength, &port->encoder) < 0 ||
+            snd_midi_event_new (maxLength, &port->decoder) < 0)
             return {};
 
         snd_midi_event_no_status (port->decoder, 1);
@@ -138,14 +138,14 @@ private:
         snd_seq_nonblock (seq, 1);
         std::vector<uint8_t> bytes (maxLength);
 
-        while (! stop)
+        while (!stop)
         {
             if (::poll (fds.data(), (nfds_t) fds.size(), 100) <= 0)
                 continue;
 
             snd_seq_event_t* event = nullptr;
 
-            while (! stop && snd_seq_event_input (seq, &event) >= 0 && event != nullptr)
+            while (!stop && snd_seq_event_input (seq, &event) >= 0 && event != nullptr)
             {
                 snd_midi_event_reset_decode (decoder);
                 const auto length = snd_midi_event_decode (decoder, bytes.data(), (long) bytes.size(), event);
@@ -164,7 +164,7 @@ private:
     VirtualMidiPortHandle* owner = nullptr;
     std::mutex outputMutex;
     std::thread reader;
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop{false};
 };
 #else
 class AlsaPort
@@ -224,11 +224,8 @@ struct VirtualMidiRegistry
     }
 };
 
-VirtualMidiPortHandle* virtualMidiCreatePort (const juce::String& name,
-                                              VirtualMidiReceiveCallback callback,
-                                              void* instance,
-                                              size_t maxSysexLength,
-                                              uint32_t /*flags*/)
+VirtualMidiPortHandle* virtualMidiCreatePort (const juce::String& name, VirtualMidiReceiveCallback callback,
+                                              void* instance, size_t maxSysexLength, uint32_t /*flags*/)
 {
     if (name.isEmpty() || maxSysexLength == 0)
     {
@@ -273,7 +270,7 @@ bool virtualMidiSendData (VirtualMidiPortHandle* port, const uint8_t* data, size
 
     VirtualMidiRegistry::get().deliverToPeers (*port, data, length);
 
-    if (port->alsa != nullptr && ! port->alsa->send (data, length))
+    if (port->alsa != nullptr && !port->alsa->send (data, length))
         return fail (EIO);
 
     return true;

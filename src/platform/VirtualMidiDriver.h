@@ -18,19 +18,14 @@ namespace zarvin::platform
 struct VirtualMidiPortHandle;
 
 /** Called with the bytes another program sent into the port. */
-using VirtualMidiReceiveCallback = void (*) (VirtualMidiPortHandle* port,
-                                             const uint8_t* data,
-                                             size_t length,
+using VirtualMidiReceiveCallback = void (*) (VirtualMidiPortHandle* port, const uint8_t* data, size_t length,
                                              void* instance);
 
 /** Creates the named port; null when the name is taken or the size limit is
     0 (see virtualMidiGetLastError). maxSysexLength bounds every message the
     port carries in either direction. */
-VirtualMidiPortHandle* virtualMidiCreatePort (const juce::String& name,
-                                              VirtualMidiReceiveCallback callback,
-                                              void* instance,
-                                              size_t maxSysexLength,
-                                              uint32_t flags);
+VirtualMidiPortHandle* virtualMidiCreatePort (const juce::String& name, VirtualMidiReceiveCallback callback,
+                                              void* instance, size_t maxSysexLength, uint32_t flags);
 
 /** Sends one MIDI message out of the port. False for a null port, an empty
     message or one longer than the port's limit. */

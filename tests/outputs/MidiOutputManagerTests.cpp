@@ -27,7 +27,7 @@ protected:
     juce::Thread& portThread() { return *manager->getVirtualPort(); }
 
     ManualClock clock;
-    PortReader reader { clock };
+    PortReader reader{clock};
     MidiOutputManager* manager = nullptr;
 };
 
@@ -59,12 +59,9 @@ TEST_F (MidiOutputManagerTest, NoteWithLengthClampsVelocityAndChannel)
     };
 
     const Case cases[] = {
-        { 1, 60, 100, { 0x90, 60, 100 }, { 0x80, 60, 0 } },
-        { 1, 60, 300, { 0x90, 60, 127 }, { 0x80, 60, 0 } },
-        { 1, 60, -5, { 0x90, 60, 0 }, { 0x80, 60, 0 } },
-        { 0, 61, 10, { 0x90, 61, 10 }, { 0x80, 61, 0 } },
-        { 17, 62, 10, { 0x9F, 62, 10 }, { 0x8F, 62, 0 } },
-        { 10, 128, 10, { 0x99, 0, 10 }, { 0x89, 0, 0 } },
+        {1, 60, 100, {0x90, 60, 100}, {0x80, 60, 0}}, {1, 60, 300, {0x90, 60, 127}, {0x80, 60, 0}},
+        {1, 60, -5, {0x90, 60, 0}, {0x80, 60, 0}},    {0, 61, 10, {0x90, 61, 10}, {0x80, 61, 0}},
+        {17, 62, 10, {0x9F, 62, 10}, {0x8F, 62, 0}},  {10, 128, 10, {0x99, 0, 10}, {0x89, 0, 0}},
     };
 
     size_t expected = 0;
@@ -96,7 +93,7 @@ TEST_F (MidiOutputManagerTest, NoteGroupSpreadsItsNotesAndEndsThemAfter1500Ms)
     group.addNote (60);
     group.setSpreadMs (30);
     group.setChannel (2);
-    EXPECT_EQ (group.getNotes(), juce::Array<int> ({ 60, 64, 67 }));
+    EXPECT_EQ (group.getNotes(), juce::Array<int> ({60, 64, 67}));
 
     const auto start = clock.nowMs();
     group.playNotes();
@@ -104,8 +101,8 @@ TEST_F (MidiOutputManagerTest, NoteGroupSpreadsItsNotesAndEndsThemAfter1500Ms)
 
     const auto received = reader.get();
     const std::pair<Bytes, int64_t> expected[] = {
-        { { 0x91, 60, 100 }, 0 },   { { 0x91, 64, 100 }, 30 },  { { 0x91, 67, 100 }, 60 },
-        { { 0x81, 60, 0 }, 1500 }, { { 0x81, 64, 0 }, 1530 }, { { 0x81, 67, 0 }, 1560 },
+        {{0x91, 60, 100}, 0},  {{0x91, 64, 100}, 30}, {{0x91, 67, 100}, 60},
+        {{0x81, 60, 0}, 1500}, {{0x81, 64, 0}, 1530}, {{0x81, 67, 0}, 1560},
     };
 
     for (size_t i = 0; i < 6; ++i)
@@ -131,8 +128,7 @@ TEST_F (MidiOutputManagerTest, NoteGroupNoteOnAndNoteOffUseTheVelocityByte)
     group.noteOff();
     ASSERT_TRUE (reader.waitFor (4));
 
-    EXPECT_EQ (reader.bytes(),
-               (std::vector<Bytes> { { 0x90, 60, 44 }, { 0x90, 64, 44 }, { 0x90, 60, 127 }, { 0x80, 60, 0 } }));
+    EXPECT_EQ (reader.bytes(), (std::vector<Bytes>{{0x90, 60, 44}, {0x90, 64, 44}, {0x90, 60, 127}, {0x80, 60, 0}}));
 }
 
 TEST_F (MidiOutputManagerTest, SendsToMissingOrUnknownPortsAreDropped)
@@ -144,7 +140,7 @@ TEST_F (MidiOutputManagerTest, SendsToMissingOrUnknownPortsAreDropped)
     manager->sendMessage (-100, juce::MidiMessage (0xB0, 1, 3));
 
     ASSERT_TRUE (reader.waitFor (1));
-    EXPECT_EQ (reader.bytes(), (std::vector<Bytes> { { 0xB0, 1, 3 } }));
+    EXPECT_EQ (reader.bytes(), (std::vector<Bytes>{{0xB0, 1, 3}}));
     EXPECT_FALSE (manager->getReference (index)->isAvailable());
 }
 
@@ -156,13 +152,13 @@ TEST_F (MidiOutputManagerTest, AvailabilityFollowsTheListedDevices)
     zarvin::test::pumpFor (50);
 
     changes.count = 0;
-    manager->updateAvailableOutputs ({ "Other" });
+    manager->updateAvailableOutputs ({"Other"});
     EXPECT_TRUE (zarvin::test::pumpUntil ([&] { return changes.count > 0; }));
     EXPECT_FALSE (manager->getReference (index)->isAvailable());
     EXPECT_FALSE (manager->getReference (index)->isOpen());
 
     // Listed now, but the system cannot open it here: it stays closed.
-    manager->updateAvailableOutputs ({ "Gone Device" });
+    manager->updateAvailableOutputs ({"Gone Device"});
     zarvin::test::pumpFor (50);
     EXPECT_FALSE (manager->getReference (index)->isOpen());
     manager->removeChangeListener (&changes);

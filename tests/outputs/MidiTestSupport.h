@@ -19,7 +19,10 @@ namespace zarvin::test
 class ManualClock final : public zarvin::platform::MonotonicClock
 {
 public:
-    explicit ManualClock (int64_t startMs = 1'000'000) : now (startMs) {}
+    explicit ManualClock (int64_t startMs = 1'000'000)
+        : now (startMs)
+    {
+    }
 
     int64_t nowMs() const override { return now.load(); }
 
@@ -30,7 +33,7 @@ public:
 
         auto current = now.load();
 
-        while (current < targetMs && ! now.compare_exchange_weak (current, targetMs))
+        while (current < targetMs && !now.compare_exchange_weak (current, targetMs))
         {
         }
 
@@ -57,10 +60,12 @@ public:
 
     explicit PortReader (const zarvin::platform::MonotonicClock& clockToUse, const char* portName = "Zarvin")
         : clock (clockToUse)
-        , peer (portName, [this] (const uint8_t* data, size_t length) {
-            const std::lock_guard<std::mutex> lock (mutex);
-            received.push_back ({ std::vector<uint8_t> (data, data + length), clock.nowMs() });
-        })
+        , peer (portName,
+                [this] (const uint8_t* data, size_t length)
+                {
+                    const std::lock_guard<std::mutex> lock (mutex);
+                    received.push_back ({std::vector<uint8_t> (data, data + length), clock.nowMs()});
+                })
     {
     }
 

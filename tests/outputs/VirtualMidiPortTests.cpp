@@ -32,13 +32,13 @@ public:
     {
         waiting = true;
 
-        while (! shouldStop())
+        while (!shouldStop())
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
         return false;
     }
 
-    std::atomic<bool> waiting { false };
+    std::atomic<bool> waiting{false};
 };
 } // namespace
 
@@ -56,7 +56,7 @@ TEST (WindowsMidiPort, EqualDueTimesKeepArrivalOrderAndEarlierMessagesGoFirst)
     port.startThread();
 
     ASSERT_TRUE (advanceUntil (clock, port, reader, 3, 200));
-    EXPECT_EQ (reader.bytes(), (std::vector<Bytes> { bytesOf (cc (1, 3)), bytesOf (cc (1, 1)), bytesOf (cc (1, 2)) }));
+    EXPECT_EQ (reader.bytes(), (std::vector<Bytes>{bytesOf (cc (1, 3)), bytesOf (cc (1, 1)), bytesOf (cc (1, 2))}));
 }
 
 TEST (WindowsMidiPort, NoMessageLeavesBeforeItsDueTime)
@@ -77,7 +77,7 @@ TEST (WindowsMidiPort, NoMessageLeavesBeforeItsDueTime)
 
     const auto received = reader.get();
     EXPECT_EQ (received[0].atMs, start);
-    EXPECT_EQ (received[1].bytes, (Bytes { 0x80, 60, 0 }));
+    EXPECT_EQ (received[1].bytes, (Bytes{0x80, 60, 0}));
     EXPECT_GE (received[1].atMs, start + 2000);
     EXPECT_LE (received[1].atMs, start + 2000 + 5);
 }
@@ -90,8 +90,7 @@ TEST (WindowsMidiPort, LateMessagesAreSentUnder200MsAndDroppedAfter)
         bool sent;
     };
 
-    for (const auto c : { Case { 0, true }, Case { 150, true }, Case { 199, true }, Case { 200, false },
-                          Case { 250, false } })
+    for (const auto c : {Case{0, true}, Case{150, true}, Case{199, true}, Case{200, false}, Case{250, false}})
     {
         SCOPED_TRACE (c.lateMs);
         ManualClock clock;
@@ -131,7 +130,7 @@ TEST (WindowsMidiPort, NoteOffAcrossThe32BitMillisecondWrapIsSentOnTime)
 
     ASSERT_TRUE (advanceUntil (clock, port, reader, 2, 400));
     const auto received = reader.get();
-    EXPECT_EQ (received[1].bytes, (Bytes { 0x80, 64, 0 }));
+    EXPECT_EQ (received[1].bytes, (Bytes{0x80, 64, 0}));
     EXPECT_GE (received[1].atMs, wrap + 150);
     EXPECT_LE (received[1].atMs, wrap + 155);
     EXPECT_EQ (port.getNumDropped(), 0);
@@ -147,7 +146,7 @@ TEST (WindowsMidiPort, StoppingDuringTheExactWaitDropsThePendingMessage)
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
 
-    while (! clock.waiting && std::chrono::steady_clock::now() < deadline)
+    while (!clock.waiting && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     ASSERT_TRUE (clock.waiting);
@@ -162,7 +161,7 @@ TEST (WindowsMidiPort, WhatAnotherProgramWritesIntoThePortComesBackOutUnchanged)
     PortReader reader (clock);
     WindowsMidiPort port (clock);
 
-    const Bytes noteOn { 0x91, 0x40, 0x7F };
+    const Bytes noteOn{0x91, 0x40, 0x7F};
     EXPECT_TRUE (reader.getPeer().send (noteOn.data(), noteOn.size()));
 
     Bytes sysex (WindowsMidiPort::maxSysexLength, 0x11);
@@ -203,7 +202,7 @@ TEST (WindowsMidiPort, ASecondPortOfTheSameNameFailsAndDiscardsItsMessages)
 
 TEST (VirtualMidiDriver, FormattingIsBoundedByTheBuffer)
 {
-    const uint8_t bytes[] = { 0x90, 0x3c, 0x7f, 0x0a };
+    const uint8_t bytes[] = {0x90, 0x3c, 0x7f, 0x0a};
 
     struct Case
     {
@@ -212,9 +211,9 @@ TEST (VirtualMidiDriver, FormattingIsBoundedByTheBuffer)
         const char* expected;
     };
 
-    for (const auto c : { Case { 4, 64, "90:3c:7f:0a" }, Case { 4, 12, "90:3c:7f:0a" }, Case { 4, 11, "90:3c..." },
-                          Case { 4, 9, "90:3c..." }, Case { 4, 8, "90..." }, Case { 4, 3, ".." },
-                          Case { 1, 3, "90" }, Case { 0, 8, "" } })
+    for (const auto c :
+         {Case{4, 64, "90:3c:7f:0a"}, Case{4, 12, "90:3c:7f:0a"}, Case{4, 11, "90:3c..."}, Case{4, 9, "90:3c..."},
+          Case{4, 8, "90..."}, Case{4, 3, ".."}, Case{1, 3, "90"}, Case{0, 8, ""}})
     {
         char buffer[80];
         std::memset (buffer, 'x', sizeof (buffer));
