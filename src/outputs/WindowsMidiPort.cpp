@@ -95,23 +95,87 @@ void WindowsMidiPort::insertNode (const juce::MidiMessage& message, double dueMs
 void WindowsMidiPort::addMessagesToQueue (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond)
 {
     const double msPerSample = 1000.0 / samplesPerSecond;
+    bool queued = false;
 
     for (const auto metadata : buffer)
-        insertNode (metadata.getMessage(), startMs + msPerSample * metadata.samplePosition);
+    {
+        const auto message = metadata.getMessage();
+        const auto dueMs = startMs + msPerSample * metadata.samplePosition;
 
-    notify();
+        if (!trySendNow (message, dueMs))
+        {
+            insertNode (message, dueMs);
+            queued = true;
+        }
+    }
+
+    if (queued)
+        notify();
 }
 
 void WindowsMidiPort::addMessage (const juce::MidiMessage& message, double dueMs)
 {
+    if (trySendNow (message, dueMs))
+        return;
+
     insertNode (message, dueMs);
     notify();
+}
+
+bool WindowsMidiPort::trySendNow (const juce::MidiMessage& message, double dueMs)
+{
+    // Only when nothing is queued or being written: then every message added
+    // before has left, and the order stays the order of arrival.
+    {
+        const juce::ScopedLock lock (queueLock);
+        const auto now = clock.nowMs();
+        const auto due = roundToMs (dueMs);
+
+        if (queueHead != nullptr || writerBusy || due > now || now - lateLimitMs >= due)
+            return false;
+
+        writerBusy = true;
+    }
+
+    write (message);
+    bool pending = false;
+
+    {
+        const juce::ScopedLock lock (queueLock);
+        writerBusy = false;
+        pending = queueHead != nullptr;
+    }
+
+    // The port's thread may have stood back while this thread wrote.
+    if (pending)
+        notify();
+
+    return true;
+}
+
+void WindowsMidiPort::write (const juce::MidiMessage& message)
+{
+    if (portHandle != nullptr)
+        zarvin::platform::virtualMidiSendData (portHandle, message.getRawData(), (size_t) message.getRawDataSize());
+
+    ++numSent;
 }
 
 void WindowsMidiPort::sendMessageNow (const juce::MidiMessage& message)
 {
     if (portHandle != nullptr)
         zarvin::platform::virtualMidiSendData (portHandle, message.getRawData(), (size_t) message.getRawDataSize());
+}
+
+bool WindowsMidiPort::getNextDueMs (double& dueMs) const
+{
+    const juce::ScopedLock lock (queueLock);
+
+    if (queueHead == nullptr || writerBusy)
+        return false;
+
+    dueMs = queueHead->dueMs;
+    return true;
 }
 
 void WindowsMidiPort::clearQueue()
@@ -149,14 +213,19 @@ void WindowsMidiPort::run()
             {
                 const auto due = roundToMs (queueHead->dueMs);
 
-                if (now + wakeAheadMs >= due)
+                if (now + wakeAheadMs < due)
                 {
-                    node = queueHead;
-                    queueHead = node->next;
+                    waitMs = due - now - wakeAheadMs;
+                }
+                else if (writerBusy)
+                {
+                    waitMs = 1; // a producer is writing a message due now; it wakes us when done
                 }
                 else
                 {
-                    waitMs = due - now - wakeAheadMs;
+                    node = queueHead;
+                    queueHead = node->next;
+                    writerBusy = true;
                 }
             }
         }
@@ -164,27 +233,26 @@ void WindowsMidiPort::run()
         if (node != nullptr)
         {
             const auto due = roundToMs (node->dueMs);
-
-            if (now < due && !clock.waitUntil (due, shouldStop))
-            {
-                releaseNode (node);
-                break;
-            }
+            const bool stopped = now < due && !clock.waitUntil (due, shouldStop);
 
             // Lateness is measured against the time the node was looked at.
-            if (now - lateLimitMs < due)
-            {
-                if (portHandle != nullptr)
-                    zarvin::platform::virtualMidiSendData (portHandle, node->message.getRawData(),
-                                                           (size_t) node->message.getRawDataSize());
-                ++numSent;
-            }
+            if (stopped)
+                ; // the pending message is dropped
+            else if (now - lateLimitMs < due)
+                write (node->message);
             else
-            {
                 ++numDropped;
+
+            {
+                const juce::ScopedLock lock (queueLock);
+                writerBusy = false;
             }
 
             releaseNode (node);
+
+            if (stopped)
+                break;
+
             continue;
         }
 

@@ -11,8 +11,9 @@
 
 /** The program's own MIDI port "Zarvin" and the "Windows Midi Out" thread that
     sends its time-stamped messages when they are due.
-    Any thread may queue messages; only the port's own thread sends them. The
-    driver's thread echoes what other programs write into the port. */
+    Any thread may add messages; one due at once on an idle port is written by
+    the adding thread, everything else by the port's own thread, one writer at
+    a time. The driver's thread echoes what other programs write into the port. */
 class WindowsMidiPort : public juce::Thread
 {
 public:
@@ -33,16 +34,23 @@ public:
     ~WindowsMidiPort() override;
 
     /** Queues every event of the buffer, due at startMs + its sample position
-        converted at samplesPerSecond; equal due times keep their order. */
+        converted at samplesPerSecond; equal due times keep their order. A
+        message already due, on a port with nothing queued or being written,
+        is written at once on the calling thread. */
     void addMessagesToQueue (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond);
 
-    /** Queues one message due at dueMs (no allocation while the node pool lasts). */
+    /** Queues one message due at dueMs (no allocation while the node pool
+        lasts), or writes it at once as addMessagesToQueue does. */
     void addMessage (const juce::MidiMessage& message, double dueMs);
 
     /** Writes one message to the port at once, bypassing the queue. */
     void sendMessageNow (const juce::MidiMessage& message);
 
     void clearQueue();
+
+    /** The due time of the first queued message, when one waits and no
+        message is being written at the moment. */
+    bool getNextDueMs (double& dueMs) const;
 
     bool isPortOpen() const noexcept { return portHandle != nullptr; }
     zarvin::platform::MonotonicClock& getClock() const noexcept { return clock; }
@@ -65,6 +73,8 @@ private:
     Node* takeNode(); // under queueLock
     void releaseNode (Node* node);
     void insertNode (const juce::MidiMessage& message, double dueMs);
+    bool trySendNow (const juce::MidiMessage& message, double dueMs);
+    void write (const juce::MidiMessage& message);
 
     static void receiveCallback (zarvin::platform::VirtualMidiPortHandle* port, const uint8_t* data, size_t length,
                                  void* instance);
@@ -72,6 +82,7 @@ private:
     zarvin::platform::MonotonicClock& clock;
     juce::CriticalSection queueLock;
     Node* queueHead = nullptr;
+    bool writerBusy = false; // under queueLock: one thread at a time writes to the port
     zarvin::platform::VirtualMidiPortHandle* portHandle = nullptr;
 
     std::vector<Node> pool;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using zarvin::test::advanceUntil;
+using zarvin::test::deliverQueued;
 using zarvin::test::ManualClock;
 using zarvin::test::PortReader;
 using Bytes = std::vector<uint8_t>;
@@ -125,14 +125,13 @@ TEST_F (MidiOutputDeviceTest, NoteWithLengthEndsTheNoteAfterItsLength)
 
     const auto start = clock.nowMs();
     output.sendValue (300.0f);
-    ASSERT_TRUE (advanceUntil (clock, *MidiOutputManager::getInstance()->getVirtualPort(), reader, 2, 400));
+    ASSERT_TRUE (deliverQueued (clock, *MidiOutputManager::getInstance()->getVirtualPort(), reader, 2));
 
     const auto received = reader.get();
     EXPECT_EQ (received[0].bytes, (Bytes{0x91, 62, 127}));
     EXPECT_EQ (received[0].atMs, start);
     EXPECT_EQ (received[1].bytes, (Bytes{0x81, 62, 0}));
-    EXPECT_GE (received[1].atMs, start + 250);
-    EXPECT_LE (received[1].atMs, start + 255);
+    EXPECT_EQ (received[1].atMs, start + 250);
 }
 
 TEST_F (MidiOutputDeviceTest, SettingsFollowTheNode)

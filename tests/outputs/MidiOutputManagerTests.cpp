@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using zarvin::test::advanceUntil;
+using zarvin::test::deliverQueued;
 using zarvin::test::ManualClock;
 using zarvin::test::PortReader;
 using Bytes = std::vector<uint8_t>;
@@ -24,7 +24,7 @@ protected:
 
     void TearDown() override { MidiOutputManager::deleteInstance(); }
 
-    juce::Thread& portThread() { return *manager->getVirtualPort(); }
+    WindowsMidiPort& port() { return *manager->getVirtualPort(); }
 
     ManualClock clock;
     PortReader reader{clock};
@@ -72,13 +72,12 @@ TEST_F (MidiOutputManagerTest, NoteWithLengthClampsVelocityAndChannel)
         manager->playNoteWithLength (-100, c.channel, c.note, c.velocity, 250);
         expected += 2;
         ASSERT_TRUE (reader.waitFor (expected - 1));
-        ASSERT_TRUE (advanceUntil (clock, portThread(), reader, expected, 400));
+        ASSERT_TRUE (deliverQueued (clock, port(), reader, expected));
 
         const auto received = reader.get();
         EXPECT_EQ (received[expected - 2].bytes, c.on);
         EXPECT_EQ (received[expected - 1].bytes, c.off);
-        EXPECT_GE (received[expected - 1].atMs - received[expected - 2].atMs, 250);
-        EXPECT_LE (received[expected - 1].atMs - received[expected - 2].atMs, 255);
+        EXPECT_EQ (received[expected - 1].atMs - received[expected - 2].atMs, 250);
     }
 
     EXPECT_GT (clock.nowMs(), start);
@@ -97,7 +96,7 @@ TEST_F (MidiOutputManagerTest, NoteGroupSpreadsItsNotesAndEndsThemAfter1500Ms)
 
     const auto start = clock.nowMs();
     group.playNotes();
-    ASSERT_TRUE (advanceUntil (clock, portThread(), reader, 6, 1700, 2));
+    ASSERT_TRUE (deliverQueued (clock, port(), reader, 6));
 
     const auto received = reader.get();
     const std::pair<Bytes, int64_t> expected[] = {
@@ -108,8 +107,7 @@ TEST_F (MidiOutputManagerTest, NoteGroupSpreadsItsNotesAndEndsThemAfter1500Ms)
     for (size_t i = 0; i < 6; ++i)
     {
         EXPECT_EQ (received[i].bytes, expected[i].first) << i;
-        EXPECT_GE (received[i].atMs - start, expected[i].second) << i;
-        EXPECT_LE (received[i].atMs - start, expected[i].second + 2) << i;
+        EXPECT_EQ (received[i].atMs - start, expected[i].second) << i;
     }
 }
 

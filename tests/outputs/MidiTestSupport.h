@@ -1,12 +1,15 @@
 #pragma once
 
+#include "outputs/WindowsMidiPort.h"
 #include "platform/MonotonicClock.h"
 #include "platform/VirtualMidiDriver.h"
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -116,22 +119,31 @@ private:
     zarvin::platform::VirtualMidiPeer peer;
 };
 
-/** Advances a manual clock in small steps, waking the port's thread after
-    each (its waits run in real time), until the reader has count messages or
-    the clock has moved by maxAdvanceMs. */
-inline bool advanceUntil (ManualClock& clock, juce::Thread& portThread, const PortReader& reader, size_t count,
-                          int64_t maxAdvanceMs, int64_t stepMs = 5)
+/** Moves a manual clock to the wake-up time of each queued message in turn
+    (only while the port writes nothing), until the reader has count
+    messages: every message then leaves exactly at its due time. */
+inline bool deliverQueued (ManualClock& clock, WindowsMidiPort& port, const PortReader& reader, size_t count,
+                           int timeoutMs = 5000)
 {
-    for (int64_t moved = 0; moved <= maxAdvanceMs; moved += stepMs)
-    {
-        if (reader.waitFor (count, 2))
-            return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
 
-        clock.advance (stepMs);
-        portThread.notify();
+    while (reader.size() < count)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        double dueMs = 0.0;
+
+        if (port.getNextDueMs (dueMs))
+        {
+            clock.set (std::max (clock.nowMs(), (int64_t) std::llround (dueMs) - WindowsMidiPort::wakeAheadMs));
+            port.notify();
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
-    return reader.waitFor (count, 200);
+    return true;
 }
 
 } // namespace zarvin::test

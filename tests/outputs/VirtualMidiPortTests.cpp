@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <mutex>
+#include <thread>
 
-using zarvin::test::advanceUntil;
+using zarvin::test::deliverQueued;
 using zarvin::test::ManualClock;
 using zarvin::test::PortReader;
 using Bytes = std::vector<uint8_t>;
@@ -55,7 +57,7 @@ TEST (WindowsMidiPort, EqualDueTimesKeepArrivalOrderAndEarlierMessagesGoFirst)
     port.addMessage (cc (1, 3), now + 10);
     port.startThread();
 
-    ASSERT_TRUE (advanceUntil (clock, port, reader, 3, 200));
+    ASSERT_TRUE (deliverQueued (clock, port, reader, 3));
     EXPECT_EQ (reader.bytes(), (std::vector<Bytes>{bytesOf (cc (1, 3)), bytesOf (cc (1, 1)), bytesOf (cc (1, 2))}));
 }
 
@@ -73,13 +75,12 @@ TEST (WindowsMidiPort, NoMessageLeavesBeforeItsDueTime)
     port.addMessagesToQueue (buffer, (double) start, 1000.0);
 
     ASSERT_TRUE (reader.waitFor (1));
-    ASSERT_TRUE (advanceUntil (clock, port, reader, 2, 2500));
+    ASSERT_TRUE (deliverQueued (clock, port, reader, 2));
 
     const auto received = reader.get();
     EXPECT_EQ (received[0].atMs, start);
     EXPECT_EQ (received[1].bytes, (Bytes{0x80, 60, 0}));
-    EXPECT_GE (received[1].atMs, start + 2000);
-    EXPECT_LE (received[1].atMs, start + 2000 + 5);
+    EXPECT_EQ (received[1].atMs, start + 2000);
 }
 
 TEST (WindowsMidiPort, LateMessagesAreSentUnder200MsAndDroppedAfter)
@@ -90,26 +91,43 @@ TEST (WindowsMidiPort, LateMessagesAreSentUnder200MsAndDroppedAfter)
         bool sent;
     };
 
-    for (const auto c : {Case{0, true}, Case{150, true}, Case{199, true}, Case{200, false}, Case{250, false}})
+    // A message may be late when it is added (written at once or dropped), or
+    // when it reaches the front of the queue (the send loop decides).
+    for (const bool reachesFrontLate : {false, true})
     {
-        SCOPED_TRACE (c.lateMs);
-        ManualClock clock;
-        PortReader reader (clock);
-        WindowsMidiPort port (clock);
-        port.startThread();
+        for (const auto c : {Case{0, true}, Case{150, true}, Case{199, true}, Case{200, false}, Case{250, false}})
+        {
+            SCOPED_TRACE (::testing::Message() << c.lateMs << (reachesFrontLate ? " at the front" : " when added"));
+            ManualClock clock;
+            PortReader reader (clock);
+            WindowsMidiPort port (clock);
+            port.startThread();
 
-        juce::MidiBuffer buffer;
-        buffer.addEvent (cc (7, 99), 0);
-        port.addMessagesToQueue (buffer, (double) (clock.nowMs() - c.lateMs), 1000.0);
+            juce::MidiBuffer buffer;
+            buffer.addEvent (cc (7, 99), 0);
 
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            if (reachesFrontLate)
+            {
+                const auto due = clock.nowMs() + 100;
+                port.addMessagesToQueue (buffer, (double) due, 1000.0);
+                EXPECT_EQ (port.getNumSent(), 0);
+                clock.set (due + c.lateMs);
+                port.notify();
+            }
+            else
+            {
+                port.addMessagesToQueue (buffer, (double) (clock.nowMs() - c.lateMs), 1000.0);
+            }
 
-        while (port.getNumSent() + port.getNumDropped() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
 
-        EXPECT_EQ (port.getNumSent(), c.sent ? 1 : 0);
-        EXPECT_EQ (port.getNumDropped(), c.sent ? 0 : 1);
-        EXPECT_EQ (reader.size(), c.sent ? 1u : 0u);
+            while (port.getNumSent() + port.getNumDropped() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            EXPECT_EQ (port.getNumSent(), c.sent ? 1 : 0);
+            EXPECT_EQ (port.getNumDropped(), c.sent ? 0 : 1);
+            EXPECT_EQ (reader.size(), c.sent ? 1u : 0u);
+        }
     }
 }
 
@@ -128,11 +146,10 @@ TEST (WindowsMidiPort, NoteOffAcrossThe32BitMillisecondWrapIsSentOnTime)
     buffer.addEvent (juce::MidiMessage (0x80, 64, 0), 250);
     port.addMessagesToQueue (buffer, (double) clock.nowMs(), 1000.0);
 
-    ASSERT_TRUE (advanceUntil (clock, port, reader, 2, 400));
+    ASSERT_TRUE (deliverQueued (clock, port, reader, 2));
     const auto received = reader.get();
     EXPECT_EQ (received[1].bytes, (Bytes{0x80, 64, 0}));
-    EXPECT_GE (received[1].atMs, wrap + 150);
-    EXPECT_LE (received[1].atMs, wrap + 155);
+    EXPECT_EQ (received[1].atMs, wrap + 150);
     EXPECT_EQ (port.getNumDropped(), 0);
 }
 
@@ -198,6 +215,69 @@ TEST (WindowsMidiPort, ASecondPortOfTheSameNameFailsAndDiscardsItsMessages)
 
     EXPECT_EQ (second.getNumSent(), 1);
     EXPECT_EQ (reader.size(), 0u);
+}
+
+TEST (WindowsMidiPort, AMessageDueNowOnAnIdlePortIsWrittenByTheAddingThread)
+{
+    ManualClock clock;
+    std::vector<std::thread::id> writers;
+    std::mutex mutex;
+    zarvin::platform::VirtualMidiPeer peer ("Zarvin",
+                                            [&] (const uint8_t*, size_t)
+                                            {
+                                                const std::lock_guard<std::mutex> lock (mutex);
+                                                writers.push_back (std::this_thread::get_id());
+                                            });
+    WindowsMidiPort port (clock);
+    port.startThread();
+
+    port.addMessage (cc (1, 1), (double) clock.nowMs());
+    const std::lock_guard<std::mutex> lock (mutex);
+    ASSERT_EQ (writers.size(), 1u);
+    EXPECT_EQ (writers[0], std::this_thread::get_id());
+}
+
+TEST (WindowsMidiPort, EachProducerKeepsItsOrderUnderConcurrentSends)
+{
+    auto& clock = zarvin::platform::MonotonicClock::getSystemClock();
+    PortReader reader (clock);
+    WindowsMidiPort port (clock);
+    port.startThread();
+
+    constexpr int perProducer = 1000;
+    auto produce = [&] (int channel)
+    {
+        for (int i = 0; i < perProducer; ++i)
+        {
+            // While the other producer writes, messages go through the queue.
+            port.addMessage (juce::MidiMessage (0xE0 | channel, i & 0x7F, i >> 7), (double) clock.nowMs());
+
+            if (i % 20 == 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    };
+
+    std::thread first (produce, 0), second (produce, 1);
+    first.join();
+    second.join();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (port.getNumSent() + port.getNumDropped() < 2 * perProducer && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    // Whatever a loaded machine made late is dropped; what arrives keeps each producer's order.
+    ASSERT_EQ (port.getNumSent() + port.getNumDropped(), 2 * perProducer);
+    EXPECT_EQ (reader.size(), (size_t) port.getNumSent());
+    int last[2] = {-1, -1};
+
+    for (const auto& bytes : reader.bytes())
+    {
+        const int channel = bytes[0] & 0x0F;
+        const int index = bytes[1] | (bytes[2] << 7);
+        ASSERT_GT (index, last[channel]) << "producer " << channel;
+        last[channel] = index;
+    }
 }
 
 TEST (VirtualMidiDriver, FormattingIsBoundedByTheBuffer)
