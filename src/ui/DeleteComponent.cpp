@@ -1,0 +1,23 @@
+#include "ui/DeleteComponent.h"
+
+#include "ui/Icons.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+DeleteComponent::DeleteComponent()
+{
+    button.setIcon (Icons::get (Icons::remove), 0);
+    button.setTransparentBackground (true);
+    button.setIconColour (findColour (ZarvinLookAndFeel::grey3ColourId));
+    button.onClick = [this]
+    {
+        if (onDelete)
+            onDelete();
+    };
+    addAndMakeVisible (button);
+}
+
+void DeleteComponent::resized()
+{
+    const auto side = (int) (0.45 * getHeight());
+    button.setBounds ((getWidth() - side) / 2, (getHeight() - side) / 2, side, side);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/InspectorPanelComponent.h"
+
+/** "Drum Hits": up to three indicators that light when a movement fires and fade out (hit 0 drum
+    hit, 1 wrist flick, 2 slap). Other threads light one with postCommandMessage (n). */
+class DrumHitPanelComponent : public InspectorPanelComponent, private juce::MultiTimer
+{
+public:
+    DrumHitPanelComponent (bool show0, bool show1, bool show2, bool show3);
+    ~DrumHitPanelComponent() override;
+
+    void showHit0() { showHit (0); }
+    void showHit1() { showHit (1); }
+    void showHit2() { showHit (2); }
+    void showHit3() { showHit (3); }
+
+    void setUseAlternateIcons() { useAlternateIcons = true; }
+
+    float getHitLevel (int hit) const { return juce::isPositiveAndBelow (hit, 4) ? hitLevels[hit] : 0.0f; }
+    bool isFading (int hit) const { return isTimerRunning (hit); }
+
+    void handleCommandMessage (int commandId) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    void paintContent (juce::Graphics&, juce::Rectangle<int> contentArea) override;
+    void resizeContent (juce::Rectangle<int>) override {}
+    int getPanelWidth() override { return 100; }
+
+    /** The fade step, normally run by the hit's 50 ms timer. */
+    void timerCallback (int timerId) override;
+
+private:
+    void showHit (int hit);
+    void paintIndicator (juce::Graphics&, juce::Rectangle<int>& area, int hit, bool asGauge);
+
+    float hitLevels[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool indicatorShown[4];
+    bool useAlternateIcons = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumHitPanelComponent)
+};

@@ -1,0 +1,29 @@
+#include "ui/InspectorPanelComponent.h"
+
+#include "ui/ZarvinLookAndFeel.h"
+
+InspectorPanelComponent::InspectorPanelComponent (const juce::String& title)
+{
+    titleLabel.setText (title, juce::dontSendNotification);
+    titleLabel.setColour (juce::Label::textColourId, findColour (ZarvinLookAndFeel::grey4ColourId));
+    addAndMakeVisible (titleLabel);
+}
+
+void InspectorPanelComponent::paint (juce::Graphics& g)
+{
+    const auto titleH = juce::jmin (getHeight(), titleHeight);
+    const juce::Rectangle<int> area (0, titleH, getWidth(), getHeight() - titleH);
+    g.setColour (findColour (ZarvinLookAndFeel::grey1ColourId));
+    g.fillRect (area);
+    paintContent (g, area);
+}
+
+void InspectorPanelComponent::resized()
+{
+    titleLabel.setTooltip (getTooltip());
+
+    auto area = getLocalBounds();
+    titleLabel.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), titleHeight)));
+    area.removeFromTop (juce::jmin (area.getHeight(), 2 * titleGap));
+    resizeContent (area);
+}

@@ -1,0 +1,10 @@
+#include "ui/RepeatedTask.h"
+
+void RepeatedTask::timerCallback()
+{
+    if (task)
+        task();
+
+    if (--remaining <= 0)
+        stopTimer();
+}
