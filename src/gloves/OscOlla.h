@@ -5,7 +5,6 @@
 
 #include <juce_events/juce_events.h>
 
-
 /** Finds an x-OSC board on the local network: broadcasts "/ping" to the
     board's receiving port, waits up to 2000 ms for the board's "/ping"
     reply (first argument: its address text) and tells the board to send to
@@ -29,7 +28,10 @@ public:
     /** Carries a reply's address text to the message thread. */
     struct OllaMessage : public juce::Message
     {
-        explicit OllaMessage (const juce::String& address) : boardAddress (address) {}
+        explicit OllaMessage (const juce::String& address)
+            : boardAddress (address)
+        {
+        }
         const juce::String boardAddress;
     };
 

@@ -144,7 +144,8 @@ void Xosc::datagramMessageReceived (const OscMessage& message, const juce::Strin
     const auto& args = message.arguments;
     const int numArgs = (int) args.size();
 
-    const auto floatAt = [&args, numArgs] (int i) { return i < numArgs && args[(size_t) i].getType() == 'f' ? args[(size_t) i].getFloat() : 0.0f; };
+    const auto floatAt = [&args, numArgs] (int i)
+    { return i < numArgs && args[(size_t) i].getType() == 'f' ? args[(size_t) i].getFloat() : 0.0f; };
 
     if (address == "/inputs/analogue")
     {

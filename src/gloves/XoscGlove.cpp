@@ -9,10 +9,11 @@
 
 namespace
 {
-constexpr const char* flexIds[] = {"Little", "RingDistal", "RingProximal", "MiddleDistal",
+constexpr const char* flexIds[] = {"Little",         "RingDistal",  "RingProximal",  "MiddleDistal",
                                    "MiddleProximal", "IndexDistal", "IndexProximal", "Thumb"};
-constexpr const char* flexNames[] = {"Little", "Ring (Distal)", "Ring (Proximal)", "Middle (Distal)",
-                                     "Middle (Proximal)", "Index (Distal)", "Index (Proximal)", "Thumb"};
+constexpr const char* flexNames[] = {
+    "Little",           "Ring (Distal)", "Ring (Proximal)", "Middle (Distal)", "Middle (Proximal)", "Index (Distal)",
+    "Index (Proximal)", "Thumb"};
 constexpr const char* directionIds[] = {"Forwards", "Backwards", "Left", "Right", "Up", "Down"};
 constexpr const char* palmTiltIds[] = {"PalmLeft", "PalmRight", "PalmDown", "PalmUp"};
 constexpr const char* palmTiltNames[] = {"Palm Left", "Palm Right", "Palm Down", "Palm Up"};
@@ -72,8 +73,8 @@ XoscGlove::~XoscGlove()
 
 juce::StringArray XoscGlove::getDefaultPostureNames()
 {
-    return {"Fist", "Open Hand", "Puppet Hand", "One Finger Point", "Posture 5",
-            "Posture 6", "Posture 7", "Posture 8", "Posture 9"};
+    return {"Fist",      "Open Hand", "Puppet Hand", "One Finger Point", "Posture 5",
+            "Posture 6", "Posture 7", "Posture 8",   "Posture 9"};
 }
 
 void XoscGlove::declareInputsAndOutputs()
@@ -128,11 +129,12 @@ template <typename Function>
 void XoscGlove::postToMessageThread (Function&& f)
 {
     std::weak_ptr<Device> weak = weak_from_this();
-    juce::MessageManager::callAsync ([weak, f = std::forward<Function> (f)]
-                                     {
-                                         if (auto device = weak.lock())
-                                             f (static_cast<XoscGlove&> (*device));
-                                     });
+    juce::MessageManager::callAsync (
+        [weak, f = std::forward<Function> (f)]
+        {
+            if (auto device = weak.lock())
+                f (static_cast<XoscGlove&> (*device));
+        });
 }
 
 //==============================================================================
@@ -454,7 +456,8 @@ void XoscGlove::sendOutput (const juce::Identifier& outputId, juce::var storedVa
         float rangeStart = 0.0f, rangeEnd = 0.0f;
         DeviceOutputValue::decodeColourGradient (storedValue, colour1, colour2, rangeStart, rangeEnd);
 
-        const float clamped = juce::jlimit (juce::jmin (rangeStart, rangeEnd), juce::jmax (rangeStart, rangeEnd), value);
+        const float clamped =
+            juce::jlimit (juce::jmin (rangeStart, rangeEnd), juce::jmax (rangeStart, rangeEnd), value);
         // An empty range has no gradient: it shows colour 1.
         const float t = rangeStart == rangeEnd ? 1.0f : (clamped - rangeEnd) / (rangeStart - rangeEnd);
         setLed (colour2.interpolatedWith (colour1, t).getARGB());

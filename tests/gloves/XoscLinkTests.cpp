@@ -388,9 +388,9 @@ TEST (XoscAddress, OnlyLoopbackBoardsAreAcceptedWhenLoopbackOnly)
         const char* address;
         bool accepted;
     };
-    const Case cases[] = {{"127.0.0.1", true},   {"127.4.5.6", true},         {"10.1.1.7", false},
-                          {"192.168.1.33", false}, {"255.255.255.255", false}, {"0.0.0.0", false},
-                          {"", false},           {"board.local", false},      {"127.0.0", false}};
+    const Case cases[] = {{"127.0.0.1", true},        {"127.4.5.6", true}, {"10.1.1.7", false}, {"192.168.1.33", false},
+                          {"255.255.255.255", false}, {"0.0.0.0", false},  {"", false},         {"board.local", false},
+                          {"127.0.0", false}};
 
     for (const auto& c : cases)
         EXPECT_EQ (Xosc::isAcceptableBoardAddress (c.address), c.accepted) << c.address;

@@ -44,8 +44,14 @@ Bytes sensorPacket (const std::vector<int16_t>& values)
 
 struct Recorder : xBIMUDecoder::Listener
 {
-    void quaternionReceived (xBIMUDecoder*, const float q[4]) override { quaternions.push_back ({q[0], q[1], q[2], q[3]}); }
-    void sensorsReceived (xBIMUDecoder*, const float v[9]) override { sensors.push_back (std::vector<float> (v, v + 9)); }
+    void quaternionReceived (xBIMUDecoder*, const float q[4]) override
+    {
+        quaternions.push_back ({q[0], q[1], q[2], q[3]});
+    }
+    void sensorsReceived (xBIMUDecoder*, const float v[9]) override
+    {
+        sensors.push_back (std::vector<float> (v, v + 9));
+    }
 
     std::vector<std::vector<float>> quaternions;
     std::vector<std::vector<float>> sensors;
@@ -214,7 +220,11 @@ TEST_F (DecoderTest, ListenersAreCalledInRegistrationOrderAndOnce)
 {
     struct Ordered : xBIMUDecoder::Listener
     {
-        Ordered (std::vector<int>& l, int i) : log (l), id (i) {}
+        Ordered (std::vector<int>& l, int i)
+            : log (l)
+            , id (i)
+        {
+        }
         void quaternionReceived (xBIMUDecoder*, const float*) override { log.push_back (id); }
         void sensorsReceived (xBIMUDecoder*, const float*) override {}
         std::vector<int>& log;
