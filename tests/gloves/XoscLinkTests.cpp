@@ -259,14 +259,19 @@ TEST_F (ConnectedLink, NothingIsSentOnceDisconnected)
     EXPECT_TRUE (board.receivedAt ("/outputs/pulse/width/8").empty());
 }
 
-TEST (XoscSearch, TimeOutReportsTheFailedConnectionAndALateReplyIsIgnored)
+/** A link and a board on 127.0.0.1 that answers only when told to. */
+struct XoscSearch : ::testing::Test
 {
-    FakeXoscBoard board (0);
-    const int appPort = findFreePort();
+    XoscSearch() { link.addListener (&recorder); }
+
+    FakeXoscBoard board{0};
+    int appPort = findFreePort();
     Xosc link;
     LinkRecorder recorder;
-    link.addListener (&recorder);
+};
 
+TEST_F (XoscSearch, TimeOutReportsTheFailedConnectionAndALateReplyIsIgnored)
+{
     link.setPorts (board.getPort(), appPort);
     ASSERT_TRUE (pumpUntil ([&] { return recorder.failed == 1; }, 6000));
     EXPECT_EQ (recorder.found, 0);
@@ -280,15 +285,10 @@ TEST (XoscSearch, TimeOutReportsTheFailedConnectionAndALateReplyIsIgnored)
     EXPECT_FALSE (link.isConnected());
 }
 
-TEST (XoscSearch, OnlyTheFirstReplyCounts)
+TEST_F (XoscSearch, OnlyTheFirstReplyCounts)
 {
-    FakeXoscBoard board (0);
-    const int appPort = findFreePort();
     board.answerPings (appPort, "127.0.0.1");
     FakeXoscBoard second (0, "127.0.0.3");
-    Xosc link;
-    LinkRecorder recorder;
-    link.addListener (&recorder);
 
     link.setPorts (board.getPort(), appPort);
     ASSERT_TRUE (pumpUntil ([&] { return recorder.found == 1; }));
@@ -302,42 +302,31 @@ TEST (XoscSearch, OnlyTheFirstReplyCounts)
     EXPECT_EQ (recorder.failed, 0);
 }
 
-TEST (XoscSearch, OwnAddressIsKeptWhenFoundAddressesAreNotTaken)
+TEST_F (XoscSearch, OwnAddressIsKeptWhenFoundAddressesAreNotTaken)
 {
-    FakeXoscBoard board (0, "127.0.0.7");
-    ASSERT_TRUE (board.isBound());
-    const int appPort = findFreePort();
-
-    Xosc link;
-    LinkRecorder recorder;
-    link.addListener (&recorder);
+    FakeXoscBoard ownBoard (board.getPort(), "127.0.0.7");
+    ASSERT_TRUE (ownBoard.isBound());
     link.setUseFoundAddress (false);
     link.setHost ("127.0.0.7");
 
     // The ping goes to 127.0.0.1, which the board at 127.0.0.7 does not
     // hear: it answers by hand, naming another address.
-    link.setPorts (board.getPort(), appPort);
+    link.setPorts (ownBoard.getPort(), appPort);
     pumpFor (100);
-    board.send (OscMessage ("/ping", "127.0.0.33"), appPort);
+    ownBoard.send (OscMessage ("/ping", "127.0.0.33"), appPort);
 
     ASSERT_TRUE (pumpUntil ([&] { return recorder.found == 1; }));
     EXPECT_EQ (recorder.foundHost, "127.0.0.7");
     EXPECT_TRUE (link.isConnected());
 
-    board.sendAnalogue ({0.125f}, appPort);
+    ownBoard.sendAnalogue ({0.125f}, appPort);
     ASSERT_TRUE (pumpUntil ([&] { return recorder.analogueCount == 1; }));
     link.pulseOutput (8);
-    ASSERT_TRUE (pumpUntil ([&] { return !board.receivedAt ("/outputs/pulse/width/8").empty(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return !ownBoard.receivedAt ("/outputs/pulse/width/8").empty(); }));
 }
 
-TEST (XoscSearch, ReplyWithoutAnAddressGivesAnEmptyHostAndNoConnection)
+TEST_F (XoscSearch, ReplyWithoutAnAddressGivesAnEmptyHostAndNoConnection)
 {
-    FakeXoscBoard board (0);
-    const int appPort = findFreePort();
-    Xosc link;
-    LinkRecorder recorder;
-    link.addListener (&recorder);
-
     link.setPorts (board.getPort(), appPort);
     pumpFor (100);
     OscMessage reply ("/ping");
@@ -349,7 +338,7 @@ TEST (XoscSearch, ReplyWithoutAnAddressGivesAnEmptyHostAndNoConnection)
     EXPECT_FALSE (link.isConnected());
 }
 
-TEST (XoscSearch, FoundBoardIsToldToSendToEachPrivateAdapter)
+TEST_F (XoscSearch, FoundBoardIsToldToSendToEachPrivateAdapter)
 {
     struct Adapters : zarvin::platform::NetworkAdapterSource
     {
@@ -362,13 +351,7 @@ TEST (XoscSearch, FoundBoardIsToldToSendToEachPrivateAdapter)
         }
     } adapters;
     const zarvin::platform::ScopedNetworkAdapterSource scoped (adapters);
-
-    FakeXoscBoard board (0);
-    const int appPort = findFreePort();
     board.answerPings (appPort, "127.0.0.1");
-    Xosc link;
-    LinkRecorder recorder;
-    link.addListener (&recorder);
 
     link.setPorts (board.getPort(), appPort);
     ASSERT_TRUE (pumpUntil ([&] { return recorder.found == 1; }));
