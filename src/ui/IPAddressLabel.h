@@ -2,13 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "platform/NetworkAdapters.h"
 #include "ui/CallOutMessage.h"
-
-namespace IPAddressText
-{
-/** Four dot-separated decimal parts, each below 256 (leading zeros allowed), nothing else. */
-bool isValidIPv4Address (const juce::String& text);
-} // namespace IPAddressText
 
 /** An IPv4 address entry (L is TextBox or RegularLabel) bound to a juce::Value holding the text.
     A malformed address is replaced by the last valid one and explained in a call-out. */
@@ -41,7 +36,7 @@ private:
     {
         const auto text = label.getText();
 
-        if (IPAddressText::isValidIPv4Address (text))
+        if (isValidIPv4Address (text))
         {
             lastValidText = text;
             value = text;

@@ -15,12 +15,15 @@
 #include "ui/InspectorContainerComponent.h"
 #include "ui/Labels.h"
 #include "ui/LedButton.h"
+#include "ui/MidiOutputComboBox.h"
 #include "ui/NumberBox.h"
 #include "ui/OrientationPanelComponent.h"
 #include "ui/RotaryDial.h"
 #include "ui/TextBox.h"
 #include "ui/ZarvinComboBox.h"
 #include "ui/ZarvinTextButton.h"
+
+#include "outputs/MidiOutputManager.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,7 @@ class GalleryTest : public ::testing::Test
 {
 protected:
     void SetUp() override { juce::Typeface::clearTypefaceCache(); }
+    static void TearDownTestSuite() { MidiOutputManager::deleteInstance(); }
 
     zarvin::test::ScopedZarvinLookAndFeel scoped;
 };
@@ -276,8 +280,17 @@ TEST_F (GalleryTest, Widgets)
     disabledCombo.setSelectedId (1);
     disabledCombo.setEnabled (false);
 
+    page.row ("MIDI outputs", 24);
+    juce::Value virtualPort (juce::var ("Zarvin")), unplugged (juce::var ("Unplugged Synth"));
+    page.add (std::make_unique<MidiOutputComboBox>(), 140, 24, "virtual port").bindValue (virtualPort);
+    page.add (std::make_unique<MidiOutputComboBox>(), 140, 24, "missing output").bindValue (unplugged);
+
     page.row ("Colour palette", 96);
     page.add (std::make_unique<ColourPalette>(), 150, 96);
+
+    page.resized();
+    for (auto* child : page.getChildren())
+        child->resized();
 
     const auto image = zarvin::test::render (page);
     writePng (image, "widgets.png");

@@ -202,24 +202,6 @@ TEST_F (TextWidgetTest, CallOutLabelIsSizedToItsText)
     EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colours::white);
 }
 
-struct AddressCase
-{
-    const char* text;
-    bool valid;
-};
-
-TEST_F (TextWidgetTest, AddressTextsAreCheckedPartByPart)
-{
-    const AddressCase cases[] = {
-        {"192.168.1.1", true}, {"0.0.0.0", true},    {"010.001.000.255", true},   {"256.1.1.1", false},
-        {"1.2.3", false},      {"1.2.3.4.5", false}, {"1..2.3", false},           {"a.b.c.d", false},
-        {"", false},           {"1.2.3.4 ", false},  {"1.2.3.4294967297", false}, {"-1.2.3.4", false},
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (IPAddressText::isValidIPv4Address (c.text), c.valid) << c.text;
-}
-
 template <typename L>
 class RecordingAddressLabel : public IPAddressLabel<L>
 {
