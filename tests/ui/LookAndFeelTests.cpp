@@ -268,6 +268,65 @@ TEST_F (LookAndFeelTest, SizesOfSliderThumbsAndPropertyEditors)
     EXPECT_EQ (lf.getTooltipBounds ("tip", {}, {1, 2, 300, 400}), juce::Rectangle<int> (1, 2, 300, 400));
 }
 
+int countInkRows (const juce::Image& image, juce::Colour background)
+{
+    int rows = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != background)
+            {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+TEST_F (LookAndFeelTest, LongTooltipsWrapWithinTheirMargins)
+{
+    const auto draw = [&] (const juce::String& text)
+    { return zarvin::test::renderWith (120, 100, [&] (juce::Graphics& g) { lf.drawTooltip (g, text, 120, 100); }); };
+    const auto background = juce::Colour (0xff454545);
+
+    const auto shortTip = draw ("Solo");
+    const auto longTip = draw ("Solo this Mapping Output while you learn it in a third party program");
+    EXPECT_EQ (shortTip.getPixelAt (0, 0), background);
+    EXPECT_GT (countInkRows (longTip, background), 2 * countInkRows (shortTip, background));
+
+    // Nothing is drawn in the 10 px margins.
+    for (int y = 0; y < 100; ++y)
+    {
+        EXPECT_EQ (longTip.getPixelAt (9, y), background) << y;
+        EXPECT_EQ (longTip.getPixelAt (111, y), background) << y;
+    }
+}
+
+TEST_F (LookAndFeelTest, SortedColumnTitleLosesTheRoomOfItsInvisibleArrow)
+{
+    juce::TableHeaderComponent header;
+    header.setColour (juce::TableHeaderComponent::textColourId, juce::Colours::white);
+    const auto draw = [&] (int flags)
+    {
+        return zarvin::test::renderWith (
+            60, 20,
+            [&] (juce::Graphics& g)
+            { lf.drawTableHeaderColumn (g, header, "A rather long column title", 1, 60, 20, false, false, flags); });
+    };
+    const auto rightmostInk = [] (const juce::Image& image)
+    {
+        for (int x = image.getWidth(); --x >= 0;)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    return x;
+        return -1;
+    };
+
+    const auto plain = draw (0);
+    const auto sorted = draw (juce::TableHeaderComponent::sortedForwards);
+    EXPECT_LT (rightmostInk (plain), 56);
+    EXPECT_LT (rightmostInk (sorted), 46) << "the title ends before the arrow's square";
+    EXPECT_GT (rightmostInk (sorted), 0);
+}
+
 TEST_F (LookAndFeelTest, FontsOfTheStandardControls)
 {
     juce::TextButton button;
