@@ -2,7 +2,6 @@
 
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OutputIds.h"
-#include "platform/RuntimeEnvironment.h"
 
 namespace
 {
@@ -18,15 +17,6 @@ int32_t toInt32 (const juce::String& digits)
     const auto value = digits.length() > 18 ? std::numeric_limits<int64_t>::max() : digits.getLargeIntValue();
     return (int32_t) juce::jlimit<int64_t> (std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
                                             value);
-}
-
-// While only loopback traffic is allowed, any other host is no target at all.
-bool isAllowedHost (const juce::String& host)
-{
-    if (!zarvin::platform::isLoopbackOnly())
-        return true;
-
-    return host == "localhost" || (host.startsWith ("127.") && juce::IPAddress (host).toString() == host);
 }
 } // namespace
 
@@ -114,7 +104,7 @@ void OscOutputDevice::rebuildFromTree()
 void OscOutputDevice::setTarget (const juce::String& host, int port)
 {
     const juce::ScopedLock sl (lock);
-    targetHost = isAllowedHost (host) ? host : juce::String();
+    targetHost = host;
     targetPort = port;
 }
 
@@ -177,12 +167,8 @@ void OscOutputDevice::sendValue (float value)
     if (valueArgumentIndex >= 0 && valueArgumentIndex < (int) message.arguments.size())
         message.arguments[(size_t) valueArgumentIndex].setFloat (value);
 
-    if (targetHost.isEmpty())
-        return;
-
-    encoded.resize (message.getSize());
-    const auto size = message.encode (encoded.data(), encoded.size());
-    socket.write (targetHost, targetPort, encoded.data(), (int) size);
+    // An empty or unusable host sends nothing; the next value tries again.
+    sender.send (message, targetHost, targetPort);
 }
 
 OscMessage OscOutputDevice::getMessage() const

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "devices/OscMessage.h"
+#include "devices/OscUdpSender.h"
 #include "outputs/OutputDevice.h"
 
 #include <juce_core/juce_core.h>
-
-#include <vector>
 
 /** The output of an "OSCOUTPUT" node: each value goes out as one OSC message
     over UDP, to the node's own address and port or to a named destination.
@@ -42,11 +41,10 @@ private:
     void updateTarget();
     void setTarget (const juce::String& host, int port);
 
-    juce::DatagramSocket socket{true};
+    OscUdpSender sender;
     juce::String targetHost; // under lock
     int targetPort = 0;      // under lock
     OscMessage message;      // under lock
-    std::vector<char> encoded;
     juce::String addressPattern;
     juce::CriticalSection lock;
     int valueArgumentIndex = -1; // under lock

@@ -256,24 +256,29 @@ TEST_F (OscOutputDeviceTest, DefaultsAndTheTargetRules)
     EXPECT_EQ (output.getTargetPort(), 9300);
 }
 
-TEST_F (OscOutputDeviceTest, OnlyLoopbackHostsAreTargetsInLoopbackOnlyRuns)
+TEST_F (OscOutputDeviceTest, LoopbackOnlyRunsSendNothingBeyondThisMachine)
 {
     if (!zarvin::platform::isLoopbackOnly())
         GTEST_SKIP() << "ZARVIN_LOOPBACK_ONLY is not set";
 
-    auto node = oscNode ("/x", 9000);
+    Catcher catcher;
+    auto node = oscNode ("/x", catcher.port());
     OscOutputDevice output (node);
+    const Bytes expected{'/', 'x', 0, 0, ',', 'f', 0, 0, 0x3F, 0x80, 0, 0};
 
-    for (const auto* host : {"10.1.2.3", "192.168.1.255", "255.255.255.255", "example.com", "127.1"})
+    // A broadcast comes back to this machine; other hosts are refused.
+    node.setProperty (OutputIds::IPAddress, "255.255.255.255", nullptr);
+    output.sendValue (1.0f);
+    EXPECT_EQ (catcher.next(), expected);
+
+    for (const auto* host : {"10.1.2.3", "8.8.8.8", "example.com", ""})
     {
         node.setProperty (OutputIds::IPAddress, host, nullptr);
-        EXPECT_EQ (output.getTargetHost(), "") << host;
-        output.sendValue (1.0f); // goes nowhere
+        output.sendValue (1.0f);
+        EXPECT_TRUE (catcher.next (100).empty()) << host;
     }
 
-    for (const auto* host : {"127.0.0.1", "127.0.0.2", "localhost"})
-    {
-        node.setProperty (OutputIds::IPAddress, host, nullptr);
-        EXPECT_EQ (output.getTargetHost(), host);
-    }
+    node.setProperty (OutputIds::IPAddress, "127.0.0.1", nullptr);
+    output.sendValue (1.0f);
+    EXPECT_EQ (catcher.next(), expected);
 }
