@@ -27,7 +27,7 @@
 class XoscGlove : public Device,
                   private Xosc::Listener,
                   private xBIMUDecoder::Listener,
-                  private OrientationProcessor::Listener,
+                  public OrientationProcessor::Listener,
                   public PostureClassifierOwner
 {
 public:
@@ -89,6 +89,11 @@ public:
     void importPresetDevice (const juce::ValueTree& presetDevice) override;
 
     //==============================================================================
+    /** Receive thread, from the orientation processor. */
+    void directionChanged (OrientationProcessor*, int direction) override;
+    void movementDetected (OrientationProcessor*, int movement, float strength) override;
+
+    //==============================================================================
     juce::ValueTree& getDeviceState() override { return getTree(); }
     void storePostureTrainingSet (PostureClassifier* source, const juce::String& text) override;
     juce::Value getPostureNameValue (PostureClassifier* source, int index) override;
@@ -144,10 +149,6 @@ private:
     // xBIMUDecoder::Listener
     void quaternionReceived (xBIMUDecoder*, const float q[4]) override;
     void sensorsReceived (xBIMUDecoder*, const float values[9]) override;
-
-    // OrientationProcessor::Listener
-    void directionChanged (OrientationProcessor*, int direction) override;
-    void movementDetected (OrientationProcessor*, int movement, float strength) override;
 
     void declareInputsAndOutputs();
     void markConnected();

@@ -207,6 +207,35 @@ TEST (XoscGloveModel, PostureNamesBecomeInputDescriptionsAndPresetsCopyThem)
     EXPECT_EQ (glove->getTree()[XoscGloveIds::postureName (2)].toString(), "Claw");
 }
 
+TEST (XoscGloveModel, MovementsSetTheirInputsAndTellTheListeners)
+{
+    auto glove = std::make_shared<XoscGlove> (makeGloveNode());
+
+    struct Movements : XoscGlove::Listener
+    {
+        void movementTriggered (const juce::Identifier& movement) override { seen.add (movement.toString()); }
+        juce::StringArray seen;
+    } movements;
+    glove->addListener (&movements);
+
+    auto& processorListener = static_cast<OrientationProcessor::Listener&> (*glove);
+    processorListener.movementDetected (nullptr, MovementType::WristFlick, 0.5f);
+    processorListener.movementDetected (nullptr, MovementType::Slap, 0.5f);
+    processorListener.movementDetected (nullptr, MovementType::DrumHit, 0.8f);
+    processorListener.movementDetected (nullptr, 7, 1.0f);
+
+    EXPECT_NEAR (glove->getInput (XoscGlove::wristFlickInput)->getValue(), 0.15f, 1e-6f);
+    EXPECT_FLOAT_EQ (glove->getInput (XoscGlove::slapInput)->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (glove->getInput (XoscGlove::drumHitInput)->getValue(), 0.8f);
+    EXPECT_EQ (movements.seen, juce::StringArray ("WristFlick", "Slap", "DrumHit"));
+    glove->removeListener (&movements);
+
+    processorListener.directionChanged (nullptr, 3);
+    EXPECT_EQ (glove->getCurrentDirection(), 3);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (glove->getInput (XoscGlove::firstDirectionInput + i)->getValue(), i == 3 ? 1.0f : 0.0f);
+}
+
 //==============================================================================
 TEST_F (ConnectedGlove, FirstBendDataMarksTheGloveConnectedAndDrivesTheFlexInputs)
 {
@@ -296,24 +325,38 @@ TEST_F (ConnectedGlove, ButtonBehaviourTwoSetsForwardsAndPulsesBothMotors)
 
 TEST_F (ConnectedGlove, QuaternionGivesAnglesDirectionAndPalmTilt)
 {
+    // The sensor's x and z are reversed: at rest the glove points along -x,
+    // level, with the palm up.
     sendQuaternion (1.0f, 0.0f, 0.0f, 0.0f);
-
-    // The sensor's x and z are reversed: roll a half turn, level pitch.
-    EXPECT_NEAR (input ("Roll"), 1.0f, 1e-5f);
     EXPECT_NEAR (input ("Pitch"), 0.5f, 1e-5f);
-    EXPECT_NEAR (input ("Yaw"), 0.0f, 1e-5f);
-    EXPECT_FLOAT_EQ (glove->getRoll(), input ("Roll"));
     EXPECT_EQ (input ("PalmUp"), 1.0f);
-    EXPECT_EQ (input ("PalmDown"), 0.0f);
 
     const int direction = glove->getCurrentDirection();
     ASSERT_TRUE (juce::isPositiveAndBelow (direction, 6));
-    EXPECT_EQ (glove->getInput (XoscGlove::firstDirectionInput + direction)->getValue(), 1.0f);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (glove->getInput (XoscGlove::firstDirectionInput + i)->getValue(), i == direction ? 1.0f : 0.0f);
 
-    // Set Forwards takes the current heading as forwards: yaw 0.5.
+    // Half a turn about x: roll 0.5, palm down.
+    sendQuaternion (0.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_NEAR (input ("Roll"), 0.5f, 1e-5f);
+    EXPECT_EQ (input ("PalmDown"), 1.0f);
+    EXPECT_EQ (input ("PalmUp"), 0.0f);
+
+    // A general orientation, away from every wrap-around of the angles.
+    sendQuaternion (0.8f, 0.4f, 0.2f, 0.4f);
+    EXPECT_NEAR (input ("Roll"), 0.10739f, 1e-4f);
+    EXPECT_NEAR (input ("Pitch"), 0.27896f, 1e-4f);
+    EXPECT_NEAR (input ("Yaw"), 0.10739f, 1e-4f);
+    EXPECT_FLOAT_EQ (glove->getRoll(), input ("Roll"));
+    EXPECT_FLOAT_EQ (glove->getPitch(), input ("Pitch"));
+    EXPECT_FLOAT_EQ (glove->getYaw(), input ("Yaw"));
+    EXPECT_EQ (input ("PalmUp"), 1.0f);
+
+    // Set Forwards takes the current heading as forwards: yaw 0.5, the rest unchanged.
     glove->sendOutput (XoscGloveIds::SetForwards, 0, 0.0f);
-    sendQuaternion (1.0f, 0.0f, 0.0f, 0.0f);
-    EXPECT_NEAR (input ("Yaw"), 0.5f, 1e-5f);
+    sendQuaternion (0.8f, 0.4f, 0.2f, 0.4f);
+    EXPECT_NEAR (input ("Yaw"), 0.5f, 1e-4f);
+    EXPECT_NEAR (input ("Pitch"), 0.27896f, 1e-4f);
 }
 
 TEST_F (ConnectedGlove, QuaternionAtTheTopOfPitchGivesAFiniteAngle)
