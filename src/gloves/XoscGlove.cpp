@@ -274,12 +274,12 @@ void XoscGlove::serialBytesReceived (Xosc*, int, const uint8_t* bytes, size_t nu
 void XoscGlove::analogueInputsReceived (Xosc*, const float values[Xosc::maxInputs])
 {
     markConnected();
-    ++packetCounts[0];
 
     for (int i = 0; i < numFlexSensors; ++i)
         bendValues.set (i, values[firstBendAnalogueInput + i]);
 
     processFlex();
+    ++packetCounts[0]; // counted once handled, so a reader of the count sees the packet's values
 }
 
 void XoscGlove::processFlex()
@@ -338,7 +338,6 @@ void XoscGlove::digitalInputsReceived (Xosc*, const bool states[Xosc::maxInputs]
 void XoscGlove::quaternionReceived (xBIMUDecoder*, const float q[4])
 {
     markConnected();
-    ++packetCounts[1];
 
     Matrix3 sensor;
     sensor.fromQuaternion (q[0], q[1], q[2], q[3]);
@@ -380,6 +379,8 @@ void XoscGlove::quaternionReceived (xBIMUDecoder*, const float q[4])
     if (palmTilt.exchange (tilt) != tilt)
         for (int i = 0; i < 4; ++i)
             setInputValueAt (firstPalmTiltInput + i, i == tilt ? 1 : 0);
+
+    ++packetCounts[1];
 }
 
 void XoscGlove::sensorsReceived (xBIMUDecoder*, const float values[9])

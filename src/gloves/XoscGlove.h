@@ -131,7 +131,7 @@ public:
     float getYaw() const noexcept { return yaw.load(); }
     int getSendPort() const noexcept { return sendPort.load(); }
     int getReceivePort() const noexcept { return receivePort.load(); }
-    /** Packets counted per channel: 0 "Flex", 1 "IMU". */
+    /** Packets handled per channel: 0 "Flex", 1 "IMU"; counted after their inputs are set. */
     uint32_t getPacketCount (int channel) const noexcept { return packetCounts[(size_t) channel].load(); }
 
 protected:

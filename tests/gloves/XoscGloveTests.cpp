@@ -247,6 +247,7 @@ TEST_F (ConnectedGlove, FirstBendDataMarksTheGloveConnectedAndDrivesTheFlexInput
         analogue[(size_t) (4 + i)] = 0.1f * (float) (i + 1);
     board.sendAnalogue (analogue, appPort);
 
+    ASSERT_TRUE (pumpUntil ([&] { return glove->getPacketCount (0) == 1; }));
     ASSERT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 1; }));
     EXPECT_FLOAT_EQ (input ("Little"), 0.1f);
     EXPECT_FLOAT_EQ (input ("RingDistal"), 0.2f);
@@ -267,15 +268,15 @@ TEST_F (ConnectedGlove, ButtonReadsPressedWhenInputThirteenIsLow)
     std::vector<int> states (16, 1);
     states[12] = 0;
     board.sendDigital (states, appPort);
-    ASSERT_TRUE (pumpUntil ([&] { return glove->isButtonDown(); }));
-    EXPECT_EQ (input ("ButtonDown"), 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return input ("ButtonDown") == 1.0f; }));
+    EXPECT_TRUE (glove->isButtonDown());
     EXPECT_EQ (input ("ButtonUp"), 0.0f);
 
     states[12] = 1;
     board.sendDigital (states, appPort);
-    ASSERT_TRUE (pumpUntil ([&] { return !glove->isButtonDown(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return input ("ButtonUp") == 1.0f; }));
+    EXPECT_FALSE (glove->isButtonDown());
     EXPECT_EQ (input ("ButtonDown"), 0.0f);
-    EXPECT_EQ (input ("ButtonUp"), 1.0f);
 }
 
 TEST_F (ConnectedGlove, DigitalMessageWithoutTheButtonStateIsNotAPress)
@@ -567,6 +568,7 @@ TEST (XoscGloveSearch, LeftGloveFindsItsBoardOnTheBoardsOwnPorts)
     std::vector<float> analogue (16, 0.0f);
     analogue[4] = 0.25f;
     board.sendAnalogue (analogue, XoscGlove::leftReceivePort);
+    ASSERT_TRUE (pumpUntil ([&] { return glove->getPacketCount (0) == 1; }));
     ASSERT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 1; }));
     EXPECT_FLOAT_EQ (glove->getFlexValue (0), 0.25f);
 }
