@@ -245,13 +245,15 @@ void Device::sendStatusValue (const juce::Identifier& status, const juce::var& v
 }
 
 //==============================================================================
-void Device::dispatchQueuedInputValues()
+int Device::dispatchQueuedInputValues()
 {
     const int id = getDeviceUniqueId();
     DeviceInputValue record;
+    int count = 0;
 
     while (inputValueQueue.pop (record))
     {
+        ++count;
         auto* input = inputs[record.inputIndex];
 
         if (input == nullptr)
@@ -260,6 +262,8 @@ void Device::dispatchQueuedInputValues()
         callLastToFirst (input->listeners,
                          [&] (DeviceInput::Listener& l) { l.deviceInputReceived (id, input->identifier, record); });
     }
+
+    return count;
 }
 
 void Device::notifyRemoved()

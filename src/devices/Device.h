@@ -132,8 +132,9 @@ public:
     void sendConnectionAttemptFailed();
 
     //==============================================================================
-    /** "DeviceManager" thread: hands every queued value to the listeners of its input. */
-    void dispatchQueuedInputValues();
+    /** "DeviceManager" thread: hands every queued value to the listeners of
+        its input; returns how many values were taken out. */
+    int dispatchQueuedInputValues();
 
     /** "DeviceManager" thread: tells device listeners, then every input's listeners, of the removal. */
     void notifyRemoved();

@@ -12,6 +12,13 @@ inline const juce::Identifier DeviceUniqueId{"DeviceUniqueId"};
 inline const juce::Identifier UserDeviceName{"UserDeviceName"};
 inline const juce::Identifier Mute{"Mute"};
 
+// Family properties that "Convert To..." clears
+inline const juce::Identifier PostureTrainingSet{"PostureTrainingSet"};
+inline const juce::Identifier CalibrationParameters{"CalibrationParameters"};
+
+// "DEVICEFEEDBACKOUTPUT" node: the type of the device it drives
+inline const juce::Identifier DeviceIdentifier{"DeviceIdentifier"};
+
 // "DEVICEMANGER" node properties
 inline const juce::Identifier CurrentDevice{"CurrentDevice"};
 

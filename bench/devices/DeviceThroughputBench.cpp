@@ -1,0 +1,208 @@
+// Input values through the "DeviceManager" thread: throughput from several
+// devices, and the time from Device::setInputValue to the listener.
+
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "model/ModelIds.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const juce::Identifier benchType{"BenchDevice"};
+const juce::Identifier valueInput{"Value"};
+
+class BenchDevice : public Device
+{
+public:
+    explicit BenchDevice (const juce::ValueTree& node)
+        : Device (benchType, "Bench")
+    {
+        addInput (valueInput, {}, toInt (InputType::movement), -1);
+        setTree (node);
+    }
+
+    juce::Path getIconPath() const override { return {}; }
+    DeviceComponent* createDeviceComponent() override { return nullptr; }
+    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
+    {
+        return nullptr;
+    }
+    void sendOutput (const juce::Identifier&, juce::var, float) override {}
+    void connect() override {}
+
+protected:
+    void rebuildFromTree() override {}
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct CountingListener : DeviceInput::Listener
+{
+    void deviceInputReceived (int, const juce::String&, const DeviceInputValue& v) override
+    {
+        if (sentAt != nullptr)
+            latenciesNs.push_back (
+                std::chrono::duration<double, std::nano> (Clock::now() - (*sentAt)[(size_t) v.value]).count());
+
+        received.fetch_add (1, std::memory_order_release);
+    }
+    void deviceInputRemoved (int) override {}
+    void deviceInputsChanged() override {}
+
+    std::atomic<int64_t> received{0};
+    const std::vector<Clock::time_point>* sentAt = nullptr;
+    std::vector<double> latenciesNs;
+};
+
+/** A manager with n bench devices, each with the listener on its input. */
+struct Rig
+{
+    Rig (int numDevices, CountingListener& listener)
+    {
+        DeviceManager::registerDeviceType (benchType.toString(), "Bench",
+                                           [] (const juce::ValueTree& node)
+                                           { return std::make_shared<BenchDevice> (node); });
+        manager = DeviceManager::getInstance();
+        auto list = root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr);
+
+        for (int i = 0; i < numDevices; ++i)
+            list.appendChild (juce::ValueTree (ModelIds::DEVICE)
+                                  .setProperty (DeviceIds::DeviceType, benchType.toString(), nullptr)
+                                  .setProperty (DeviceIds::DeviceUniqueId, 10000 + i, nullptr),
+                              nullptr);
+
+        manager->loadDevices (root);
+
+        while (manager->getNumDevices() < numDevices)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        for (int i = 0; i < numDevices; ++i)
+        {
+            devices.push_back (manager->getDeviceAt (i));
+            manager->addInputListenerOnDeviceThread (10000 + i, valueInput.toString(), &listener);
+        }
+
+        manager->waitForTaskQueue();
+        sync();
+    }
+
+    ~Rig()
+    {
+        devices.clear();
+        manager->removeAllDevices();
+        manager->waitForTaskQueue();
+        DeviceManager::deleteInstance();
+    }
+
+    void sync()
+    {
+        juce::WaitableEvent done;
+        manager->callOnDeviceThreadWithoutDropping ([&done] { done.signal(); });
+        done.wait();
+    }
+
+    juce::ValueTree root{ModelIds::ZARVIN};
+    DeviceManager* manager = nullptr;
+    std::vector<std::shared_ptr<Device>> devices;
+};
+
+void waitFor (const std::atomic<int64_t>& counter, int64_t target)
+{
+    while (counter.load (std::memory_order_acquire) < target)
+        std::this_thread::yield();
+}
+
+void BM_ValuesThroughDeviceThread (benchmark::State& state)
+{
+    const int numDevices = (int) state.range (0);
+    constexpr int valuesPerIteration = 256 * 1024;
+    CountingListener listener;
+    Rig rig (numDevices, listener);
+    int64_t pushed = 0;
+    int64_t waitsOnFullQueue = 0;
+
+    for (auto _ : state)
+    {
+        // One producer feeding every queue in turn; it waits instead of
+        // overfilling a queue, so nothing is dropped.
+        for (int i = 0; i < valuesPerIteration; ++i)
+        {
+            auto& device = *rig.devices[(size_t) (i % numDevices)];
+
+            while (device.getNumQueuedInputValues() >= DeviceInputValueFifo::capacity - 1)
+            {
+                ++waitsOnFullQueue;
+                std::this_thread::yield();
+            }
+
+            device.setInputValue (valueInput, (float) (i & 1023));
+        }
+
+        pushed += valuesPerIteration;
+        waitFor (listener.received, pushed);
+    }
+
+    state.SetItemsProcessed (pushed);
+    state.counters["values_per_second"] = benchmark::Counter ((double) pushed, benchmark::Counter::kIsRate);
+    state.counters["dropped"] = (double) (pushed - listener.received.load());
+    state.counters["producer_waits"] = (double) waitsOnFullQueue;
+}
+
+void BM_SetInputValueToListenerLatency (benchmark::State& state)
+{
+    constexpr int samples = 2000;
+    CountingListener listener;
+    std::vector<Clock::time_point> sentAt (samples);
+    listener.sentAt = &sentAt;
+    listener.latenciesNs.reserve (samples);
+    Rig rig (1, listener);
+    auto& device = *rig.devices.front();
+    int64_t sent = 0;
+
+    for (auto _ : state)
+    {
+        listener.latenciesNs.clear();
+        listener.received = 0;
+        sent = 0;
+
+        for (int i = 0; i < samples; ++i)
+        {
+            sentAt[(size_t) i] = Clock::now();
+            device.setInputValue (valueInput, (float) i);
+            waitFor (listener.received, ++sent);
+            // Let the thread go idle between values, as with a glove's ~100 Hz stream.
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    }
+
+    auto sorted = listener.latenciesNs;
+    std::sort (sorted.begin(), sorted.end());
+    state.counters["median_us"] = sorted[sorted.size() / 2] / 1000.0;
+    state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] / 1000.0;
+    state.counters["max_us"] = sorted.back() / 1000.0;
+}
+} // namespace
+
+BENCHMARK (BM_ValuesThroughDeviceThread)->Arg (1)->Arg (8)->Arg (32)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SetInputValueToListenerLatency)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

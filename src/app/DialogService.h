@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The one way the program shows modal dialogs: questions, alerts, notices
+    and file choosers. Tests install an Answerer, which replies instead of a
+    window. Message thread only. */
+class DialogService
+{
+public:
+    using Icon = juce::MessageBoxIconType;
+
+    struct Question
+    {
+        juce::String title;
+        juce::String message;
+        /** In order; the first is picked by Return, the last by Escape. */
+        juce::StringArray buttons;
+        Icon icon = Icon::NoIcon;
+    };
+
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File initialLocation;
+        juce::String patterns;
+        bool forSaving = false;
+    };
+
+    /** Replies to dialogs instead of the user. */
+    class Answerer
+    {
+    public:
+        virtual ~Answerer() = default;
+        /** Returns what askQuestion returns for the chosen button. */
+        virtual int answerQuestion (const Question& question) = 0;
+        virtual void alertShown (const juce::String& title, const juce::String& message, Icon icon) {}
+        virtual void noticeShown (const juce::String& title, const juce::String& message, Icon icon) {}
+        /** The chosen file, or a default File for a cancelled chooser. */
+        virtual juce::File chooseFile (const FileRequest& request) { return {}; }
+    };
+
+    /** Blocks until answered. Returns 1 for the first button, 2 for the
+        second and so on, except that the last button gives 0 (JUCE's rule:
+        "OK" 1 / "Cancel" 0, "Yes" 1 / "No" 2 / "Cancel" 0). */
+    static int askQuestion (const Question& question);
+
+    /** A modal alert with one "OK" button; blocks until dismissed. */
+    static void showAlert (const juce::String& title, const juce::String& message, Icon icon = Icon::WarningIcon);
+
+    /** An alert that does not block. */
+    static void showNotice (const juce::String& title, const juce::String& message, Icon icon = Icon::InfoIcon);
+
+    /** Modal file choosers; a default File when cancelled. */
+    static juce::File chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,
+                                        const juce::String& patterns);
+    static juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation,
+                                        const juce::String& patterns);
+
+    /** Installs the answerer (nullptr restores real windows). */
+    static void setAnswerer (Answerer* answerer) noexcept;
+    static Answerer* getAnswerer() noexcept;
+
+    /** Installs an answerer for the lifetime of this object. */
+    struct ScopedAnswerer
+    {
+        explicit ScopedAnswerer (Answerer& answerer)
+            : previous (getAnswerer())
+        {
+            setAnswerer (&answerer);
+        }
+        ~ScopedAnswerer() { setAnswerer (previous); }
+        Answerer* previous;
+    };
+
+    /** The result number askQuestion gives for the button at index among count buttons. */
+    static int resultForButton (int index, int count) noexcept;
+
+private:
+    static juce::File chooseFile (const FileRequest& request);
+};

@@ -1,0 +1,615 @@
+#include "devices/DeviceManager.h"
+
+#include "app/DialogService.h"
+#include "devices/DeviceIds.h"
+#include "model/ModelIds.h"
+
+namespace
+{
+std::atomic<DeviceManager*> instance{nullptr};
+juce::CriticalSection instanceLock;
+bool creatingInstance = false;
+
+struct DeviceTypeEntry
+{
+    juce::String type;
+    juce::String displayName;
+    DeviceManager::DeviceFactory factory;
+};
+
+/** The device families by DeviceType. The display names are known for
+    every family; each family adds its factory when it is built. */
+struct DeviceTypeTable
+{
+    juce::CriticalSection lock;
+    std::vector<DeviceTypeEntry> entries{
+        {"OrbekGloveDevice", "Orbek Glove (veltro)", {}},
+        {"OscInterfaceDevice", "OSC Interface", {}},
+        {"LeapMotionDevice", "Leap Motion", {}},
+        {"VektaDevice", "Vekta", {}},
+        {"NgimuGloveDevice", "Orbek Glove", {}},
+        {"ArduinoDevice", "Arduino", {}},
+        {"MicrobitDevice", "Microbit", {}},
+        {"XsensSuitDevice", "Xsens", {}},
+        {"MyoDevice", "Myo", {}},
+        {"OstrelDevice", {}, {}},
+    };
+
+    DeviceTypeEntry* find (const juce::String& type)
+    {
+        for (auto& entry : entries)
+            if (entry.type == type)
+                return &entry;
+
+        return nullptr;
+    }
+};
+
+DeviceTypeTable& deviceTypes()
+{
+    static DeviceTypeTable table;
+    return table;
+}
+
+DeviceManager::DeviceReferenceHooks& referenceHooks()
+{
+    static DeviceManager::DeviceReferenceHooks hooks;
+    return hooks;
+}
+
+DeviceManager::ProjectHooks& projectHooks()
+{
+    static DeviceManager::ProjectHooks hooks;
+    return hooks;
+}
+
+/** Nodes of a type, depth first in child order, not searching below a match. */
+void collectNodes (const juce::ValueTree& node, const juce::Identifier& type, juce::Array<juce::ValueTree>& found)
+{
+    for (const auto& child : node)
+    {
+        if (child.hasType (type))
+            found.add (child);
+        else
+            collectNodes (child, type, found);
+    }
+}
+
+/** Shares the device so that whichever thread lets go of it last, it is
+    destroyed on the message thread: its destructor unhooks tree and value
+    listeners, which only the message thread may touch. */
+std::shared_ptr<Device> releasedOnMessageThread (std::shared_ptr<Device> device)
+{
+    auto* raw = device.get();
+    return std::shared_ptr<Device> (raw,
+                                    [owned = std::move (device)] (Device*) mutable
+                                    {
+                                        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+                                        if (mm == nullptr || mm->isThisTheMessageThread())
+                                            owned.reset();
+                                        else
+                                            juce::MessageManager::callAsync ([last = std::move (owned)]() mutable
+                                                                             { last.reset(); });
+                                    });
+}
+
+int idOf (const juce::ValueTree& node)
+{
+    return (int) node.getProperty (DeviceIds::DeviceUniqueId, 0);
+}
+} // namespace
+
+//==============================================================================
+DeviceManager* DeviceManager::getInstance()
+{
+    if (auto* existing = instance.load())
+        return existing;
+
+    const juce::ScopedLock sl (instanceLock);
+
+    if (instance.load() == nullptr)
+    {
+        if (creatingInstance)
+            return nullptr;
+
+        creatingInstance = true;
+        instance = new DeviceManager();
+        creatingInstance = false;
+    }
+
+    return instance.load();
+}
+
+DeviceManager* DeviceManager::getInstanceWithoutCreating() noexcept
+{
+    return instance.load();
+}
+
+void DeviceManager::deleteInstance()
+{
+    // Not under the lock: jobs of the final drain may still reach the instance.
+    delete instance.load();
+}
+
+DeviceManager::DeviceManager()
+    : juce::Thread ("DeviceManager")
+    , stateDefaults{ModelIds::DEVICEMANGER, {}}
+{
+    stateDefaults.defaults.set (DeviceIds::CurrentDevice, -1);
+
+    Device::setDeviceListSource (
+        []
+        {
+            auto* manager = getInstanceWithoutCreating();
+            return manager != nullptr ? manager->state : juce::ValueTree();
+        });
+
+    startThread();
+}
+
+DeviceManager::~DeviceManager()
+{
+    stopThread (-1);
+    Device::setDeviceListSource (nullptr);
+    state.removeListener (this);
+    instance = nullptr;
+
+    const juce::ScopedLock sl (devicesLock);
+    devices.clear();
+}
+
+//==============================================================================
+void DeviceManager::registerDeviceType (const juce::String& deviceType, const juce::String& displayName,
+                                        DeviceFactory factory)
+{
+    auto& table = deviceTypes();
+    const juce::ScopedLock sl (table.lock);
+    auto* entry = table.find (deviceType);
+
+    if (entry == nullptr)
+    {
+        table.entries.push_back ({deviceType, displayName, std::move (factory)});
+        return;
+    }
+
+    if (displayName.isNotEmpty())
+        entry->displayName = displayName;
+
+    entry->factory = std::move (factory);
+}
+
+juce::String DeviceManager::getDeviceTypeDisplayName (const juce::String& deviceType)
+{
+    auto& table = deviceTypes();
+    const juce::ScopedLock sl (table.lock);
+    const auto* entry = table.find (deviceType);
+    return entry != nullptr && entry->displayName.isNotEmpty() ? entry->displayName : juce::String ("NAME-ERROR");
+}
+
+void DeviceManager::setDeviceReferenceHooks (DeviceReferenceHooks hooks)
+{
+    referenceHooks() = std::move (hooks);
+}
+
+void DeviceManager::setProjectHooks (ProjectHooks hooks)
+{
+    projectHooks() = std::move (hooks);
+}
+
+//==============================================================================
+bool DeviceManager::callOnDeviceThread (Job job)
+{
+    return post (std::move (job), true);
+}
+
+void DeviceManager::callOnDeviceThreadWithoutDropping (Job job)
+{
+    post (std::move (job), false);
+}
+
+bool DeviceManager::post (Job&& job, bool mayDrop)
+{
+    const juce::ScopedLock sl (postLock);
+
+    if (overflow.empty())
+    {
+        const auto scope = taskQueue.write (1);
+
+        if (scope.blockSize1 > 0)
+        {
+            taskSlots[(size_t) scope.startIndex1] = std::move (job);
+            return true;
+        }
+    }
+
+    // Behind jobs that spilled over, everything queues there to keep the order.
+    if (mayDrop && taskQueue.getNumReady() + (int) overflow.size() >= taskRingSize - 1)
+        return false;
+
+    overflow.push_back (std::move (job));
+    overflowSize = (int) overflow.size();
+    return true;
+}
+
+int DeviceManager::getNumWaitingJobs() const noexcept
+{
+    return taskQueue.getNumReady() + overflowSize.load();
+}
+
+void DeviceManager::waitForTaskQueue()
+{
+    while (getNumWaitingJobs() > 0)
+        juce::Thread::sleep (1);
+}
+
+bool DeviceManager::takeNextJob (Job& job)
+{
+    // Every job in the ring was posted before every job in the overflow list.
+    if (taskQueue.getNumReady() > 0)
+    {
+        const auto scope = taskQueue.read (1);
+        auto& slot = taskSlots[(size_t) scope.startIndex1];
+        job = std::move (slot);
+        slot = nullptr;
+        return true;
+    }
+
+    if (overflowSize.load() == 0)
+        return false;
+
+    const juce::ScopedLock sl (postLock);
+
+    if (overflow.empty())
+        return false;
+
+    job = std::move (overflow.front());
+    overflow.pop_front();
+    overflowSize = (int) overflow.size();
+    return true;
+}
+
+void DeviceManager::run()
+{
+    Job job;
+
+    while (!threadShouldExit())
+    {
+        bool busy = false;
+
+        if (takeNextJob (job))
+        {
+            job();
+            job = nullptr;
+        }
+
+        // By index and through a strong pointer: a listener may remove a device.
+        for (size_t i = 0; i < devices.size(); ++i)
+        {
+            const auto device = devices[i];
+            busy = device->dispatchQueuedInputValues() > 0 || busy;
+        }
+
+        // Waits only when idle, so that a steady stream is never held back by the wait.
+        if (!busy && getNumWaitingJobs() == 0)
+            wait (1);
+    }
+
+    while (takeNextJob (job))
+    {
+        job();
+        job = nullptr;
+    }
+}
+
+//==============================================================================
+void DeviceManager::createDevice (const juce::ValueTree& deviceNode)
+{
+    DeviceFactory factory;
+    {
+        auto& table = deviceTypes();
+        const juce::ScopedLock sl (table.lock);
+
+        if (const auto* entry = table.find (deviceNode[DeviceIds::DeviceType].toString()))
+            factory = entry->factory;
+    }
+
+    // A type without a class leaves its node in the project, without a device.
+    if (!factory)
+        return;
+
+    auto made = factory (deviceNode);
+
+    if (made == nullptr)
+        return;
+
+    auto device = releasedOnMessageThread (std::move (made));
+    device->connect();
+    callOnDeviceThread ([this, device] { addDeviceOnDeviceThread (device); });
+}
+
+void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device)
+{
+    {
+        const juce::ScopedLock sl (devicesLock);
+        devices.push_back (device);
+    }
+
+    juce::MessageManager::callAsync (
+        [weak = std::weak_ptr<Device> (device)]
+        {
+            const auto added = weak.lock();
+            auto* manager = getInstanceWithoutCreating();
+
+            if (added == nullptr || manager == nullptr || manager->getIndexOf (added.get()) < 0)
+                return;
+
+            auto node = added->getTree();
+
+            if (manager->state.isValid() && !node.isAChildOf (manager->state))
+                manager->state.appendChild (node, nullptr);
+
+            node.sendPropertyChangeMessage (DeviceIds::DeviceAdded);
+        });
+}
+
+void DeviceManager::loadDevices (juce::ValueTree projectRoot)
+{
+    state.removeListener (this);
+
+    auto node = projectRoot.getChildWithName (ModelIds::DEVICEMANGER);
+
+    if (!node.isValid())
+    {
+        node = juce::ValueTree (ModelIds::DEVICEMANGER);
+        projectRoot.appendChild (node, nullptr);
+    }
+
+    state = node;
+    stateDefaults.applyTo (state);
+    state.addListener (this);
+
+    juce::Array<juce::ValueTree> children;
+
+    for (const auto& child : state)
+        children.add (child);
+
+    for (const auto& child : children)
+        createDevice (child);
+}
+
+void DeviceManager::removeDevice (int deviceUniqueId)
+{
+    if (isDeviceThread())
+        removeDeviceOnDeviceThread (deviceUniqueId);
+    else
+        callOnDeviceThreadWithoutDropping ([this, deviceUniqueId] { removeDeviceOnDeviceThread (deviceUniqueId); });
+}
+
+void DeviceManager::removeDeviceOnDeviceThread (int deviceUniqueId)
+{
+    std::shared_ptr<Device> device;
+    {
+        const juce::ScopedLock sl (devicesLock);
+        const auto found =
+            std::find_if (devices.begin(), devices.end(),
+                          [deviceUniqueId] (const auto& d) { return d->getDeviceUniqueId() == deviceUniqueId; });
+
+        if (found == devices.end())
+            return;
+
+        device = *found;
+        devices.erase (found);
+    }
+
+    device->notifyRemoved();
+}
+
+void DeviceManager::removeAllDevices()
+{
+    callOnDeviceThreadWithoutDropping (
+        [this]
+        {
+            juce::Array<int> ids;
+
+            for (const auto& device : devices)
+                ids.add (device->getDeviceUniqueId());
+
+            for (const int id : ids)
+                removeDeviceOnDeviceThread (id);
+        });
+}
+
+bool DeviceManager::removeCurrentDevice()
+{
+    // The selected node names the device by its id: the device list has no
+    // entry for a node whose type made no device, so positions may differ.
+    const auto node = state.getChild ((int) state.getProperty (DeviceIds::CurrentDevice, -1));
+
+    if (node.isValid())
+    {
+        const int id = idOf (node);
+        const auto& hooks = referenceHooks();
+
+        if (hooks.count && hooks.count (id) > 0)
+        {
+            DialogService::Question question;
+            question.title = "Device Is Used In Project";
+            question.message = "This device is used in one or more mappings. If you continue, all the mappings that "
+                               "involve this device will be deleted (even if they involve other devices). Do you "
+                               "want to proceed?\n\n This action cannot be undone, so it is advised you save your "
+                               "project first to avoid losing data.";
+            question.buttons = {"Continue", "Cancel"};
+
+            if (DialogService::askQuestion (question) == 0)
+                return false;
+
+            if (hooks.remove)
+                hooks.remove (id);
+        }
+
+        if (const auto device = getDevice (id))
+            device->setRemoved (true);
+    }
+
+    state.setProperty (DeviceIds::CurrentDevice, -1, nullptr);
+
+    if (node.isValid())
+        state.removeChild (node, nullptr);
+
+    return true;
+}
+
+juce::ValueTree DeviceManager::makeConvertedProject (const juce::ValueTree& projectRoot, int deviceUniqueId,
+                                                     const juce::String& newDeviceType)
+{
+    auto copy = projectRoot.createCopy();
+    juce::ValueTree deviceNode;
+
+    for (const auto& child : copy.getChildWithName (ModelIds::DEVICEMANGER))
+        if (child.hasProperty (DeviceIds::DeviceUniqueId) && idOf (child) == deviceUniqueId)
+            deviceNode = child;
+
+    if (!deviceNode.isValid())
+        return {};
+
+    deviceNode.setProperty (DeviceIds::DeviceType, newDeviceType, nullptr);
+    deviceNode.removeProperty (DeviceIds::UserDeviceName, nullptr);
+
+    for (const auto& cleared : {DeviceIds::PostureTrainingSet, DeviceIds::CalibrationParameters})
+        if (deviceNode.hasProperty (cleared))
+            deviceNode.setProperty (cleared, juce::String(), nullptr);
+
+    const auto retype = [&] (const juce::Identifier& nodeType, const juce::Identifier& property)
+    {
+        juce::Array<juce::ValueTree> found;
+        collectNodes (copy, nodeType, found);
+
+        for (auto& node : found)
+            if (idOf (node) == deviceUniqueId)
+                node.setProperty (property, newDeviceType, nullptr);
+    };
+
+    retype (ModelIds::INPUTIDENTIFIER, DeviceIds::DeviceType);
+    retype (ModelIds::DEVICEFEEDBACKOUTPUT, DeviceIds::DeviceIdentifier);
+    return copy;
+}
+
+void DeviceManager::convertDevice (int deviceUniqueId, const juce::String& newDeviceType)
+{
+    const auto& hooks = projectHooks();
+
+    if (!hooks.getProject || !hooks.loadProject)
+        return;
+
+    auto converted = makeConvertedProject (hooks.getProject(), deviceUniqueId, newDeviceType);
+
+    if (converted.isValid())
+        hooks.loadProject (converted);
+}
+
+void DeviceManager::selectDevice (const juce::ValueTree& deviceNode)
+{
+    const auto parent = deviceNode.getParent();
+
+    if (!state.isValid() || !parent.isValid())
+        return;
+
+    const int index = parent.indexOf (deviceNode);
+
+    if (index >= state.getNumChildren())
+        return;
+
+    if (state.hasProperty (DeviceIds::CurrentDevice) && (int) state[DeviceIds::CurrentDevice] == index)
+        state.sendPropertyChangeMessage (DeviceIds::CurrentDevice);
+    else
+        state.setProperty (DeviceIds::CurrentDevice, index, nullptr);
+}
+
+bool DeviceManager::isCurrentDevice (const juce::ValueTree& deviceNode) const
+{
+    const auto parent = deviceNode.getParent();
+    const int current = state.getProperty (DeviceIds::CurrentDevice, -1);
+    return parent.isValid() && current >= 0 && parent.indexOf (deviceNode) == current;
+}
+
+//==============================================================================
+std::shared_ptr<Device> DeviceManager::getDevice (int deviceUniqueId) const
+{
+    const juce::ScopedLock sl (devicesLock);
+
+    for (const auto& device : devices)
+        if (device->getDeviceUniqueId() == deviceUniqueId)
+            return device;
+
+    return nullptr;
+}
+
+std::shared_ptr<Device> DeviceManager::getDeviceAt (int index) const
+{
+    const juce::ScopedLock sl (devicesLock);
+    return juce::isPositiveAndBelow (index, (int) devices.size()) ? devices[(size_t) index] : nullptr;
+}
+
+int DeviceManager::getNumDevices() const
+{
+    const juce::ScopedLock sl (devicesLock);
+    return (int) devices.size();
+}
+
+int DeviceManager::getDeviceIndex (int deviceUniqueId) const
+{
+    const juce::ScopedLock sl (devicesLock);
+
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (devices[i]->getDeviceUniqueId() == deviceUniqueId)
+            return (int) i;
+
+    return -1;
+}
+
+int DeviceManager::getIndexOf (const Device* device) const
+{
+    const juce::ScopedLock sl (devicesLock);
+
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (device != nullptr && devices[i].get() == device)
+            return (int) i;
+
+    return -1;
+}
+
+juce::ValueTree DeviceManager::getDeviceTree (int deviceUniqueId) const
+{
+    for (const auto& child : state)
+        if (child.hasProperty (DeviceIds::DeviceUniqueId) && idOf (child) == deviceUniqueId)
+            return child;
+
+    return {};
+}
+
+void DeviceManager::addInputListenerOnDeviceThread (int deviceUniqueId, const juce::String& inputId,
+                                                    DeviceInput::Listener* listener)
+{
+    callOnDeviceThread (
+        [this, deviceUniqueId, inputId, listener]
+        {
+            if (const auto device = getDevice (deviceUniqueId))
+                device->addInputListener (device->getInputIndex (inputId), listener);
+        });
+}
+
+void DeviceManager::rebuildDeviceInputs (Device& device)
+{
+    callOnDeviceThread (
+        [this, id = device.getDeviceUniqueId()]
+        {
+            if (const auto found = getDevice (id))
+                found->updateInputs();
+        });
+}
+
+void DeviceManager::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    removeDevice (idOf (child));
+}

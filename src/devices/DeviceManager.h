@@ -1,0 +1,165 @@
+#pragma once
+
+#include "devices/Device.h"
+#include "devices/TreeDefaults.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** Owns the running devices and the "DeviceManager" thread, which drains
+    every device's value queue, runs the mapping chain and runs the jobs
+    posted with callOnDeviceThread, one per pass, in the order posted.
+
+    Threads: callOnDeviceThread*, getDevice*, getNumDevices and the index
+    look-ups from any thread; the device list changes only in jobs on the
+    "DeviceManager" thread; everything that touches the tree on the message
+    thread. Devices are always destroyed on the message thread, whoever lets
+    go of them last, because their nodes and juce::Values live there. */
+class DeviceManager : private juce::Thread, private juce::ValueTree::Listener
+{
+public:
+    using Job = std::function<void()>;
+    using DeviceFactory = std::function<std::shared_ptr<Device> (const juce::ValueTree& deviceNode)>;
+
+    static constexpr int taskRingSize = 4096;
+
+    /** The one instance, made on first use; nullptr while it is being made. */
+    static DeviceManager* getInstance();
+    static DeviceManager* getInstanceWithoutCreating() noexcept;
+
+    /** Shut-down: stops the thread after running the jobs still queued. Message thread. */
+    static void deleteInstance();
+
+    //==============================================================================
+    /** Adds a device family to the factory: DeviceType text (compared
+        exactly), the name the menus show, and the function that makes the
+        device from its node (the device binds the node). Call at start-up. */
+    static void registerDeviceType (const juce::String& deviceType, const juce::String& displayName,
+                                    DeviceFactory factory);
+
+    /** "NAME-ERROR" for a type that has no display name. */
+    static juce::String getDeviceTypeDisplayName (const juce::String& deviceType);
+
+    //==============================================================================
+    /** How mapping nodes that refer to a device are counted and deleted; the
+        arrangement manager installs these. Without them no device counts as used. */
+    struct DeviceReferenceHooks
+    {
+        std::function<int (int deviceUniqueId)> count;
+        std::function<void (int deviceUniqueId)> remove;
+    };
+    static void setDeviceReferenceHooks (DeviceReferenceHooks hooks);
+
+    /** How the open project is read and loaded again (convertDevice); the
+        application installs these. Without them convertDevice does nothing. */
+    struct ProjectHooks
+    {
+        std::function<juce::ValueTree()> getProject;
+        std::function<void (juce::ValueTree)> loadProject;
+    };
+    static void setProjectHooks (ProjectHooks hooks);
+
+    //==============================================================================
+    /** Any thread. Queues a job for the "DeviceManager" thread; when 4095
+        jobs wait already it is dropped and false is returned. */
+    bool callOnDeviceThread (Job job);
+
+    /** Any thread. For jobs that detach or release objects: never dropped; a
+        full ring spills into an overflow list that keeps the posting order. */
+    void callOnDeviceThreadWithoutDropping (Job job);
+
+    int getNumWaitingJobs() const noexcept;
+
+    /** Sleeps 1 ms at a time until no job waits. */
+    void waitForTaskQueue();
+
+    bool isDeviceThread() const noexcept { return juce::Thread::getCurrentThreadId() == getThreadId(); }
+
+    //==============================================================================
+    /** Message thread. Makes the device of a node by its DeviceType, connects
+        it and adds it to the list; an unknown type makes nothing. A node not
+        yet in the project is appended to the device list once the device is in. */
+    void createDevice (const juce::ValueTree& deviceNode);
+
+    /** Message thread. Binds to the root's "DEVICEMANGER" node (made when
+        missing) and creates its devices. */
+    void loadDevices (juce::ValueTree projectRoot);
+
+    /** Removes the device with this id on the "DeviceManager" thread (posted
+        from other threads); its listeners hear deviceRemoved there. */
+    void removeDevice (int deviceUniqueId);
+
+    /** Posts the removal of every device in the list. */
+    void removeAllDevices();
+
+    /** Message thread. Removes the selected device, asking first when
+        mappings use it; false when the user cancelled. */
+    bool removeCurrentDevice();
+
+    /** Message thread. Loads the project again with the device turned into another type. */
+    void convertDevice (int deviceUniqueId, const juce::String& newDeviceType);
+
+    /** The project copy convertDevice loads: the device and every mapping reference to it take the new type. */
+    static juce::ValueTree makeConvertedProject (const juce::ValueTree& projectRoot, int deviceUniqueId,
+                                                 const juce::String& newDeviceType);
+
+    /** Message thread. */
+    void selectDevice (const juce::ValueTree& deviceNode);
+    bool isCurrentDevice (const juce::ValueTree& deviceNode) const;
+
+    //==============================================================================
+    /** Any thread: the device with that id, kept alive while the caller holds it. */
+    std::shared_ptr<Device> getDevice (int deviceUniqueId) const;
+    std::shared_ptr<Device> getDeviceAt (int index) const;
+    int getNumDevices() const;
+    int getDeviceIndex (int deviceUniqueId) const;
+    int getIndexOf (const Device* device) const;
+
+    /** Message thread. The "DEVICE" node with that id, invalid when none. */
+    juce::ValueTree getDeviceTree (int deviceUniqueId) const;
+
+    /** Message thread. The project's "DEVICEMANGER" node. */
+    juce::ValueTree getState() const { return state; }
+
+    /** Posts a job that adds the listener to the device's input (nothing when either is missing). */
+    void addInputListenerOnDeviceThread (int deviceUniqueId, const juce::String& inputId,
+                                         DeviceInput::Listener* listener);
+
+    /** Posts a job that rebuilds the device's inputs, if it is still in the list then. */
+    void rebuildDeviceInputs (Device& device);
+
+private:
+    DeviceManager();
+    ~DeviceManager() override;
+
+    bool post (Job&& job, bool mayDrop);
+    void run() override;
+    bool takeNextJob (Job& job);
+    void addDeviceOnDeviceThread (std::shared_ptr<Device> device);
+    void removeDeviceOnDeviceThread (int deviceUniqueId);
+
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
+    // Jobs: a fixed ring for the common case, an overflow list only for jobs
+    // that must not be dropped. Once the overflow list holds a job every
+    // later post goes there too, so jobs keep their order.
+    juce::AbstractFifo taskQueue{taskRingSize};
+    std::array<Job, taskRingSize> taskSlots;
+    std::deque<Job> overflow;
+    std::atomic<int> overflowSize{0};
+    juce::CriticalSection postLock;
+
+    // Changed only on the "DeviceManager" thread, which reads it without the lock.
+    std::vector<std::shared_ptr<Device>> devices;
+    mutable juce::CriticalSection devicesLock;
+
+    TreeDefaults stateDefaults;
+    juce::ValueTree state;
+
+    JUCE_DECLARE_NON_COPYABLE (DeviceManager)
+};

@@ -1,0 +1,95 @@
+// The program-wide services the device manager relies on: the dialog
+// service, the global undo manager and the deferred-deletion base.
+
+#include "app/DialogService.h"
+#include "app/GlobalUndoManager.h"
+#include "app/SafelyDeleted.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RecordingAnswerer : DialogService::Answerer
+{
+    int answerQuestion (const DialogService::Question& q) override
+    {
+        log.add ("question " + q.title + " [" + q.buttons.joinIntoString ("|") + "]");
+        return 2;
+    }
+    void alertShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
+    {
+        log.add ("alert " + title + ": " + message);
+    }
+    void noticeShown (const juce::String& title, const juce::String&, DialogService::Icon) override
+    {
+        log.add ("notice " + title);
+    }
+    juce::File chooseFile (const DialogService::FileRequest& request) override
+    {
+        log.add (juce::String (request.forSaving ? "save " : "open ") + request.patterns);
+        return request.forSaving ? juce::File() : juce::File ("/tmp/chosen.device");
+    }
+
+    juce::StringArray log;
+};
+
+struct Detachable : SafelyDeleted
+{
+    void prepareForDeletion() override { setDetached(); }
+};
+} // namespace
+
+TEST (DialogService, EveryDialogGoesToTheInstalledAnswerer)
+{
+    RecordingAnswerer answerer;
+    {
+        DialogService::ScopedAnswerer scope (answerer);
+        EXPECT_EQ (DialogService::askQuestion ({"Quit", "Save first?", {"Save", "Don't Save", "Cancel"}}), 2);
+        DialogService::showAlert ("Connection Error", "The port is in use.");
+        DialogService::showNotice ("Saved", "The device was saved.");
+        EXPECT_EQ (DialogService::chooseFileToOpen ("Load Device", {}, "*.device"), juce::File ("/tmp/chosen.device"));
+        EXPECT_EQ (DialogService::chooseFileToSave ("Save Device", {}, "*.device"), juce::File());
+    }
+
+    EXPECT_EQ (DialogService::getAnswerer(), nullptr);
+    EXPECT_EQ (answerer.log, juce::StringArray ({"question Quit [Save|Don't Save|Cancel]",
+                                                 "alert Connection Error: The port is in use.", "notice Saved",
+                                                 "open *.device", "save *.device"}));
+}
+
+TEST (DialogService, ButtonResultsFollowJuceAlertWindows)
+{
+    struct Case
+    {
+        int index, count, result;
+    };
+    for (const auto& c : {Case{0, 1, 0}, Case{0, 2, 1}, Case{1, 2, 0}, Case{0, 3, 1}, Case{1, 3, 2}, Case{2, 3, 0}})
+        EXPECT_EQ (DialogService::resultForButton (c.index, c.count), c.result) << c.index << " of " << c.count;
+}
+
+TEST (GlobalUndoManager, OneInstanceUntilDeleted)
+{
+    auto* first = getGlobalUndoManager();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (getGlobalUndoManager(), first);
+
+    deleteGlobalUndoManager();
+    auto* fresh = getGlobalUndoManager();
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_EQ (fresh->getNumActionsInCurrentTransaction(), 0);
+    deleteGlobalUndoManager();
+}
+
+TEST (SafelyDeleted, StateOnlyMovesForward)
+{
+    Detachable object;
+    EXPECT_EQ (object.getState(), SafelyDeleted::inUse);
+    EXPECT_EQ (object.markForDeletion(), SafelyDeleted::inUse);
+    EXPECT_EQ (object.getState(), SafelyDeleted::markedForDeletion);
+    EXPECT_FALSE (object.isDetached());
+
+    object.prepareForDeletion();
+    EXPECT_TRUE (object.isDetached());
+    EXPECT_EQ (object.markForDeletion(), SafelyDeleted::detached);
+    EXPECT_TRUE (object.isDetached());
+}
