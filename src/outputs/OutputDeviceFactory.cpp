@@ -1,5 +1,6 @@
 #include "outputs/OutputDeviceFactory.h"
 
+#include "outputs/DeviceFeedbackOutputDevice.h"
 #include "outputs/GlobalMuteOutputDevice.h"
 #include "outputs/MidiOutputDevice.h"
 #include "outputs/OscOutputDevice.h"
@@ -18,6 +19,8 @@ std::shared_ptr<OutputDevice> createOutputDevice (const juce::ValueTree& node)
         return std::make_shared<OscOutputDevice> (node);
     if (type == OutputIds::SCENESWITCHOUTPUT)
         return std::make_shared<SceneSwitchOutputDevice> (node);
+    if (type == OutputIds::DEVICEFEEDBACKOUTPUT)
+        return std::make_shared<DeviceFeedbackOutputDevice> (node);
     if (type == OutputIds::GLOBALMUTEOUTPUT)
         return std::make_shared<GlobalMuteOutputDevice> (node);
     if (type == OutputIds::SPEECHOUTPUT)

@@ -2,6 +2,7 @@
 #include "model/ModelIds.h"
 #include "outputs/GlobalMuteOutputDevice.h"
 #include "outputs/MidiOutputManager.h"
+#include "outputs/OscDestinationManager.h"
 #include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"
 #include "outputs/SceneSwitchOutputDevice.h"
@@ -49,6 +50,7 @@ protected:
         OutputDevice::setGlobalMuteIsOn (false);
         OutputDevice::setSoloCount (0);
         MidiOutputManager::deleteInstance();
+        OscDestinationManager::deleteInstance();
     }
 
     juce::ValueTree arrangement() { return root.getChild (0).getChild (0); }
@@ -99,7 +101,8 @@ TEST_F (OutputDeviceTest, TheFactoryMakesOneOutputPerKnownType)
     };
 
     for (const auto& c :
-         {Case{OutputIds::MIDIOUTPUT, true}, Case{OutputIds::SCENESWITCHOUTPUT, true},
+         {Case{OutputIds::MIDIOUTPUT, true}, Case{OutputIds::OSCOUTPUT, true},
+          Case{OutputIds::DEVICEFEEDBACKOUTPUT, true}, Case{OutputIds::SCENESWITCHOUTPUT, true},
           Case{OutputIds::GLOBALMUTEOUTPUT, true}, Case{OutputIds::SPEECHOUTPUT, true},
           Case{OutputIds::SYSTEMCONTROLOUTPUT, true}, Case{"FOOOUTPUT", false}, Case{ModelIds::MAPPINGOUTPUT, false}})
     {
