@@ -1,5 +1,7 @@
 #include "outputs/DeviceFeedbackOutputDevice.h"
 
+#include "devices/DeviceManager.h"
+
 #include "outputs/OutputIds.h"
 
 #include <juce_events/juce_events.h>
@@ -8,15 +10,31 @@ namespace
 {
 DeviceFeedbackOutputDevice::DeviceAccess deviceAccess;
 
+// Registering and unregistering with a device must never be dropped.
 void callOnDeviceThread (std::function<void()> job)
 {
     if (deviceAccess.callOnDeviceThread)
         deviceAccess.callOnDeviceThread (std::move (job));
+    else if (auto* manager = DeviceManager::getInstanceWithoutCreating())
+        manager->callOnDeviceThreadWithoutDropping (std::move (job));
 }
 
-Device* findDevice (int id)
+std::shared_ptr<Device> findDevice (int id)
 {
-    return deviceAccess.findDevice ? deviceAccess.findDevice (id) : nullptr;
+    if (deviceAccess.findDevice)
+        return deviceAccess.findDevice (id);
+
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    return manager != nullptr ? manager->getDevice (id) : nullptr;
+}
+
+juce::ValueTree findDeviceNode (int id)
+{
+    if (deviceAccess.findDeviceNode)
+        return deviceAccess.findDeviceNode (id);
+
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    return manager != nullptr ? manager->getDeviceTree (id) : juce::ValueTree();
 }
 
 juce::Identifier toIdentifier (const juce::var& value)
@@ -136,7 +154,7 @@ void DeviceFeedbackOutputDevice::listenToDevice (int newDeviceUniqueId)
     callOnDeviceThread (
         [listener = removalListener]
         {
-            if (auto* device = findDevice (listener->deviceId))
+            if (auto device = findDevice (listener->deviceId))
                 device->addDeviceListener (listener.get());
         });
 }
@@ -152,7 +170,7 @@ void DeviceFeedbackOutputDevice::stopListening()
     callOnDeviceThread (
         [listener = std::move (removalListener)]
         {
-            if (auto* device = findDevice (listener->deviceId))
+            if (auto device = findDevice (listener->deviceId))
                 device->removeDeviceListener (listener.get());
         });
 
@@ -162,7 +180,7 @@ void DeviceFeedbackOutputDevice::stopListening()
 void DeviceFeedbackOutputDevice::updateValidity()
 {
     const int id = deviceUniqueId;
-    deviceMissing = id != -1 && !(deviceAccess.findDeviceNode && deviceAccess.findDeviceNode (id).isValid());
+    deviceMissing = id != -1 && !findDeviceNode (id).isValid();
     setProperty (OutputIds::Valid, !deviceMissing.load());
 }
 
@@ -173,7 +191,7 @@ void DeviceFeedbackOutputDevice::sendValue (float value)
     if (id == -1)
         return;
 
-    if (auto* device = findDevice (id))
+    if (auto device = findDevice (id))
     {
         juce::Identifier output;
         juce::var setting;

@@ -15,12 +15,13 @@
 class DeviceFeedbackOutputDevice : public OutputDevice
 {
 public:
-    /** How these outputs reach the devices; the device manager installs it
-        once at start-up (before any output exists). */
+    /** How these outputs reach the devices: by default through the
+        DeviceManager; each function set here replaces its default (tests).
+        Set before any output exists. */
     struct DeviceAccess
     {
         /** The running device with the id, or null; "DeviceManager" thread. */
-        std::function<Device*(int deviceUniqueId)> findDevice;
+        std::function<std::shared_ptr<Device> (int deviceUniqueId)> findDevice;
         /** The project's "DEVICE" node with the id, or an invalid tree; message thread. */
         std::function<juce::ValueTree (int deviceUniqueId)> findDeviceNode;
         /** Runs a job on the "DeviceManager" thread. */

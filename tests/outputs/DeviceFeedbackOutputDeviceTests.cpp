@@ -42,15 +42,15 @@ protected:
         {
             auto node = makeDeviceNode (TestDevice::typeName, id);
             deviceList.appendChild (node, nullptr);
-            devices.push_back (std::make_unique<FeedbackDevice> (node));
+            devices.push_back (std::make_shared<FeedbackDevice> (node));
         }
 
         DeviceFeedbackOutputDevice::setDeviceAccess ({
-            [this] (int id) -> Device*
+            [this] (int id) -> std::shared_ptr<Device>
             {
                 for (auto& device : devices)
                     if (device->getDeviceUniqueId() == id)
-                        return device.get();
+                        return device;
                 return nullptr;
             },
             [this] (int id) { return deviceList.getChildWithProperty (DeviceIds::DeviceUniqueId, id); },
@@ -91,7 +91,7 @@ protected:
     }
 
     juce::ValueTree deviceList;
-    std::vector<std::unique_ptr<FeedbackDevice>> devices;
+    std::vector<std::shared_ptr<FeedbackDevice>> devices;
     std::vector<std::function<void()>> jobs;
 };
 } // namespace
