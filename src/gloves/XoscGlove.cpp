@@ -1,6 +1,7 @@
 #include "gloves/XoscGlove.h"
 
 #include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/XoscGloveIds.h"
 #include "model/InputType.h"
@@ -69,6 +70,13 @@ XoscGlove::~XoscGlove()
     pulseTimer.stop();
     decoder.removeListener (this);
     orientationProcessor.removeListener (this);
+}
+
+void XoscGlove::registerDeviceType()
+{
+    DeviceManager::registerDeviceType (XoscGloveIds::deviceType.toString(), "Orbek Glove (veltro)",
+                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
+                                       { return std::make_shared<XoscGlove> (node); });
 }
 
 juce::StringArray XoscGlove::getDefaultPostureNames()

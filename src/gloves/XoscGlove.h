@@ -73,6 +73,9 @@ public:
     explicit XoscGlove (const juce::ValueTree& deviceState);
     ~XoscGlove() override;
 
+    /** Adds the glove to the device factory under "OrbekGloveDevice". Start-up, message thread. */
+    static void registerDeviceType();
+
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     char getHandLetter() const override { return isRightHand() != 0 ? 'R' : 'L'; }

@@ -1,5 +1,6 @@
 #include "FakeXoscBoard.h"
 #include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/XoscGlove.h"
 #include "gloves/XoscGloveIds.h"
@@ -590,4 +591,29 @@ TEST (XoscGloveSearch, HandChangeMovesAGloveToTheRightHandsPorts)
     ASSERT_TRUE (pumpUntil ([&] { return glove->getBoard().isConnected(); }));
     EXPECT_EQ (right.receivedAt ("/ping").size(), 1u);
     glove->removeStatusListener (&status);
+}
+
+TEST (XoscGloveFactory, DeviceManagerMakesAndConnectsTheGloveFromItsNode)
+{
+    XoscGlove::registerDeviceType();
+    EXPECT_EQ (DeviceManager::getDeviceTypeDisplayName ("OrbekGloveDevice"), "Orbek Glove (veltro)");
+
+    auto* manager = DeviceManager::getInstance();
+    auto node = makeGloveNode (0);
+    node.setProperty (DeviceIds::DeviceUniqueId, 23456, nullptr);
+    node.setProperty (XoscGloveIds::CustomConnectionData, true, nullptr);
+    node.setProperty (XoscGloveIds::IPAddress, "127.0.0.1", nullptr);
+    node.setProperty (XoscGloveIds::SendPort, findFreePort(), nullptr);
+    node.setProperty (XoscGloveIds::ReceivePort, findFreePort(), nullptr);
+
+    manager->createDevice (node);
+    ASSERT_TRUE (pumpUntil ([&] { return manager->getDevice (23456) != nullptr; }));
+
+    auto glove = std::dynamic_pointer_cast<XoscGlove> (manager->getDevice (23456));
+    ASSERT_NE (glove, nullptr);
+    EXPECT_EQ ((int) glove->getConnectionState().getValue(), 3); // connect ran: searching
+    glove.reset();
+
+    DeviceManager::deleteInstance();
+    pumpFor (20);
 }
