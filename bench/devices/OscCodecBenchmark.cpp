@@ -87,9 +87,10 @@ void Parse_Sensors_Zarvin (benchmark::State& state)
 void Parse_Bundle_Zarvin (benchmark::State& state)
 {
     const auto& datagram = bundleDatagram();
+    OscBundle bundle; // reused, as the receive thread does
     for (auto _ : state)
     {
-        OscBundle bundle (datagram.data(), datagram.size());
+        bundle.parse (datagram.data(), datagram.size());
         float sum = 0;
         bundle.forEachMessage (
             [&sum] (const OscMessage& message)

@@ -29,14 +29,6 @@ std::string formatDouble (double value)
 }
 } // namespace
 
-void OscArgument::reset (char newType) noexcept
-{
-    type = newType;
-    text.clear();
-    blob.clear();
-    bits = 0;
-}
-
 void OscArgument::setBits (char newType, uint64_t newBits) noexcept
 {
     reset (newType);

@@ -72,7 +72,14 @@ public:
 private:
     friend class OscMessage;
 
-    void reset (char newType) noexcept;
+    void reset (char newType) noexcept
+    {
+        type = newType;
+        text.clear();
+        blob.clear();
+        bits = 0;
+    }
+
     void setBits (char newType, uint64_t bits) noexcept;
     uint64_t bitsIf (char expectedType) const noexcept { return type == expectedType ? bits : 0; }
 

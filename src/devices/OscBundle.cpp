@@ -61,8 +61,21 @@ int OscBundle::parse (const char* data, size_t size)
     return parse (data, size, 0);
 }
 
+std::unique_ptr<OscMessage> OscBundle::takeSpareMessage()
+{
+    if (spareMessages.empty())
+        return std::make_unique<OscMessage>();
+
+    auto message = std::move (spareMessages.back());
+    spareMessages.pop_back();
+    return message;
+}
+
 int OscBundle::parse (const char* data, size_t size, int depth)
 {
+    for (auto& element : elements)
+        if (element != nullptr && element->getTypeChar() == '/')
+            spareMessages.emplace_back (static_cast<OscMessage*> (element.release()));
     clear();
 
     const auto fail = [this] (int code)
@@ -114,8 +127,12 @@ int OscBundle::parse (const char* data, size_t size, int depth)
 
         if (length > 0 && element[0] == '/')
         {
-            content = std::make_unique<OscMessage>();
-            content->parse (element, length);
+            // A failed parse may leave a recycled message as it was: the
+            // result, not the message's validity, decides.
+            auto message = takeSpareMessage();
+            if (message->parse (element, length) != parsedOk)
+                return fail (badBundleElement);
+            content = std::move (message);
         }
         else if (length > 0 && element[0] == '#' && depth < maxNestingDepth)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/OscContent.h"
+#include "devices/OscMessage.h"
 
 #include <memory>
 #include <string>
@@ -39,9 +40,12 @@ public:
 
 private:
     int parse (const char* data, size_t size, int depth);
-};
+    std::unique_ptr<OscMessage> takeSpareMessage();
 
-#include "devices/OscMessage.h"
+    // Messages of the previous parse, reused by the next one: a bundle that
+    // parses datagram after datagram allocates nothing once warmed up.
+    std::vector<std::unique_ptr<OscMessage>> spareMessages;
+};
 
 template <typename Visitor>
 void OscBundle::forEachMessage (Visitor&& visit) const

@@ -139,8 +139,6 @@ int OscMessage::parse (const char* data, size_t size)
     if (data[0] != '/')
         return notAMessage;
 
-    clear();
-
     const auto fail = [this] (int code)
     {
         clear();
@@ -168,15 +166,18 @@ int OscMessage::parse (const char* data, size_t size)
     if (position > size)
         return fail (argumentBeyondData);
 
+    // Arguments already in the message are reused in place: a message that
+    // parses datagram after datagram allocates nothing once warmed up.
     address.assign (data, size_t (addressEnd - data));
-    arguments.reserve (size_t (tagsEnd - tags));
+    arguments.resize (size_t (tagsEnd - tags));
 
     bool unknownTypeSeen = false;
     for (const char* tag = tags; tag < tagsEnd; ++tag)
     {
         const size_t remaining = size - position;
         const char* const p = data + position;
-        OscArgument& argument = arguments.emplace_back();
+        OscArgument& argument = arguments[size_t (tag - tags)];
+        argument.reset (0);
 
         switch (*tag)
         {

@@ -90,7 +90,7 @@ void OscReceiver::dispatch (const char* data, size_t size)
     }
     else if (data[0] == '#')
     {
-        const OscBundle bundle (data, size);
+        bundle.parse (data, size);
         bundle.forEachMessage ([this] (const OscMessage& element) { deliver (element); });
     }
 }

@@ -58,6 +58,7 @@ private:
     // Touched by the receiving thread only; reused for every datagram.
     std::vector<char> buffer;
     OscMessage message;
+    OscBundle bundle;
 
     JUCE_DECLARE_NON_COPYABLE (OscReceiver)
 };

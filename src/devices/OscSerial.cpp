@@ -72,8 +72,7 @@ void OscSerial::dispatchFrame (const char* frame, size_t size)
 {
     if (frame[0] == '#')
     {
-        const OscBundle bundle (frame, size);
-        if (bundle.isValid())
+        if (bundle.parse (frame, size) == OscContent::parsedOk)
             bundle.forEachMessage ([this] (const OscMessage& element) { deliver (element); });
     }
     else if (frame[0] == '/')

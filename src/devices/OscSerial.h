@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/OscBundle.h"
 #include "devices/OscConnection.h"
 #include "devices/SerialPort.h"
 #include "devices/SlipDecoder.h"
@@ -43,4 +44,5 @@ private:
     // Touched by the worker only.
     SlipDecoder decoder;
     OscMessage message;
+    OscBundle bundle;
 };

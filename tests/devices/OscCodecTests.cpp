@@ -588,3 +588,42 @@ TEST (OscCodec, DeepNestingIsRejectedNotOverflowed)
     const Bytes huge = nest (3000);
     EXPECT_EQ (bundle.parse (chars (huge), huge.size()), 26);
 }
+
+// The receive paths parse datagram after datagram into the same objects.
+TEST (OscCodec, ReusedMessageAndBundleHoldOnlyTheLatestPacket)
+{
+    OscMessage message;
+    OscMessage wide ("/wide", "text");
+    wide.addInt (5);
+    wide.addDouble (2.5);
+    const Bytes wideBytes = encode (wide);
+    ASSERT_EQ (parseMessage (message, wideBytes), 0);
+
+    OscMessage narrow ("/n");
+    narrow.addFloat (1.0f);
+    ASSERT_EQ (parseMessage (message, encode (narrow)), 0);
+    ASSERT_EQ (message.arguments.size(), 1u);
+    EXPECT_EQ (message.arguments[0].getType(), 'f');
+    EXPECT_EQ (message.arguments[0].getString(), "");
+    EXPECT_EQ (encode (message), encode (narrow));
+
+    const Bytes m1 = encode (wide);
+    const Bytes m2 = encode (narrow);
+    const Bytes first = bundleHeader (1) + element (m1) + element (m2);
+    OscBundle bundle;
+    ASSERT_EQ (bundle.parse (chars (first), first.size()), 0);
+
+    // An element that fails early (size not a multiple of 4) must not pass
+    // as the message a recycled element held before.
+    const Bytes broken = bundleHeader (2) + element (text ("/x") + Bytes{0, 0, ',', 0, 0}) + Bytes{0};
+    EXPECT_EQ (bundle.parse (chars (broken), broken.size()), 26);
+    EXPECT_TRUE (bundle.elements.empty());
+
+    ASSERT_EQ (bundle.parse (chars (first), first.size()), 0);
+    const Bytes second = bundleHeader (3) + element (m2);
+    ASSERT_EQ (bundle.parse (chars (second), second.size()), 0);
+    std::vector<std::string> seen;
+    bundle.forEachMessage ([&] (const OscMessage& m) { seen.push_back (m.address + ":" + m.arguments[0].print()); });
+    EXPECT_EQ (seen, (std::vector<std::string>{"/n:1.000000"}));
+    EXPECT_EQ (encode (bundle), second);
+}
