@@ -109,47 +109,6 @@ void OscArgument::setBlob (const char* data, size_t size)
         blob.insert (blob.end(), data, data + size);
 }
 
-int32_t OscArgument::getInt() const noexcept
-{
-    return int32_t (uint32_t (bitsIf ('i')));
-}
-int64_t OscArgument::getInt64() const noexcept
-{
-    return int64_t (bitsIf ('h'));
-}
-uint64_t OscArgument::getTimeTag() const noexcept
-{
-    return bitsIf ('t');
-}
-char OscArgument::getChar() const noexcept
-{
-    return char (bitsIf ('c'));
-}
-uint32_t OscArgument::getRgba() const noexcept
-{
-    return uint32_t (bitsIf ('r'));
-}
-uint32_t OscArgument::getMidi() const noexcept
-{
-    return uint32_t (bitsIf ('m'));
-}
-
-float OscArgument::getFloat() const noexcept
-{
-    const auto raw = uint32_t (bitsIf ('f'));
-    float value;
-    std::memcpy (&value, &raw, sizeof value);
-    return value;
-}
-
-double OscArgument::getDouble() const noexcept
-{
-    const auto raw = bitsIf ('d');
-    double value;
-    std::memcpy (&value, &raw, sizeof value);
-    return value;
-}
-
 bool OscArgument::isKnownType (char typeTag) noexcept
 {
     switch (typeTag)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,16 +41,16 @@ public:
     /** The type tag, 0 when no setter was called. */
     char getType() const noexcept { return type; }
 
-    int32_t getInt() const noexcept;
-    float getFloat() const noexcept;
+    int32_t getInt() const noexcept { return int32_t (uint32_t (bitsIf ('i'))); }
+    float getFloat() const noexcept { return asFloat (uint32_t (bitsIf ('f'))); }
     const std::string& getString() const noexcept { return text; }
     const std::vector<char>& getBlob() const noexcept { return blob; }
-    int64_t getInt64() const noexcept;
-    uint64_t getTimeTag() const noexcept;
-    double getDouble() const noexcept;
-    char getChar() const noexcept;
-    uint32_t getRgba() const noexcept;
-    uint32_t getMidi() const noexcept;
+    int64_t getInt64() const noexcept { return int64_t (bitsIf ('h')); }
+    uint64_t getTimeTag() const noexcept { return bitsIf ('t'); }
+    double getDouble() const noexcept { return asDouble (bitsIf ('d')); }
+    char getChar() const noexcept { return char (bitsIf ('c')); }
+    uint32_t getRgba() const noexcept { return uint32_t (bitsIf ('r')); }
+    uint32_t getMidi() const noexcept { return uint32_t (bitsIf ('m')); }
 
     bool isBool() const noexcept { return type == 'T' || type == 'F'; }
     bool isTrue() const noexcept { return type == 'T'; }
@@ -82,6 +83,20 @@ private:
 
     void setBits (char newType, uint64_t bits) noexcept;
     uint64_t bitsIf (char expectedType) const noexcept { return type == expectedType ? bits : 0; }
+
+    static float asFloat (uint32_t raw) noexcept
+    {
+        float value;
+        std::memcpy (&value, &raw, sizeof value);
+        return value;
+    }
+
+    static double asDouble (uint64_t raw) noexcept
+    {
+        double value;
+        std::memcpy (&value, &raw, sizeof value);
+        return value;
+    }
 
     char type = 0;
     std::string text;

@@ -76,6 +76,15 @@ void OscMessage::clear()
 
 namespace
 {
+// Addresses and type tags are short: a plain loop beats a call to memchr.
+inline const char* findByte (const char* p, const char* end, char wanted)
+{
+    for (; p < end; ++p)
+        if (*p == wanted)
+            return p;
+    return nullptr;
+}
+
 // Arguments without a type have no tag: a NUL in the type-tag string would
 // cut it short for the receiver.
 size_t countTypedArguments (const std::vector<OscArgument>& arguments)
@@ -146,17 +155,17 @@ int OscMessage::parse (const char* data, size_t size)
     };
 
     const char* const end = data + size;
-    const auto* addressEnd = static_cast<const char*> (std::memchr (data, 0, size));
+    const char* const addressEnd = findByte (data, end, 0);
     if (addressEnd == nullptr)
         return fail (addressNotTerminated);
 
     // The bytes between the address's NUL and the ',' are not checked.
-    const auto* comma = static_cast<const char*> (std::memchr (addressEnd, ',', size_t (end - addressEnd)));
+    const char* const comma = findByte (addressEnd, end, ',');
     if (comma == nullptr)
         return fail (noTypeTags);
 
     const char* const tags = comma + 1;
-    const auto* tagsEnd = static_cast<const char*> (std::memchr (tags, 0, size_t (end - tags)));
+    const char* const tagsEnd = findByte (tags, end, 0);
     if (tagsEnd == nullptr)
         return fail (typeTagsNotTerminated);
 
