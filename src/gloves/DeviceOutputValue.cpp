@@ -82,7 +82,7 @@ bool decodeBounded (const juce::var& value, juce::uint8* dest, size_t maxBytes, 
 
     juce::MemoryBlock block;
 
-    if (! block.fromBase64Encoding (juce::String ((int) bytesKept) + text.substring (dot)))
+    if (!block.fromBase64Encoding (juce::String ((int) bytesKept) + text.substring (dot)))
         return false;
 
     std::memcpy (dest, block.getData(), juce::jmin (bytesKept, block.getSize()));
@@ -105,7 +105,7 @@ void decodeColourWithParameter (const juce::var& value, juce::Colour& colour, fl
     juce::uint8 bytes[colourWithParameterSize];
     juce::int64 declaredSize;
 
-    if (! decodeBounded (value, bytes, sizeof (bytes), declaredSize) || declaredSize != (juce::int64) sizeof (bytes))
+    if (!decodeBounded (value, bytes, sizeof (bytes), declaredSize) || declaredSize != (juce::int64) sizeof (bytes))
     {
         colour = juce::Colour (0xff000000);
         parameter = 0.0f;

@@ -24,9 +24,9 @@ State& state()
     return s;
 }
 
-const juce::String projectWildcard { "*.zarvin" };
-const juce::String openTitle { "Please select a file to open..." };
-const juce::String saveTitle { "Please select where you would like to save the file..." };
+const juce::String projectWildcard{"*.zarvin"};
+const juce::String openTitle{"Please select a file to open..."};
+const juce::String saveTitle{"Please select where you would like to save the file..."};
 
 bool isProjectWildcard (const juce::String& wildcard)
 {
@@ -40,10 +40,10 @@ juce::File chooseFile (const juce::String& title, const juce::String& wildcard, 
 }
 bool writeTreeXml (const juce::ValueTree& tree, const juce::File& file)
 {
-    if (! tree.isValid() || file == juce::File() || file.isDirectory())
+    if (!tree.isValid() || file == juce::File() || file.isDirectory())
         return false;
 
-    if (! file.getParentDirectory().createDirectory())
+    if (!file.getParentDirectory().createDirectory())
         return false;
 
     const auto xml = tree.createXml();
@@ -58,7 +58,7 @@ bool writeTreeXml (const juce::ValueTree& tree, const juce::File& file)
     {
         juce::FileOutputStream out (temporary.getFile());
 
-        if (! out.openedOk())
+        if (!out.openedOk())
             return false;
 
         xml->writeTo (out, juce::XmlElement::TextFormat());
@@ -75,7 +75,7 @@ bool writeTreeXml (const juce::ValueTree& tree, const juce::File& file)
 //==============================================================================
 bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, const juce::String& wildcard)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || !file.existsAsFile())
         return false;
 
     const auto xml = juce::XmlDocument::parse (file);
@@ -85,7 +85,7 @@ bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, con
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (! tree.isValid())
+    if (!tree.isValid())
         return false;
 
     destination = tree;
@@ -102,7 +102,7 @@ bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, con
 
 bool saveTreeToFile (const juce::ValueTree& tree, const juce::File& file, bool isProject)
 {
-    if (! writeTreeXml (tree, file))
+    if (!writeTreeXml (tree, file))
         return false;
 
     if (isProject)
@@ -132,7 +132,7 @@ bool browseAndSaveTree (const juce::ValueTree& tree, const juce::String& wildcar
 
     const auto isProject = (wildcard == projectWildcard);
 
-    if (! saveTreeToFile (tree, file, isProject))
+    if (!saveTreeToFile (tree, file, isProject))
         return false;
 
     // Only once the project is in the file does it become the current one.
@@ -173,7 +173,7 @@ bool askToSaveBeforeLoading (const juce::ValueTree& projectTree)
     {
         // A save that failed or was cancelled keeps the open project: loading
         // now would throw away the work the user just asked to keep.
-        if (! saveProject (projectTree))
+        if (!saveProject (projectTree))
             return false;
 
         if (const auto& notice = state().dialogs.showNotice)
@@ -248,7 +248,7 @@ juce::ValueTree prepareLoadedProject (juce::ValueTree tree)
     if (tree.hasType (ModelIds::ZARVINMODEL))
         importLegacyProject (tree);
 
-    if (! tree.isValid())
+    if (!tree.isValid())
     {
         tree = juce::ValueTree (ModelIds::ZARVIN);
         clearCurrentFile();
@@ -256,7 +256,7 @@ juce::ValueTree prepareLoadedProject (juce::ValueTree tree)
 
     updateDeviceReferences (tree);
 
-    TreeDefaults rootDefaults { ModelIds::ZARVIN, {} };
+    TreeDefaults rootDefaults{ModelIds::ZARVIN, {}};
     rootDefaults.defaults.set (ModelIds::version, currentProjectVersion);
     rootDefaults.defaults.set (ModelIds::GlobalMute, false);
     rootDefaults.defaults.set (ModelIds::PerformMode, false);
@@ -264,7 +264,7 @@ juce::ValueTree prepareLoadedProject (juce::ValueTree tree)
 
     tree.setProperty (ModelIds::version, currentProjectVersion, nullptr);
 
-    if (! tree.getChildWithName (ModelIds::ARRANGEMENTMANAGER).isValid())
+    if (!tree.getChildWithName (ModelIds::ARRANGEMENTMANAGER).isValid())
         tree.appendChild (juce::ValueTree (ModelIds::ARRANGEMENTMANAGER), nullptr);
 
     return tree;
@@ -307,7 +307,7 @@ void setDialogs (Dialogs dialogs)
 
 void importLegacyProject (juce::ValueTree& tree)
 {
-    if (! tree.hasType (ModelIds::ZARVINMODEL))
+    if (!tree.hasType (ModelIds::ZARVINMODEL))
         return;
 
     const auto& ask = state().dialogs.askSaveCopyOfOldProject;

@@ -19,7 +19,7 @@ namespace ProjectFiles
 {
 //==============================================================================
 /** The version the running program writes into every project root. */
-inline const juce::String currentProjectVersion { "1.0.8" };
+inline const juce::String currentProjectVersion{"1.0.8"};
 
 /** Reads an XML tree file into destination. False, with destination left as
     it was, when the file is missing, a folder, unreadable or not XML. When the

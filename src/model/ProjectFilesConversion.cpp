@@ -11,42 +11,42 @@ namespace
 // The older format's vocabulary; only the conversion reads it.
 namespace LegacyIds
 {
-const juce::Identifier ARRANGEMENTLIST { "ARRANGEMENTLIST" };
-const juce::Identifier SIDEBAR { "SIDEBAR" };
-const juce::Identifier INSPECTOR { "INSPECTOR" };
-const juce::Identifier SETTINGS { "SETTINGS" };
-const juce::Identifier INPUTSETS { "INPUTSETS" };
-const juce::Identifier OUTPUTSETS { "OUTPUTSETS" };
+const juce::Identifier ARRANGEMENTLIST{"ARRANGEMENTLIST"};
+const juce::Identifier SIDEBAR{"SIDEBAR"};
+const juce::Identifier INSPECTOR{"INSPECTOR"};
+const juce::Identifier SETTINGS{"SETTINGS"};
+const juce::Identifier INPUTSETS{"INPUTSETS"};
+const juce::Identifier OUTPUTSETS{"OUTPUTSETS"};
 
-const juce::Identifier DeviceName { "DeviceName" };
-const juce::Identifier ListenPort { "ListenPort" };
-const juce::Identifier SendPort { "SendPort" };
-const juce::Identifier PostureTrainingSet { "PostureTrainingSet" };
-const juce::Identifier StageRotationData { "StageRotationData" };
-const juce::Identifier CalibrationData { "CalibrationData" };
-const juce::Identifier PostureData { "PostureData" };
+const juce::Identifier DeviceName{"DeviceName"};
+const juce::Identifier ListenPort{"ListenPort"};
+const juce::Identifier SendPort{"SendPort"};
+const juce::Identifier PostureTrainingSet{"PostureTrainingSet"};
+const juce::Identifier StageRotationData{"StageRotationData"};
+const juce::Identifier CalibrationData{"CalibrationData"};
+const juce::Identifier PostureData{"PostureData"};
 
-const juce::Identifier OutputValueSource { "OutputValueSource" };
-const juce::Identifier AltOutputValueSource { "AltOutputValueSource" };
-const juce::Identifier EventOutputMax { "EventOutputMax" };
-const juce::Identifier AltEventOutputMax { "AltEventOutputMax" };
-const juce::Identifier OutputFormat { "OutputFormat" };
+const juce::Identifier OutputValueSource{"OutputValueSource"};
+const juce::Identifier AltOutputValueSource{"AltOutputValueSource"};
+const juce::Identifier EventOutputMax{"EventOutputMax"};
+const juce::Identifier AltEventOutputMax{"AltEventOutputMax"};
+const juce::Identifier OutputFormat{"OutputFormat"};
 
-const juce::Identifier HapticFeedbackProgramme { "HapticFeedbackProgramme" };
-const juce::Identifier ColourSetting1 { "ColourSetting1" };
-const juce::Identifier ColourSetting2 { "ColourSetting2" };
-const juce::Identifier Colour1Value { "Colour1Value" };
-const juce::Identifier Colour2Value { "Colour2Value" };
+const juce::Identifier HapticFeedbackProgramme{"HapticFeedbackProgramme"};
+const juce::Identifier ColourSetting1{"ColourSetting1"};
+const juce::Identifier ColourSetting2{"ColourSetting2"};
+const juce::Identifier Colour1Value{"Colour1Value"};
+const juce::Identifier Colour2Value{"Colour2Value"};
 
-const juce::Identifier InputSetIndex { "InputSetIndex" };
-const juce::Identifier InputSetId { "InputSetId" };
-const juce::Identifier InputSetName { "InputSetName" };
-const juce::Identifier InputIndex { "InputIndex" };
-const juce::Identifier InputName { "InputName" };
+const juce::Identifier InputSetIndex{"InputSetIndex"};
+const juce::Identifier InputSetId{"InputSetId"};
+const juce::Identifier InputSetName{"InputSetName"};
+const juce::Identifier InputIndex{"InputIndex"};
+const juce::Identifier InputName{"InputName"};
 } // namespace LegacyIds
 
 // The one glove of the older format, as today's device type.
-const juce::String firstGloveType { "OrbekGloveDevice" };
+const juce::String firstGloveType{"OrbekGloveDevice"};
 constexpr int firstDeviceUniqueId = 10000;
 
 void removeProperties (juce::ValueTree& node, std::initializer_list<juce::Identifier> names)
@@ -109,7 +109,7 @@ void updateReferences (juce::ValueTree& node)
     }
     else if (node.hasType (ModelIds::DEVICE))
     {
-        if (! node.hasProperty (DeviceIds::DeviceUniqueId))
+        if (!node.hasProperty (DeviceIds::DeviceUniqueId))
         {
             const auto position = juce::jmax (0, node.getParent().indexOf (node));
             node.setProperty (DeviceIds::DeviceUniqueId, position + firstDeviceUniqueId, nullptr);
@@ -117,7 +117,7 @@ void updateReferences (juce::ValueTree& node)
     }
     else if (node.hasType (ModelIds::INPUTIDENTIFIER))
     {
-        if (node.hasProperty (ModelIds::DeviceIndex) && ! node.hasProperty (DeviceIds::DeviceUniqueId))
+        if (node.hasProperty (ModelIds::DeviceIndex) && !node.hasProperty (DeviceIds::DeviceUniqueId))
         {
             node.setProperty (DeviceIds::DeviceUniqueId, (int) node[ModelIds::DeviceIndex] + firstDeviceUniqueId,
                               nullptr);
@@ -132,8 +132,8 @@ void updateReferences (juce::ValueTree& node)
 
         const auto deviceType = node[DeviceIds::DeviceType].toString();
 
-        if ((deviceType == firstGloveType || deviceType == "XoscGlove")
-            && node[ModelIds::InputId].toString() == "DrumHitDown")
+        if ((deviceType == firstGloveType || deviceType == "XoscGlove") &&
+            node[ModelIds::InputId].toString() == "DrumHitDown")
             node.setProperty (ModelIds::InputId, "DrumHit", nullptr);
     }
     else if (node.hasType (ModelIds::DEVICEFEEDBACKOUTPUT))
@@ -174,9 +174,8 @@ void convertMappingOutput (juce::ValueTree& node)
 
     // Older mapping outputs held one child per output format; only the one in
     // use survives.
-    const auto kept = node.hasProperty (LegacyIds::OutputFormat)
-                          ? node.getChild ((int) node[LegacyIds::OutputFormat])
-                          : node.getChildWithName (ModelIds::MIDIOUTPUT);
+    const auto kept = node.hasProperty (LegacyIds::OutputFormat) ? node.getChild ((int) node[LegacyIds::OutputFormat])
+                                                                 : node.getChildWithName (ModelIds::MIDIOUTPUT);
 
     node.removeAllChildren (nullptr);
 
@@ -199,19 +198,19 @@ void convertDevice (juce::ValueTree& node)
 
     copyAllProperties (node.getChildWithName (LegacyIds::SETTINGS), node);
 
-    for (const auto& type : { LegacyIds::SETTINGS, LegacyIds::INPUTSETS, LegacyIds::OUTPUTSETS })
+    for (const auto& type : {LegacyIds::SETTINGS, LegacyIds::INPUTSETS, LegacyIds::OUTPUTSETS})
         for (auto child = node.getChildWithName (type); child.isValid(); child = node.getChildWithName (type))
             node.removeChild (child, nullptr);
 
-    removeProperties (node, { LegacyIds::ListenPort, LegacyIds::SendPort, LegacyIds::PostureTrainingSet,
-                              LegacyIds::StageRotationData, LegacyIds::CalibrationData, LegacyIds::PostureData });
+    removeProperties (node, {LegacyIds::ListenPort, LegacyIds::SendPort, LegacyIds::PostureTrainingSet,
+                             LegacyIds::StageRotationData, LegacyIds::CalibrationData, LegacyIds::PostureData});
 }
 
 void convertChordMachine (juce::ValueTree& node)
 {
     auto instrument = node.getParent();
 
-    if (! instrument.isValid())
+    if (!instrument.isValid())
         return;
 
     if (auto chords = node.getChildWithName (ModelIds::CHORDLIST); chords.isValid())
@@ -222,7 +221,7 @@ void convertChordMachine (juce::ValueTree& node)
 
     instrument.setProperty (ModelIds::Type, "CHORDMACHINE", nullptr);
 
-    for (const auto& name : { ModelIds::MidiChannel, ModelIds::CurrentChord, ModelIds::Mode })
+    for (const auto& name : {ModelIds::MidiChannel, ModelIds::CurrentChord, ModelIds::Mode})
         copyPropertyIfPresent (node, instrument, name);
 }
 
@@ -230,7 +229,7 @@ void convertNoteMatrix (juce::ValueTree& node)
 {
     auto instrument = node.getParent();
 
-    if (! instrument.isValid())
+    if (!instrument.isValid())
         return;
 
     instrument.setProperty (ModelIds::Type, "NOTEMATRIX", nullptr);
@@ -277,14 +276,14 @@ void convertFeedbackOutput (juce::ValueTree& node)
 void convertInputIdentifier (juce::ValueTree& node)
 {
     node.setProperty (DeviceIds::DeviceType, firstGloveType, nullptr);
-    removeProperties (node, { LegacyIds::InputSetIndex, LegacyIds::InputSetId, LegacyIds::InputSetName,
-                              LegacyIds::DeviceName, LegacyIds::InputIndex, LegacyIds::InputName });
+    removeProperties (node, {LegacyIds::InputSetIndex, LegacyIds::InputSetId, LegacyIds::InputSetName,
+                             LegacyIds::DeviceName, LegacyIds::InputIndex, LegacyIds::InputName});
 
     static const std::pair<const char*, const char*> renamedInputs[] = {
-        { "DrumValue", "DrumHit" },
-        { "GyroPeakX", "WristFlick" },
-        { "GyroPeakY", "DrumHitUp" },
-        { "GyroPeakZ", "DrumHitSide" },
+        {"DrumValue", "DrumHit"},
+        {"GyroPeakX", "WristFlick"},
+        {"GyroPeakY", "DrumHitUp"},
+        {"GyroPeakZ", "DrumHitSide"},
     };
 
     const auto input = node[ModelIds::InputId].toString();
@@ -345,14 +344,15 @@ void updateDeviceReferences (juce::ValueTree tree)
 
 void convertLegacyProject (juce::ValueTree& tree)
 {
-    if (! tree.hasType (ModelIds::ZARVINMODEL))
+    if (!tree.hasType (ModelIds::ZARVINMODEL))
         return;
 
     juce::ValueTree root (ModelIds::ZARVIN);
     copyAllProperties (tree, root);
 
-    moveChildren (tree, root, [] (const juce::ValueTree& child)
-                  { return ! child.hasType (LegacyIds::SIDEBAR) && ! child.hasType (LegacyIds::INSPECTOR); });
+    moveChildren (tree, root,
+                  [] (const juce::ValueTree& child)
+                  { return !child.hasType (LegacyIds::SIDEBAR) && !child.hasType (LegacyIds::INSPECTOR); });
 
     tree = root;
     forEachChild (tree, convertLegacyNode);

@@ -16,7 +16,7 @@ struct Parameter
 
 Parameter decodeParameter (const juce::var& value)
 {
-    Parameter result { juce::Colours::white, -1.0f };
+    Parameter result{juce::Colours::white, -1.0f};
     DeviceOutputValue::decodeColourWithParameter (value, result.colour, result.parameter);
     return result;
 }
@@ -29,7 +29,7 @@ struct Gradient
 
 Gradient decodeGradient (const juce::var& value)
 {
-    Gradient result { juce::Colours::white, juce::Colours::white, -1.0f, -1.0f };
+    Gradient result{juce::Colours::white, juce::Colours::white, -1.0f, -1.0f};
     DeviceOutputValue::decodeColourGradient (value, result.colour1, result.colour2, result.start, result.end);
     return result;
 }
@@ -77,9 +77,9 @@ TEST (DeviceOutputValue, UnreadableColourWithParameterGivesOpaqueBlackAndZero)
     const juce::var cases[] = {
         "",
         "no point here",
-        "8.kzbu...f+..", // a block of the wrong size
+        "8.kzbu...f+..",          // a block of the wrong size
         "14.kzbupmhl...f+...9KD", // a gradient
-        "-7.kzbu...f+.", // a negative size
+        "-7.kzbu...f+.",          // a negative size
         juce::var (42),
     };
 
@@ -94,7 +94,7 @@ TEST (DeviceOutputValue, UnreadableColourWithParameterGivesOpaqueBlackAndZero)
 
 TEST (DeviceOutputValue, UnreadableGradientGivesTwoOpaqueBlacksAndAZeroRange)
 {
-    for (const juce::var& value : { juce::var (""), juce::var ("no point"), juce::var ("-14.kzbu"), juce::var (7) })
+    for (const juce::var& value : {juce::var (""), juce::var ("no point"), juce::var ("-14.kzbu"), juce::var (7)})
     {
         SCOPED_TRACE (value.toString());
         const auto decoded = decodeGradient (value);
@@ -121,7 +121,7 @@ TEST (DeviceOutputValue, HugeDeclaredSizeIsBoundedBeforeAllocating)
 {
     const juce::String body = juce::String ("kzbupmhl...f+...9KD");
 
-    for (const juce::String size : { "2000000000", "4294967295", "99999999999999999999999999" })
+    for (const juce::String size : {"2000000000", "4294967295", "99999999999999999999999999"})
     {
         SCOPED_TRACE (size);
         const auto gradient = decodeGradient (size + "." + body);

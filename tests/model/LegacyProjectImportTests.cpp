@@ -60,16 +60,16 @@ TEST (LegacyProjectImport, OnlyFirstGloveDevicesStayWhereverTheyStand)
     {
         const char* types;
         int remaining;
-    } cases[] = { { "101", 1 }, { "011", 1 }, { "110", 1 }, { "111", 0 }, { "000", 3 } };
+    } cases[] = {{"101", 1}, {"011", 1}, {"110", 1}, {"111", 0}, {"000", 3}};
 
     for (const auto& c : cases)
     {
         juce::ValueTree devices (ModelIds::DEVICEMANGER);
         for (auto* t = c.types; *t != 0; ++t)
-            devices.appendChild (juce::ValueTree (ModelIds::DEVICE, { { "DeviceType", juce::String::charToString (*t) } }),
+            devices.appendChild (juce::ValueTree (ModelIds::DEVICE, {{"DeviceType", juce::String::charToString (*t)}}),
                                  nullptr);
 
-        juce::ValueTree tree (ModelIds::ZARVINMODEL, {}, { devices });
+        juce::ValueTree tree (ModelIds::ZARVINMODEL, {}, {devices});
         ProjectFiles::convertLegacyProject (tree);
 
         const auto converted = tree.getChildWithName (ModelIds::DEVICEMANGER);
@@ -81,7 +81,8 @@ TEST (LegacyProjectImport, OnlyFirstGloveDevicesStayWhereverTheyStand)
 
 TEST (LegacyProjectImport, RetypeKeepsThePlacePropertiesAndChildren)
 {
-    juce::ValueTree parent ("PARENT", {}, { juce::ValueTree ("A"), juce::ValueTree ("OLD", { { "X", 1 } }), juce::ValueTree ("C") });
+    juce::ValueTree parent ("PARENT", {},
+                            {juce::ValueTree ("A"), juce::ValueTree ("OLD", {{"X", 1}}), juce::ValueTree ("C")});
     auto node = parent.getChild (1);
     const juce::ValueTree grandchild ("GRANDCHILD");
     node.appendChild (grandchild, nullptr);
@@ -101,7 +102,8 @@ TEST (LegacyProjectImport, RetypeKeepsThePlacePropertiesAndChildren)
 
 TEST (LegacyProjectImport, CurrentProjectsAreLeftAsTheyAre)
 {
-    auto tree = juce::ValueTree::fromXml (R"(<ZARVIN><DEVICEMANGER><DEVICE DeviceType="NgimuGlove"/></DEVICEMANGER></ZARVIN>)");
+    auto tree =
+        juce::ValueTree::fromXml (R"(<ZARVIN><DEVICEMANGER><DEVICE DeviceType="NgimuGlove"/></DEVICEMANGER></ZARVIN>)");
     const auto before = tree.createCopy();
 
     ProjectFiles::importLegacyProject (tree);
@@ -116,7 +118,7 @@ TEST_F (ProjectFilesTest, CancelledCopyStillConvertsTheOlderProject)
 
     ProjectFiles::importLegacyProject (tree);
 
-    EXPECT_EQ (questionsAsked, juce::StringArray ({ "Loading An Old Project" }));
+    EXPECT_EQ (questionsAsked, juce::StringArray ({"Loading An Old Project"}));
     EXPECT_TRUE (choosersOpened.isEmpty());
     EXPECT_TRUE (tree.hasType (ModelIds::ZARVIN));
 }

@@ -14,12 +14,12 @@ void ProjectFilesTest::SetUp()
     ProjectFiles::setAutoSaveFolder (folder.getChildFile ("AutoSave"));
     ProjectFiles::setLoadTargets ({});
 
-    ProjectFiles::setRecentFiles ({ [this] (const juce::File& file)
-                                    {
-                                        recentFiles.removeAllInstancesOf (file);
-                                        recentFiles.insert (0, file);
-                                    },
-                                    [this] { return recentFiles.isEmpty() ? juce::File() : recentFiles[0]; } });
+    ProjectFiles::setRecentFiles ({[this] (const juce::File& file)
+                                   {
+                                       recentFiles.removeAllInstancesOf (file);
+                                       recentFiles.insert (0, file);
+                                   },
+                                   [this] { return recentFiles.isEmpty() ? juce::File() : recentFiles[0]; }});
 
     ProjectFiles::Dialogs dialogs;
     dialogs.askSaveBeforeLoading = [this]
@@ -52,13 +52,12 @@ void ProjectFilesTest::TearDown()
 ::testing::AssertionResult treesMatchAsText (const juce::ValueTree& expected, const juce::ValueTree& actual)
 {
     if (expected.getType() != actual.getType())
-        return ::testing::AssertionFailure() << "type " << actual.getType().toString() << " instead of "
-                                             << expected.getType().toString();
+        return ::testing::AssertionFailure()
+               << "type " << actual.getType().toString() << " instead of " << expected.getType().toString();
 
     if (expected.getNumProperties() != actual.getNumProperties())
-        return ::testing::AssertionFailure() << expected.getType().toString() << ": "
-                                             << actual.getNumProperties() << " properties instead of "
-                                             << expected.getNumProperties();
+        return ::testing::AssertionFailure() << expected.getType().toString() << ": " << actual.getNumProperties()
+                                             << " properties instead of " << expected.getNumProperties();
 
     for (int i = 0; i < expected.getNumProperties(); ++i)
     {
@@ -67,15 +66,13 @@ void ProjectFilesTest::TearDown()
         const auto& got = actual[name];
 
         if (actual.getPropertyName (i) != name)
-            return ::testing::AssertionFailure() << "property " << i << " is "
-                                                 << actual.getPropertyName (i).toString() << " instead of "
-                                                 << name.toString();
+            return ::testing::AssertionFailure() << "property " << i << " is " << actual.getPropertyName (i).toString()
+                                                 << " instead of " << name.toString();
 
-        if (want.isBinaryData() ? (! got.isBinaryData() || *want.getBinaryData() != *got.getBinaryData())
-                                : (! got.isString() || got.toString() != want.toString()))
-            return ::testing::AssertionFailure() << expected.getType().toString() << "." << name.toString()
-                                                 << " is \"" << got.toString() << "\" instead of \""
-                                                 << want.toString() << "\"";
+        if (want.isBinaryData() ? (!got.isBinaryData() || *want.getBinaryData() != *got.getBinaryData())
+                                : (!got.isString() || got.toString() != want.toString()))
+            return ::testing::AssertionFailure() << expected.getType().toString() << "." << name.toString() << " is \""
+                                                 << got.toString() << "\" instead of \"" << want.toString() << "\"";
     }
 
     if (expected.getNumChildren() != actual.getNumChildren())
@@ -83,7 +80,7 @@ void ProjectFilesTest::TearDown()
                                              << " children instead of " << expected.getNumChildren();
 
     for (int i = 0; i < expected.getNumChildren(); ++i)
-        if (auto result = treesMatchAsText (expected.getChild (i), actual.getChild (i)); ! result)
+        if (auto result = treesMatchAsText (expected.getChild (i), actual.getChild (i)); !result)
             return result;
 
     return ::testing::AssertionSuccess();

@@ -14,44 +14,40 @@ namespace
 {
 juce::ValueTree makeProject()
 {
-    juce::ValueTree scene (ModelIds::SCENE, { { "Name", juce::String::fromUTF8 ("Intro \xc3\xa9 <&> \"quoted\"") } });
-    scene.appendChild (juce::ValueTree (ModelIds::MAPPINGINPUTLIST,
-                                        {},
-                                        { juce::ValueTree (ModelIds::MAPPINGINPUT,
-                                                           { { ModelIds::UniqueId, (juce::int64) 1765870000123 },
-                                                             { "RangeMin", 0.25 },
-                                                             { "Inverted", true },
-                                                             { "Notes", "line one\nline two" } }) }),
-                       nullptr);
-    scene.appendChild (juce::ValueTree (ModelIds::MAPPINGOUTPUTLIST,
-                                        {},
-                                        { juce::ValueTree (ModelIds::MAPPINGOUTPUT,
-                                                           { { ModelIds::UniqueId, (juce::int64) 1765870000999 } }) }),
+    juce::ValueTree scene (ModelIds::SCENE, {{"Name", juce::String::fromUTF8 ("Intro \xc3\xa9 <&> \"quoted\"")}});
+    scene.appendChild (
+        juce::ValueTree (ModelIds::MAPPINGINPUTLIST, {},
+                         {juce::ValueTree (ModelIds::MAPPINGINPUT, {{ModelIds::UniqueId, (juce::int64) 1765870000123},
+                                                                    {"RangeMin", 0.25},
+                                                                    {"Inverted", true},
+                                                                    {"Notes", "line one\nline two"}})}),
+        nullptr);
+    scene.appendChild (juce::ValueTree (ModelIds::MAPPINGOUTPUTLIST, {},
+                                        {juce::ValueTree (ModelIds::MAPPINGOUTPUT,
+                                                          {{ModelIds::UniqueId, (juce::int64) 1765870000999}})}),
                        nullptr);
     scene.appendChild (
-        juce::ValueTree (ModelIds::CONNECTEDNODELIST,
-                         {},
-                         { juce::ValueTree (ModelIds::CONNECTEDNODE,
-                                            { { ModelIds::MappingInputUniqueId, (juce::int64) 1765870000123 },
-                                              { ModelIds::MappingOutputUniqueId, (juce::int64) 1765870000999 },
-                                              { ModelIds::MappingInputPortNumber, 1 } }) }),
+        juce::ValueTree (
+            ModelIds::CONNECTEDNODELIST, {},
+            {juce::ValueTree (ModelIds::CONNECTEDNODE, {{ModelIds::MappingInputUniqueId, (juce::int64) 1765870000123},
+                                                        {ModelIds::MappingOutputUniqueId, (juce::int64) 1765870000999},
+                                                        {ModelIds::MappingInputPortNumber, 1}})}),
         nullptr);
 
-    const char trainingData[] = { 0, 1, 2, (char) 0xff, 'x' };
+    const char trainingData[] = {0, 1, 2, (char) 0xff, 'x'};
 
     juce::ValueTree root (ModelIds::ZARVIN,
-                          { { ModelIds::version, "1.0.8" }, { ModelIds::GlobalMute, false }, { ModelIds::PerformMode, true } });
-    root.appendChild (juce::ValueTree (ModelIds::ARRANGEMENTMANAGER,
-                                       { { ModelIds::CurrentArrangement, 0 } },
-                                       { juce::ValueTree (ModelIds::ARRANGEMENT, { { ModelIds::CurrentScene, 0 } }, { scene }) }),
-                      nullptr);
-    root.appendChild (juce::ValueTree (ModelIds::DEVICEMANGER,
-                                       { { DeviceIds::CurrentDevice, -1 } },
-                                       { juce::ValueTree (ModelIds::DEVICE,
-                                                          { { DeviceIds::DeviceType, "NgimuGlove" },
-                                                            { DeviceIds::DeviceUniqueId, 10042 },
-                                                            { "PostureTrainingSet",
-                                                              juce::MemoryBlock (trainingData, sizeof (trainingData)) } }) }),
+                          {{ModelIds::version, "1.0.8"}, {ModelIds::GlobalMute, false}, {ModelIds::PerformMode, true}});
+    root.appendChild (
+        juce::ValueTree (ModelIds::ARRANGEMENTMANAGER, {{ModelIds::CurrentArrangement, 0}},
+                         {juce::ValueTree (ModelIds::ARRANGEMENT, {{ModelIds::CurrentScene, 0}}, {scene})}),
+        nullptr);
+    root.appendChild (juce::ValueTree (ModelIds::DEVICEMANGER, {{DeviceIds::CurrentDevice, -1}},
+                                       {juce::ValueTree (ModelIds::DEVICE,
+                                                         {{DeviceIds::DeviceType, "NgimuGlove"},
+                                                          {DeviceIds::DeviceUniqueId, 10042},
+                                                          {"PostureTrainingSet",
+                                                           juce::MemoryBlock (trainingData, sizeof (trainingData))}})}),
                       nullptr);
     return root;
 }
@@ -98,9 +94,9 @@ TEST_F (ProjectFilesTest, SaveThatFailsLeavesTheOldFileAndTheStateAsTheyWere)
     // fails part way through, as on a full disk.
     auto big = makeProject();
     for (int i = 0; i < 2000; ++i)
-        big.appendChild (juce::ValueTree ("FILLER", { { "Text", juce::String::repeatedString ("x", 100) } }), nullptr);
+        big.appendChild (juce::ValueTree ("FILLER", {{"Text", juce::String::repeatedString ("x", 100)}}), nullptr);
 
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
@@ -136,7 +132,7 @@ TEST_F (ProjectFilesTest, FailedReadIsAFailureAndLeavesTheDestination)
     const auto empty = folder.getChildFile ("Empty.zarvin");
     ASSERT_TRUE (empty.create());
 
-    for (const auto& file : { juce::File(), folder, folder.getChildFile ("Missing.zarvin"), notXml, empty })
+    for (const auto& file : {juce::File(), folder, folder.getChildFile ("Missing.zarvin"), notXml, empty})
     {
         SCOPED_TRACE (file.getFullPathName());
         juce::ValueTree destination ("PREVIOUS"); // a caller that passes a valid tree
@@ -165,7 +161,7 @@ TEST_F (ProjectFilesTest, ProjectWildcardsMakeTheCurrentFileAndOtherFilesDoNot)
     ASSERT_TRUE (ProjectFiles::loadTreeFromFile (older, tree, "*.zrv"));
     EXPECT_TRUE (ProjectFiles::hasCurrentProjectFile());
     EXPECT_EQ (ProjectFiles::getCurrentProjectFile(), older);
-    EXPECT_EQ (recentFiles, juce::Array<juce::File> ({ older }));
+    EXPECT_EQ (recentFiles, juce::Array<juce::File> ({older}));
     EXPECT_EQ (ProjectFiles::getDefaultFolder(), folder);
 }
 
@@ -176,13 +172,13 @@ TEST_F (ProjectFilesTest, RecentFilesTakeOnlyProjectsOutsideTheAutoSaveFolder)
         const char* path;
         bool taken;
     } cases[] = {
-        { "Show.zarvin", true },
-        { "Old.zrv", true },
-        { "Show.ZARVIN", false },
-        { "Set.arrangement", false },
-        { "Show.zarvin.bak", false },
-        { "projects.zarvin/readme", false },
-        { "AutoSave/Show 2026-12-16.zarvin", false },
+        {"Show.zarvin", true},
+        {"Old.zrv", true},
+        {"Show.ZARVIN", false},
+        {"Set.arrangement", false},
+        {"Show.zarvin.bak", false},
+        {"projects.zarvin/readme", false},
+        {"AutoSave/Show 2026-12-16.zarvin", false},
     };
 
     for (const auto& c : cases)
@@ -219,8 +215,8 @@ TEST_F (ProjectFilesTest, SaveDialogsMarkOnlyProjectsSavedAndCurrent)
     EXPECT_TRUE (ProjectFiles::isProjectSaved());
     EXPECT_EQ (ProjectFiles::getCurrentProjectFile(), fileToChoose);
     EXPECT_EQ (choosersOpened,
-               juce::StringArray ({ "Please select where you would like to save the file... *.arrangement",
-                                    "Please select where you would like to save the file... *.zarvin" }));
+               juce::StringArray ({"Please select where you would like to save the file... *.arrangement",
+                                   "Please select where you would like to save the file... *.zarvin"}));
 
     // With a current file, saving asks nothing.
     ProjectFiles::setProjectSaved (false);
@@ -248,7 +244,7 @@ TEST_F (ProjectFilesTest, OpenProjectReadsTheChosenFile)
     juce::ValueTree tree;
     ASSERT_TRUE (ProjectFiles::openProject (tree));
     EXPECT_TRUE (treesMatchAsText (makeProject(), tree));
-    EXPECT_EQ (choosersOpened, juce::StringArray ({ "Please select a file to open... *.zarvin" }));
+    EXPECT_EQ (choosersOpened, juce::StringArray ({"Please select a file to open... *.zarvin"}));
 }
 
 //==============================================================================
@@ -278,7 +274,7 @@ TEST_F (ProjectFilesTest, LoadProjectQuestion)
     fileToChoose = current;
     EXPECT_TRUE (ProjectFiles::askToSaveBeforeLoading (project));
     EXPECT_TRUE (current.existsAsFile());
-    EXPECT_EQ (noticesShown, juce::StringArray ({ "File Saved!" }));
+    EXPECT_EQ (noticesShown, juce::StringArray ({"File Saved!"}));
     EXPECT_EQ (questionsAsked.size(), 3);
 }
 
@@ -349,19 +345,19 @@ TEST_F (ProjectFilesTest, LoadedProjectIsConformedAndHandedToDevicesThenArrangem
 {
     juce::StringArray calls;
     juce::ValueTree devicesRoot, arrangements;
-    ProjectFiles::setLoadTargets ({ [&] (const juce::ValueTree& root)
-                                    {
-                                        calls.add ("devices");
-                                        devicesRoot = root;
-                                    },
-                                    [&] (const juce::ValueTree& node)
-                                    {
-                                        calls.add ("arrangements");
-                                        arrangements = node;
-                                    } });
+    ProjectFiles::setLoadTargets ({[&] (const juce::ValueTree& root)
+                                   {
+                                       calls.add ("devices");
+                                       devicesRoot = root;
+                                   },
+                                   [&] (const juce::ValueTree& node)
+                                   {
+                                       calls.add ("arrangements");
+                                       arrangements = node;
+                                   }});
 
-    juce::ValueTree read (ModelIds::ZARVIN, { { "Stray", 1 }, { ModelIds::PerformMode, "1" }, { ModelIds::version, "1.0.2" } });
-    read.appendChild (juce::ValueTree (ModelIds::DEVICEMANGER, {}, { juce::ValueTree (ModelIds::DEVICE) }), nullptr);
+    juce::ValueTree read (ModelIds::ZARVIN, {{"Stray", 1}, {ModelIds::PerformMode, "1"}, {ModelIds::version, "1.0.2"}});
+    read.appendChild (juce::ValueTree (ModelIds::DEVICEMANGER, {}, {juce::ValueTree (ModelIds::DEVICE)}), nullptr);
 
     const auto root = ProjectFiles::loadProject (read);
 
@@ -373,7 +369,7 @@ TEST_F (ProjectFilesTest, LoadedProjectIsConformedAndHandedToDevicesThenArrangem
     EXPECT_FALSE (root.hasProperty ("Stray"));
     EXPECT_EQ ((int) root.getChildWithName (ModelIds::DEVICEMANGER).getChild (0)[DeviceIds::DeviceUniqueId], 10000);
 
-    EXPECT_EQ (calls, juce::StringArray ({ "devices", "arrangements" }));
+    EXPECT_EQ (calls, juce::StringArray ({"devices", "arrangements"}));
     EXPECT_EQ (devicesRoot, root);
     EXPECT_EQ (arrangements, root.getChildWithName (ModelIds::ARRANGEMENTMANAGER));
     EXPECT_TRUE (arrangements.isValid());
