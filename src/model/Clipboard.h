@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/SelectableComponent.h"
+
+#include <functional>
+
+/** The program-wide selection (canvas items, in the order they were selected)
+    and clipboard (deep copies of project nodes that belong to no tree).
+
+    Copying takes the selected mapping inputs, mapping outputs and instruments
+    with the patch cords between them; pasting adds fresh copies with new ids
+    to the current scene as one undoable "Paste" transaction.
+
+    Message thread only. */
+namespace Clipboard
+{
+using SelectionEntry = juce::Component::SafePointer<SelectableComponent>;
+
+bool isSelected (const SelectableComponent* component);
+/** Appends the component unless it is already selected. */
+void addToSelection (SelectableComponent* component);
+void selectOnly (SelectableComponent* component);
+void deselect (const SelectableComponent* component);
+void clearSelection();
+void clearClipboard();
+void clearSelectionAndClipboard();
+
+/** Entries whose component has gone read as null until the selection changes. */
+const juce::Array<SelectionEntry>& getSelection();
+const juce::Array<juce::ValueTree>& getClipboard();
+
+/** Replaces the clipboard by copies of the selected nodes, followed by the
+    patch cords that join copied mapping inputs to copied mapping outputs. */
+void copySelection();
+
+/** Puts one deep copy of the node (a scene, for example) in the clipboard. */
+void copyTree (const juce::ValueTree& node);
+
+/** Adds copies of the clipboard's nodes, with fresh ids and their cords
+    rewired, to the current scene (scenes to the current arrangement), all in
+    one transaction "Paste" on the undo manager. The clipboard stays as it is. */
+void paste (juce::UndoManager* undoManager);
+
+/** Hands the cut to the first selected item. */
+void cutSelection();
+
+/** Where paste puts things and how pasted copies get their new ids; filled
+    in by the application shell once the arrangement and the mapping chain
+    exist. Without a scene nothing but scenes is pasted. */
+struct PasteTarget
+{
+    /** The current scene node of the current arrangement, or an invalid tree. */
+    std::function<juce::ValueTree()> getCurrentSceneTree;
+    /** Adds a copy of the scene, title prefixed, to the current arrangement
+        without switching to it. */
+    std::function<void (const juce::ValueTree& scene)> duplicateScene;
+    /** The id generators of mapping inputs and of mapping outputs. */
+    std::function<juce::int64()> createMappingInputId;
+    std::function<juce::int64()> createMappingOutputId;
+};
+
+void setPasteTarget (PasteTarget target);
+
+//==============================================================================
+// Steps of copySelection, for the canvas.
+
+/** Appends to the clipboard the cords of the copied scene between the copied
+    mapping inputs and outputs, on ports 0 and 1. */
+void copyConnections();
+
+/** A deep copy of the copied scene's matching cord, or an invalid tree. */
+juce::ValueTree findConnection (juce::int64 inputId, juce::int64 outputId, int port);
+} // namespace Clipboard
