@@ -1,5 +1,6 @@
 #include "model/ProjectFiles.h"
 
+#include "app/DialogService.h"
 #include "devices/TreeDefaults.h"
 #include "model/ModelIds.h"
 
@@ -14,7 +15,6 @@ struct State
     bool projectSaved = false;
     RecentFiles recentFiles;
     juce::File autoSaveFolder;
-    Dialogs dialogs;
     LoadTargets loadTargets;
 };
 
@@ -35,8 +35,8 @@ bool isProjectWildcard (const juce::String& wildcard)
 
 juce::File chooseFile (const juce::String& title, const juce::String& wildcard, bool forSaving)
 {
-    const auto& choose = state().dialogs.chooseFile;
-    return choose ? choose (title, getDefaultFolder(), wildcard, forSaving) : juce::File();
+    return forSaving ? DialogService::chooseFileToSave (title, getDefaultFolder(), wildcard)
+                     : DialogService::chooseFileToOpen (title, getDefaultFolder(), wildcard);
 }
 bool writeTreeXml (const juce::ValueTree& tree, const juce::File& file)
 {
@@ -163,21 +163,21 @@ bool askToSaveBeforeLoading (const juce::ValueTree& projectTree)
     if (state().projectSaved)
         return true;
 
-    const auto& ask = state().dialogs.askSaveBeforeLoading;
-    const auto answer = ask ? ask() : 0;
+    const auto answer = DialogService::askQuestion (
+        {"Load Project", "Save the current Project before loading a new one?", {"Save", "Don't Save", "Cancel"}});
+    const auto cancel = 0, save = 1;
 
-    if (answer == 0)
+    if (answer == cancel)
         return false;
 
-    if (answer == 2)
+    if (answer == save)
     {
         // A save that failed or was cancelled keeps the open project: loading
         // now would throw away the work the user just asked to keep.
         if (!saveProject (projectTree))
             return false;
 
-        if (const auto& notice = state().dialogs.showNotice)
-            notice ("File Saved!", "The file was saved");
+        DialogService::showNotice ("File Saved!", "The file was saved", DialogService::Icon::NoIcon);
     }
 
     return true;
@@ -300,19 +300,19 @@ void setAutoSaveFolder (const juce::File& folder)
     state().autoSaveFolder = folder;
 }
 
-void setDialogs (Dialogs dialogs)
-{
-    state().dialogs = std::move (dialogs);
-}
-
 void importLegacyProject (juce::ValueTree& tree)
 {
     if (!tree.hasType (ModelIds::ZARVINMODEL))
         return;
 
-    const auto& ask = state().dialogs.askSaveCopyOfOldProject;
+    const auto saveCopy = DialogService::askQuestion (
+        {"Loading An Old Project",
+         "The project you are loading is an older project - Click OK to save a copy first [HIGHLY RECOMMENDED AS "
+         "THE IMPORT MAY NOT WORK].",
+         {"OK", "Cancel"},
+         DialogService::Icon::InfoIcon});
 
-    if (ask && ask())
+    if (saveCopy == 1)
     {
         // The unconverted copy leaves the current file, the saved flag and the
         // recent files alone; a failed copy does not stop the conversion.

@@ -14,6 +14,8 @@
     writes a temporary file beside the target and renames it over the target,
     so a failed save leaves an existing file as it was.
 
+    Questions and file choosers go through the DialogService.
+
     Message thread only. */
 namespace ProjectFiles
 {
@@ -125,21 +127,4 @@ void setRecentFiles (RecentFiles recentFiles);
 /** Auto-saved projects never enter the recent files. */
 void setAutoSaveFolder (const juce::File& folder);
 
-/** The questions and file choosers of this module. Unset hooks answer as the
-    user's Cancel would. */
-struct Dialogs
-{
-    /** "Load Project": 2 Save, 1 Don't Save, 0 Cancel. */
-    std::function<int()> askSaveBeforeLoading;
-    /** "Loading An Old Project": true for OK (save a copy first). */
-    std::function<bool()> askSaveCopyOfOldProject;
-    /** A file to open or to save to; juce::File() when cancelled. */
-    std::function<juce::File (const juce::String& title, const juce::File& startFolder, const juce::String& wildcard,
-                              bool forSaving)>
-        chooseFile;
-    /** An asynchronous notice without icon. */
-    std::function<void (const juce::String& title, const juce::String& message)> showNotice;
-};
-
-void setDialogs (Dialogs dialogs);
 } // namespace ProjectFiles

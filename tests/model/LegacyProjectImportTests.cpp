@@ -113,19 +113,22 @@ TEST (LegacyProjectImport, CurrentProjectsAreLeftAsTheyAre)
 
 TEST_F (ProjectFilesTest, CancelledCopyStillConvertsTheOlderProject)
 {
-    oldProjectAnswer = false;
+    oldProjectAnswer = "Cancel";
     auto tree = readFixture ("older-project.xml");
 
     ProjectFiles::importLegacyProject (tree);
 
     EXPECT_EQ (questionsAsked, juce::StringArray ({"Loading An Old Project"}));
+    EXPECT_EQ (lastQuestion.buttons, juce::StringArray ({"OK", "Cancel"}));
+    EXPECT_EQ (lastQuestion.icon, DialogService::Icon::InfoIcon);
+    EXPECT_TRUE (lastQuestion.message.startsWith ("The project you are loading is an older project - Click OK"));
     EXPECT_TRUE (choosersOpened.isEmpty());
     EXPECT_TRUE (tree.hasType (ModelIds::ZARVIN));
 }
 
 TEST_F (ProjectFilesTest, CopyOfTheOlderProjectIsSavedUnconvertedWithoutBecomingCurrent)
 {
-    oldProjectAnswer = true;
+    oldProjectAnswer = "OK";
     fileToChoose = folder.getChildFile ("Old Show copy.zarvin");
     auto tree = readFixture ("older-project.xml");
 
@@ -141,7 +144,7 @@ TEST_F (ProjectFilesTest, CopyOfTheOlderProjectIsSavedUnconvertedWithoutBecoming
 
 TEST_F (ProjectFilesTest, LoadingAnOlderProjectConvertsThenUpdatesReferences)
 {
-    oldProjectAnswer = false;
+    oldProjectAnswer = "Cancel";
     const auto root = ProjectFiles::loadProject (readFixture ("older-project.xml"));
 
     EXPECT_TRUE (root.hasType (ModelIds::ZARVIN));

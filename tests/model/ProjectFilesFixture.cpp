@@ -21,32 +21,36 @@ void ProjectFilesTest::SetUp()
                                    },
                                    [this] { return recentFiles.isEmpty() ? juce::File() : recentFiles[0]; }});
 
-    ProjectFiles::Dialogs dialogs;
-    dialogs.askSaveBeforeLoading = [this]
-    {
-        questionsAsked.add ("Load Project");
-        return loadProjectAnswer;
-    };
-    dialogs.askSaveCopyOfOldProject = [this]
-    {
-        questionsAsked.add ("Loading An Old Project");
-        return oldProjectAnswer;
-    };
-    dialogs.chooseFile = [this] (const juce::String& title, const juce::File&, const juce::String& wildcard, bool)
-    {
-        choosersOpened.add (title + " " + wildcard);
-        return fileToChoose;
-    };
-    dialogs.showNotice = [this] (const juce::String& title, const juce::String&) { noticesShown.add (title); };
-    ProjectFiles::setDialogs (dialogs);
+    answerer = std::make_unique<DialogService::ScopedAnswerer> (static_cast<DialogService::Answerer&> (*this));
 }
 
 void ProjectFilesTest::TearDown()
 {
-    ProjectFiles::setDialogs ({});
+    answerer.reset();
     ProjectFiles::setRecentFiles ({});
     ProjectFiles::clearCurrentFile();
     folder.deleteRecursively();
+}
+
+int ProjectFilesTest::answerQuestion (const DialogService::Question& question)
+{
+    questionsAsked.add (question.title);
+    lastQuestion = question;
+    const auto& button = question.title == "Load Project" ? loadProjectAnswer : oldProjectAnswer;
+    const auto index = question.buttons.indexOf (button);
+    EXPECT_GE (index, 0) << button << " is not a button of " << question.title;
+    return DialogService::resultForButton (index, question.buttons.size());
+}
+
+void ProjectFilesTest::noticeShown (const juce::String& title, const juce::String&, DialogService::Icon)
+{
+    noticesShown.add (title);
+}
+
+juce::File ProjectFilesTest::chooseFile (const DialogService::FileRequest& request)
+{
+    choosersOpened.add (request.title + " " + request.patterns);
+    return fileToChoose;
 }
 
 ::testing::AssertionResult treesMatchAsText (const juce::ValueTree& expected, const juce::ValueTree& actual)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DialogService.h"
 #include "model/ProjectFiles.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@ namespace zarvin::test
 {
 /** A private temporary folder, a recent-files list and scripted dialogs for
     the program-wide project file state, reset around every test. */
-class ProjectFilesTest : public ::testing::Test
+class ProjectFilesTest : public ::testing::Test, private DialogService::Answerer
 {
 protected:
     void SetUp() override;
@@ -17,13 +18,21 @@ protected:
     juce::File folder;
     juce::Array<juce::File> recentFiles; // most recent first
 
-    // Scripted answers and what was asked.
-    int loadProjectAnswer = 0;
-    bool oldProjectAnswer = false;
+    // Scripted answers (the button pressed, by its text) and what was asked.
+    juce::String loadProjectAnswer = "Cancel";
+    juce::String oldProjectAnswer = "Cancel";
     juce::File fileToChoose;
     juce::StringArray questionsAsked;
+    DialogService::Question lastQuestion;
     juce::StringArray choosersOpened; // title + " " + wildcard
     juce::StringArray noticesShown;
+
+private:
+    int answerQuestion (const DialogService::Question& question) override;
+    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon icon) override;
+    juce::File chooseFile (const DialogService::FileRequest& request) override;
+
+    std::unique_ptr<DialogService::ScopedAnswerer> answerer;
 };
 
 /** Every property as text (blocks of bytes stay blocks), with the same

@@ -260,17 +260,20 @@ TEST_F (ProjectFilesTest, LoadProjectQuestion)
     ProjectFiles::setProjectSaved (false);
 
     // Cancel: the caller loads nothing, and no chooser opens.
-    loadProjectAnswer = 0;
+    loadProjectAnswer = "Cancel";
     EXPECT_FALSE (ProjectFiles::askToSaveBeforeLoading (project));
     EXPECT_TRUE (choosersOpened.isEmpty());
+    EXPECT_EQ (lastQuestion.message, "Save the current Project before loading a new one?");
+    EXPECT_EQ (lastQuestion.buttons, juce::StringArray ({"Save", "Don't Save", "Cancel"}));
+    EXPECT_EQ (lastQuestion.icon, DialogService::Icon::NoIcon);
 
     // Don't Save.
-    loadProjectAnswer = 1;
+    loadProjectAnswer = "Don't Save";
     EXPECT_TRUE (ProjectFiles::askToSaveBeforeLoading (project));
     EXPECT_FALSE (current.exists());
 
     // Save into the chosen file, with the notice.
-    loadProjectAnswer = 2;
+    loadProjectAnswer = "Save";
     fileToChoose = current;
     EXPECT_TRUE (ProjectFiles::askToSaveBeforeLoading (project));
     EXPECT_TRUE (current.existsAsFile());
@@ -282,7 +285,7 @@ TEST_F (ProjectFilesTest, SaveThatDidNotHappenKeepsTheOpenProject)
 {
     // "Save", then the save chooser is cancelled: loading now would drop the
     // unsaved project.
-    loadProjectAnswer = 2;
+    loadProjectAnswer = "Save";
     fileToChoose = juce::File();
     EXPECT_FALSE (ProjectFiles::askToSaveBeforeLoading (makeProject()));
     EXPECT_TRUE (noticesShown.isEmpty());
