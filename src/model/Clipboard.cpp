@@ -1,5 +1,7 @@
 #include "model/Clipboard.h"
 
+#include "app/GlobalUndoManager.h"
+
 #include "model/ModelIds.h"
 
 namespace Clipboard
@@ -240,6 +242,11 @@ void paste (juce::UndoManager* undoManager)
     // the pasted mapping inputs and outputs by the time each cord arrives.
     for (const auto& node : copies)
         pasteNode (node, undoManager);
+}
+
+void paste()
+{
+    paste (getGlobalUndoManager());
 }
 
 void cutSelection()

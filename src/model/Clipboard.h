@@ -41,6 +41,9 @@ void copyTree (const juce::ValueTree& node);
     one transaction "Paste" on the undo manager. The clipboard stays as it is. */
 void paste (juce::UndoManager* undoManager);
 
+/** paste on the program's one undo manager. */
+void paste();
+
 /** Hands the cut to the first selected item. */
 void cutSelection();
 

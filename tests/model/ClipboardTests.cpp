@@ -1,3 +1,4 @@
+#include "app/GlobalUndoManager.h"
 #include "model/Clipboard.h"
 #include "model/ModelIds.h"
 
@@ -278,4 +279,18 @@ TEST_F (ClipboardTest, CutIsHandedToTheFirstSelectedItem)
 
     EXPECT_EQ (items[0]->cuts, 1);
     EXPECT_EQ (items[1]->cuts, 0);
+}
+
+TEST_F (ClipboardTest, PasteGoesOnTheProgramsUndoManager)
+{
+    select ({inputs.getChild (0)});
+    Clipboard::copySelection();
+
+    Clipboard::paste();
+
+    ASSERT_EQ (inputs.getNumChildren(), 3);
+    EXPECT_EQ (getGlobalUndoManager()->getUndoDescription(), "Paste");
+    ASSERT_TRUE (getGlobalUndoManager()->undo());
+    EXPECT_EQ (inputs.getNumChildren(), 2);
+    deleteGlobalUndoManager();
 }
