@@ -1,0 +1,276 @@
+#include "model/MappingOutput.h"
+
+#include "app/DialogService.h"
+#include "model/MappingJobs.h"
+#include "model/ModelIds.h"
+#include "model/UniqueIdGenerator.h"
+#include "outputs/OutputDevice.h"
+
+namespace
+{
+struct KindEntry
+{
+    const juce::Identifier& nodeType;
+    const char* name;
+};
+
+// In the stored numbering; creation tests node types in this order.
+const KindEntry kinds[] = {
+    {ModelIds::MIDIOUTPUT, "MIDI"},
+    {ModelIds::OSCOUTPUT, "OSC"},
+    {ModelIds::SCENESWITCHOUTPUT, "Scene Switch"},
+    {ModelIds::DEVICEFEEDBACKOUTPUT, "Device Feedback"},
+    {ModelIds::GLOBALMUTEOUTPUT, "Global Mute"},
+    {ModelIds::SYSTEMCONTROLOUTPUT, "System Control"},
+    {ModelIds::SPEECHOUTPUT, "Speech"},
+};
+
+static_assert (std::size (kinds) == MappingOutput::numKinds, "one entry per output kind");
+
+UniqueIdGenerator& idGenerator()
+{
+    static UniqueIdGenerator generator;
+    return generator;
+}
+
+// Draw the generator's start reading at program start, not at the first id.
+[[maybe_unused]] const auto& generatorAtStart = idGenerator();
+
+MappingOutput::OutputFactory& outputFactory()
+{
+    static MappingOutput::OutputFactory factory;
+    return factory;
+}
+
+std::function<int()>& initialContentSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+} // namespace
+
+MappingOutput::MappingOutput (const juce::ValueTree& node)
+    : PropertyOwner (ModelIds::MAPPINGOUTPUT)
+{
+    const bool wasEmpty = node.isValid() && node.getNumProperties() == 0 && node.getNumChildren() == 0;
+
+    addProperty (ModelIds::Mute, false);
+    addProperty (ModelIds::Solo, false);
+    addProperty (ModelIds::Name, "");
+    addProperty (ModelIds::UniqueId, createUniqueId());
+    addProperty (ModelIds::Initialiser, false);
+    addProperty (ModelIds::ExitMessage, false);
+    addProperty (ModelIds::OutputValue, 1);
+    addProperty (ModelIds::LabelColour, "ffffffff");
+    addProperty (ModelIds::ViewIsExpanded, false);
+    setTree (node);
+
+    if (!wasEmpty)
+        return;
+
+    const int content = initialContentSource() ? initialContentSource()() : 0;
+
+    if (content == 1)
+        getTree().appendChild (juce::ValueTree (ModelIds::MIDIOUTPUT), nullptr);
+    else if (content == 2)
+        getTree().appendChild (juce::ValueTree (ModelIds::OSCOUTPUT), nullptr);
+}
+
+MappingOutput::~MappingOutput() = default;
+
+juce::int64 MappingOutput::createUniqueId()
+{
+    return idGenerator().next();
+}
+
+bool MappingOutput::checkCanBeInitialiser (const juce::ValueTree& mappingOutputNode)
+{
+    for (const auto& child : mappingOutputNode)
+    {
+        if (child.hasType (ModelIds::SCENESWITCHOUTPUT))
+        {
+            DialogService::showNotice (
+                "Scene Switches can't be Initialisers or Exit Messages",
+                "One of the items in your mapping output is a scene switch - these can't be "
+                "made initialisers or exit messages. Please remove the scene switch and try again",
+                DialogService::Icon::NoIcon);
+            return false;
+        }
+    }
+
+    return true;
+}
+
+juce::String MappingOutput::getKindName (int kind)
+{
+    return juce::isPositiveAndBelow (kind, (int) numKinds) ? juce::String (kinds[kind].name) : juce::String ("ERROR!");
+}
+
+juce::Identifier MappingOutput::getKindNodeType (int kind)
+{
+    return juce::isPositiveAndBelow (kind, (int) numKinds) ? kinds[kind].nodeType : juce::Identifier();
+}
+
+int MappingOutput::getKindOfNodeType (const juce::Identifier& type)
+{
+    for (int kind = 0; kind < numKinds; ++kind)
+        if (kinds[kind].nodeType == type)
+            return kind;
+
+    return -1;
+}
+
+void MappingOutput::setOutputFactory (OutputFactory factory)
+{
+    outputFactory() = std::move (factory);
+}
+
+void MappingOutput::setInitialContentSource (std::function<int()> source)
+{
+    initialContentSource() = std::move (source);
+}
+
+//==============================================================================
+void MappingOutput::send (float value)
+{
+    const bool ownerSoloed = soloed.load();
+
+    if (muted.load() || !(ownerSoloed || OutputDevice::getSoloCount() == 0 || anyOutputSoloed.load()))
+        return;
+
+    for (int i = 0;; ++i)
+    {
+        std::shared_ptr<OutputDevice> output;
+
+        {
+            const juce::ScopedLock sl (outputs.getLock());
+
+            if (i >= outputs.size())
+                break;
+
+            output = outputs.getUnchecked (i);
+        }
+
+        // The output's own step skips it while the global mute is on, unless it is the global-mute output.
+        if (output != nullptr)
+            output->sendIfAllowed (value, ownerSoloed);
+    }
+}
+
+bool MappingOutput::hasSoloedOutput() const
+{
+    for (const auto& child : getTree())
+        if ((bool) child.getProperty (ModelIds::Solo, false))
+            return true;
+
+    return false;
+}
+
+int MappingOutput::getNumOutputs() const
+{
+    const juce::ScopedLock sl (outputs.getLock());
+    return outputs.size();
+}
+
+std::shared_ptr<OutputDevice> MappingOutput::getOutput (int index) const
+{
+    const juce::ScopedLock sl (outputs.getLock());
+    return outputs[index];
+}
+
+//==============================================================================
+void MappingOutput::rebuildFromTree()
+{
+    const auto& node = getTree();
+    muted = (bool) node.getProperty (ModelIds::Mute, false);
+    soloed = (bool) node.getProperty (ModelIds::Solo, false);
+    uniqueId = (juce::int64) node.getProperty (ModelIds::UniqueId, 0);
+    initialiser = (bool) node.getProperty (ModelIds::Initialiser, false);
+    exitMessage = (bool) node.getProperty (ModelIds::ExitMessage, false);
+    outputValue = (double) node.getProperty (ModelIds::OutputValue, 0);
+    anyOutputSoloed = hasSoloedOutput();
+
+    juce::Array<std::shared_ptr<OutputDevice>, juce::CriticalSection> old;
+
+    {
+        const juce::ScopedLock sl (outputs.getLock());
+        old.swapWith (outputs);
+    }
+
+    for (auto& output : old)
+        retire (std::move (output));
+
+    for (const auto& child : node)
+        addOutputFor (child);
+}
+
+void MappingOutput::addOutputFor (const juce::ValueTree& child)
+{
+    std::shared_ptr<OutputDevice> output;
+    const int kind = getKindOfNodeType (child.getType());
+
+    if (kind >= 0 && outputFactory())
+        output = outputFactory() ((Kind) kind, child);
+
+    const juce::ScopedLock sl (outputs.getLock());
+    outputs.add (std::move (output));
+}
+
+void MappingOutput::retire (std::shared_ptr<OutputDevice> output)
+{
+    // A send running on the "DeviceManager" thread may still hold the output:
+    // let that thread finish its pass, then let go of it on the message thread.
+    if (output != nullptr)
+        DeviceManager::getInstance()->callOnDeviceThreadWithoutDropping (
+            [output]() mutable { MappingJobs::releaseOnMessageThread (std::move (output)); });
+}
+
+void MappingOutput::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent == getTree())
+        addOutputFor (child);
+}
+
+void MappingOutput::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int index)
+{
+    if (parent != getTree())
+        return;
+
+    std::shared_ptr<OutputDevice> removed;
+
+    {
+        const juce::ScopedLock sl (outputs.getLock());
+
+        if (!juce::isPositiveAndBelow (index, outputs.size()))
+            return;
+
+        removed = outputs.removeAndReturn (index);
+    }
+
+    anyOutputSoloed = hasSoloedOutput();
+    retire (std::move (removed));
+}
+
+void MappingOutput::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (node != getTree())
+    {
+        if (property == ModelIds::Solo && node.isAChildOf (getTree()))
+            anyOutputSoloed = hasSoloedOutput();
+
+        return;
+    }
+
+    if (property == ModelIds::Mute)
+        muted = (bool) node.getProperty (property);
+    else if (property == ModelIds::Solo)
+        soloed = (bool) node.getProperty (property);
+    else if (property == ModelIds::Initialiser)
+        initialiser = (bool) node.getProperty (property);
+    else if (property == ModelIds::ExitMessage)
+        exitMessage = (bool) node.getProperty (property);
+    else if (property == ModelIds::OutputValue)
+        outputValue = (double) node.getProperty (property);
+    else if (property == ModelIds::SendMessageButtonPressed)
+        MappingJobs::callOnDeviceThread (weak_from_this(), [] (MappingOutput& self) { self.sendOutputValue(); });
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/PropertyOwner.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class OutputDevice;
+
+/** The output end of a mapping: bound to one "MAPPINGOUTPUT" node, it owns
+    one OutputDevice per output child node and forwards the values of the
+    mapping inputs connected to it through the mute, solo and global-mute
+    gates. Always held through std::shared_ptr.
+
+    Threads: construction, binding and tree callbacks on the message thread;
+    send and sendOutputValue on the "DeviceManager" thread. The output list is
+    guarded by its own lock, which is never held while an output sends. */
+class MappingOutput : public PropertyOwner, public std::enable_shared_from_this<MappingOutput>
+{
+public:
+    /** The output kinds, in their stored numbering. */
+    enum Kind
+    {
+        midi = 0,
+        osc,
+        sceneSwitch,
+        deviceFeedback,
+        globalMute,
+        systemControl,
+        speech,
+        numKinds
+    };
+
+    /** Makes the output object for one output node of a kind; nullptr when
+        there is none. Message thread. */
+    using OutputFactory = std::function<std::shared_ptr<OutputDevice> (Kind kind, const juce::ValueTree& outputNode)>;
+
+    explicit MappingOutput (const juce::ValueTree& node);
+    ~MappingOutput() override;
+
+    /** "DeviceManager" thread: forwards one value to the outputs the gates let through. */
+    void send (float value);
+    void sendOutputValue() { send ((float) outputValue.load()); }
+
+    bool isInitialiser() const noexcept { return initialiser.load(); }
+    bool isExitMessage() const noexcept { return exitMessage.load(); }
+    juce::int64 getUniqueId() const noexcept { return uniqueId.load(); }
+
+    /** Whether any output node has "Solo" set, read from the tree. */
+    bool hasSoloedOutput() const;
+
+    /** The number of entries in the output list (one per output child node). */
+    int getNumOutputs() const;
+    std::shared_ptr<OutputDevice> getOutput (int index) const;
+
+    static juce::int64 createUniqueId();
+
+    /** Whether the node may be marked "Initialiser" or "ExitMessage": not
+        while it holds a scene switch, which gets a notice. Message thread. */
+    static bool checkCanBeInitialiser (const juce::ValueTree& mappingOutputNode);
+
+    /** "MIDI", "OSC", ...; "ERROR!" for a number outside the kinds. */
+    static juce::String getKindName (int kind);
+    /** The node type of a kind; invalid outside the kinds. */
+    static juce::Identifier getKindNodeType (int kind);
+    /** The kind of an output node type; -1 for any other type. */
+    static int getKindOfNodeType (const juce::Identifier& type);
+
+    /** Installs the maker of output objects (the outputs subsystem does,
+        tests install their own). Message thread. */
+    static void setOutputFactory (OutputFactory factory);
+
+    /** Installs what gives the setting "MappingOutputInitialContent" (0 empty,
+        1 a MIDI output, 2 an OSC output); read for every new empty node. */
+    static void setInitialContentSource (std::function<int()> source);
+
+protected:
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void rebuildFromTree() override;
+
+private:
+    void addOutputFor (const juce::ValueTree& child);
+    void retire (std::shared_ptr<OutputDevice> output);
+
+    std::atomic<juce::int64> uniqueId{0};
+    std::atomic<bool> muted{false}, soloed{false}, anyOutputSoloed{false};
+    // One entry per output child node, also for children of no known kind
+    // (an empty entry), so that removal by child index stays aligned.
+    juce::Array<std::shared_ptr<OutputDevice>, juce::CriticalSection> outputs;
+    std::atomic<double> outputValue{1.0};
+    std::atomic<bool> initialiser{false}, exitMessage{false};
+
+    JUCE_DECLARE_NON_COPYABLE (MappingOutput)
+};
