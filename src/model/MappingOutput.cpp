@@ -1,10 +1,13 @@
 #include "model/MappingOutput.h"
 
 #include "app/DialogService.h"
+#include "app/SettingsInterface.h"
 #include "model/MappingJobs.h"
 #include "model/ModelIds.h"
 #include "model/UniqueIdGenerator.h"
 #include "outputs/OutputDevice.h"
+#include "outputs/OutputDeviceFactory.h"
+#include "outputs/OutputIds.h"
 
 namespace
 {
@@ -16,13 +19,13 @@ struct KindEntry
 
 // In the stored numbering; creation tests node types in this order.
 const KindEntry kinds[] = {
-    {ModelIds::MIDIOUTPUT, "MIDI"},
-    {ModelIds::OSCOUTPUT, "OSC"},
-    {ModelIds::SCENESWITCHOUTPUT, "Scene Switch"},
-    {ModelIds::DEVICEFEEDBACKOUTPUT, "Device Feedback"},
-    {ModelIds::GLOBALMUTEOUTPUT, "Global Mute"},
-    {ModelIds::SYSTEMCONTROLOUTPUT, "System Control"},
-    {ModelIds::SPEECHOUTPUT, "Speech"},
+    {OutputIds::MIDIOUTPUT, "MIDI"},
+    {OutputIds::OSCOUTPUT, "OSC"},
+    {OutputIds::SCENESWITCHOUTPUT, "Scene Switch"},
+    {OutputIds::DEVICEFEEDBACKOUTPUT, "Device Feedback"},
+    {OutputIds::GLOBALMUTEOUTPUT, "Global Mute"},
+    {OutputIds::SYSTEMCONTROLOUTPUT, "System Control"},
+    {OutputIds::SPEECHOUTPUT, "Speech"},
 };
 
 static_assert (std::size (kinds) == MappingOutput::numKinds, "one entry per output kind");
@@ -42,11 +45,6 @@ MappingOutput::OutputFactory& outputFactory()
     return factory;
 }
 
-std::function<int()>& initialContentSource()
-{
-    static std::function<int()> source;
-    return source;
-}
 } // namespace
 
 MappingOutput::MappingOutput (const juce::ValueTree& node)
@@ -68,12 +66,13 @@ MappingOutput::MappingOutput (const juce::ValueTree& node)
     if (!wasEmpty)
         return;
 
-    const int content = initialContentSource() ? initialContentSource()() : 0;
+    auto* settings = SettingsInterface::getInstance();
+    const int content = settings != nullptr ? settings->getValue (SettingsIds::MappingOutputInitialContent) : 0;
 
     if (content == 1)
-        getTree().appendChild (juce::ValueTree (ModelIds::MIDIOUTPUT), nullptr);
+        getTree().appendChild (juce::ValueTree (OutputIds::MIDIOUTPUT), nullptr);
     else if (content == 2)
-        getTree().appendChild (juce::ValueTree (ModelIds::OSCOUTPUT), nullptr);
+        getTree().appendChild (juce::ValueTree (OutputIds::OSCOUTPUT), nullptr);
 }
 
 MappingOutput::~MappingOutput() = default;
@@ -87,7 +86,7 @@ bool MappingOutput::checkCanBeInitialiser (const juce::ValueTree& mappingOutputN
 {
     for (const auto& child : mappingOutputNode)
     {
-        if (child.hasType (ModelIds::SCENESWITCHOUTPUT))
+        if (child.hasType (OutputIds::SCENESWITCHOUTPUT))
         {
             DialogService::showNotice (
                 "Scene Switches can't be Initialisers or Exit Messages",
@@ -123,11 +122,6 @@ int MappingOutput::getKindOfNodeType (const juce::Identifier& type)
 void MappingOutput::setOutputFactory (OutputFactory factory)
 {
     outputFactory() = std::move (factory);
-}
-
-void MappingOutput::setInitialContentSource (std::function<int()> source)
-{
-    initialContentSource() = std::move (source);
 }
 
 //==============================================================================
@@ -209,8 +203,8 @@ void MappingOutput::addOutputFor (const juce::ValueTree& child)
     std::shared_ptr<OutputDevice> output;
     const int kind = getKindOfNodeType (child.getType());
 
-    if (kind >= 0 && outputFactory())
-        output = outputFactory() ((Kind) kind, child);
+    if (kind >= 0)
+        output = outputFactory() ? outputFactory() ((Kind) kind, child) : createOutputDevice (child);
 
     const juce::ScopedLock sl (outputs.getLock());
     outputs.add (std::move (output));

@@ -67,13 +67,9 @@ public:
     /** The kind of an output node type; -1 for any other type. */
     static int getKindOfNodeType (const juce::Identifier& type);
 
-    /** Installs the maker of output objects (the outputs subsystem does,
-        tests install their own). Message thread. */
+    /** Replaces the maker of output objects (createOutputDevice); an empty
+        function restores it. Tests install recording outputs. Message thread. */
     static void setOutputFactory (OutputFactory factory);
-
-    /** Installs what gives the setting "MappingOutputInitialContent" (0 empty,
-        1 a MIDI output, 2 an OSC output); read for every new empty node. */
-    static void setInitialContentSource (std::function<int()> source);
 
 protected:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;

@@ -77,13 +77,6 @@ inline const juce::Identifier Initialiser{"Initialiser"};
 inline const juce::Identifier ExitMessage{"ExitMessage"};
 inline const juce::Identifier ViewIsExpanded{"ViewIsExpanded"};
 
-// Output node types under "MAPPINGOUTPUT" ("DEVICEFEEDBACKOUTPUT" above)
-inline const juce::Identifier MIDIOUTPUT{"MIDIOUTPUT"};
-inline const juce::Identifier OSCOUTPUT{"OSCOUTPUT"};
-inline const juce::Identifier SCENESWITCHOUTPUT{"SCENESWITCHOUTPUT"};
-inline const juce::Identifier GLOBALMUTEOUTPUT{"GLOBALMUTEOUTPUT"};
-inline const juce::Identifier SYSTEMCONTROLOUTPUT{"SYSTEMCONTROLOUTPUT"};
-inline const juce::Identifier SPEECHOUTPUT{"SPEECHOUTPUT"};
 
 // Announcements: property-change messages on identifiers that are never stored
 inline const juce::Identifier NODECREATED{"NODECREATED"};
@@ -106,6 +99,7 @@ inline const juce::Identifier CHORDINPUTLIST { "CHORDINPUTLIST" };
 inline const juce::Identifier CHORDMACHINE { "CHORDMACHINE" };
 inline const juce::Identifier CHORDLIST { "CHORDLIST" };
 inline const juce::Identifier NOTEMATRIX { "NOTEMATRIX" };
+inline const juce::Identifier MIDIOUTPUT { "MIDIOUTPUT" };
 
 // References to devices and device outputs
 inline const juce::Identifier DeviceIndex { "DeviceIndex" };

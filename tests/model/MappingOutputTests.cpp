@@ -4,6 +4,8 @@
 
 #include "MappingTestFixture.h"
 #include "app/DialogService.h"
+#include "app/SettingsInterface.h"
+#include "outputs/OutputIds.h"
 
 #include <gmock/gmock.h>
 
@@ -40,7 +42,7 @@ TEST_P (SendGates, DecideWhichOutputsReceive)
     a.setProperty (ModelIds::Mute, c.muteA, nullptr);
     a.setProperty (ModelIds::Solo, c.soloA, nullptr);
     outputNode.appendChild (a, nullptr);
-    outputNode.appendChild (juce::ValueTree (ModelIds::MIDIOUTPUT), nullptr);
+    outputNode.appendChild (juce::ValueTree (OutputIds::MIDIOUTPUT), nullptr);
     auto output = std::make_shared<MappingOutput> (outputNode);
     outputs.add (output);
     connect (*input, output);
@@ -143,8 +145,8 @@ TEST_F (MappingChainTest, UnknownChildKeepsRemovalAligned)
     startDevice();
     juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
     node.appendChild (juce::ValueTree ("SOMETHINGELSE"), nullptr);
-    node.appendChild (juce::ValueTree (ModelIds::MIDIOUTPUT), nullptr);
-    node.appendChild (juce::ValueTree (ModelIds::OSCOUTPUT), nullptr);
+    node.appendChild (juce::ValueTree (OutputIds::MIDIOUTPUT), nullptr);
+    node.appendChild (juce::ValueTree (OutputIds::OSCOUTPUT), nullptr);
     auto output = std::make_shared<MappingOutput> (node);
     outputs.add (output);
     auto osc = recorder (*output, 2);
@@ -182,26 +184,37 @@ TEST_F (MappingChainTest, InitialContentFillsOnlyNewEmptyNodes)
         std::vector<juce::String> expectedChildren;
     };
 
-    for (const auto& c : {Case{0, true, {}}, Case{1, true, {"MIDIOUTPUT"}}, Case{2, true, {"OSCOUTPUT"}},
-                          Case{3, true, {}}, Case{1, false, {}}})
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("zarvin-mapping-settings", {});
+    ASSERT_TRUE (folder.createDirectory());
+
     {
-        MappingOutput::setInitialContentSource ([&] { return c.setting; });
-        juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
+        SettingsInterface settings (folder);
+        SettingsInterface::setInstance (&settings);
 
-        if (!c.emptyNode)
-            node.setProperty (ModelIds::Name, "Kept", nullptr);
+        for (const auto& c : {Case{0, true, {}}, Case{1, true, {"MIDIOUTPUT"}}, Case{2, true, {"OSCOUTPUT"}},
+                              Case{3, true, {}}, Case{1, false, {}}})
+        {
+            settings.setValue (SettingsIds::MappingOutputInitialContent, c.setting);
+            juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
 
-        MappingOutput output (node);
-        std::vector<juce::String> children;
+            if (!c.emptyNode)
+                node.setProperty (ModelIds::Name, "Kept", nullptr);
 
-        for (const auto& child : node)
-            children.push_back (child.getType().toString());
+            MappingOutput output (node);
+            std::vector<juce::String> children;
 
-        EXPECT_EQ (children, c.expectedChildren) << c.setting << c.emptyNode;
-        EXPECT_EQ (output.getNumOutputs(), (int) c.expectedChildren.size());
+            for (const auto& child : node)
+                children.push_back (child.getType().toString());
+
+            EXPECT_EQ (children, c.expectedChildren) << c.setting << c.emptyNode;
+            EXPECT_EQ (output.getNumOutputs(), (int) c.expectedChildren.size());
+        }
+
+        SettingsInterface::setInstance (nullptr);
     }
 
-    MappingOutput::setInitialContentSource ({});
+    folder.deleteRecursively();
 }
 
 TEST_F (MappingChainTest, StoredUniqueIdIsKeptAndTheGeneratorStillAdvances)
@@ -245,12 +258,12 @@ TEST (MappingOutputInitialisers, SceneSwitchesCannotBeInitialisers)
 
     juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
     EXPECT_TRUE (MappingOutput::checkCanBeInitialiser (node));
-    node.appendChild (juce::ValueTree (ModelIds::MIDIOUTPUT), nullptr);
+    node.appendChild (juce::ValueTree (OutputIds::MIDIOUTPUT), nullptr);
     EXPECT_TRUE (MappingOutput::checkCanBeInitialiser (node));
     EXPECT_TRUE (notices.titles.isEmpty());
 
-    node.appendChild (juce::ValueTree (ModelIds::SCENESWITCHOUTPUT), nullptr);
-    node.appendChild (juce::ValueTree (ModelIds::SCENESWITCHOUTPUT), nullptr);
+    node.appendChild (juce::ValueTree (OutputIds::SCENESWITCHOUTPUT), nullptr);
+    node.appendChild (juce::ValueTree (OutputIds::SCENESWITCHOUTPUT), nullptr);
     EXPECT_FALSE (MappingOutput::checkCanBeInitialiser (node));
     EXPECT_EQ (notices.titles, juce::StringArray ("Scene Switches can't be Initialisers or Exit Messages"));
 }
