@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 using namespace zarvin::test;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -385,4 +387,47 @@ TEST_F (MappingChainTest, EditsOfTheRangeReachTheNextValue)
     feed ("Pitch", 0.0f);
 
     EXPECT_THAT (valuesOf (*output), ElementsAre (127.0f, 20.0f));
+}
+
+//==============================================================================
+// Values keep flowing from a producer thread while the message thread edits,
+// rebuilds, rewires and finally retires the mapping: nothing may race (the
+// suite also runs under ThreadSanitizer) and values still arrive.
+TEST_F (MappingChainTest, EditsRebuildsAndRewiringWhileValuesFlow)
+{
+    auto input = startWithInput ("Pitch", InputType::movement);
+    auto node = input->getTree();
+    auto output = makeMappingOutput();
+    connect (*input, output);
+    auto device = manager->getDevice (deviceId);
+
+    std::atomic<bool> stop{false};
+    std::thread producer (
+        [&]
+        {
+            for (int i = 0; !stop; ++i)
+            {
+                device->setInputValue ("Pitch", (float) (i % 100) / 100.0f);
+                std::this_thread::sleep_for (std::chrono::microseconds (50));
+            }
+        });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        node.setProperty (ModelIds::OutputMax, 100.0 + round, nullptr);
+        node.setProperty (ModelIds::WarpFactor, (round % 3) * 0.5, nullptr);
+        node.setProperty (ModelIds::MovementThresholdEnabled, round % 4 == 3, nullptr);
+        node.getChildWithName (ModelIds::INPUTCOMBINATION).sendPropertyChangeMessage (ModelIds::INPUTCOMBINATION);
+        input->disconnectOutput (output, 0);
+        input->connectOutput (output, 0);
+        output->getTree().setProperty (ModelIds::Solo, round % 2 == 0, nullptr);
+        pumpFor (5);
+    }
+
+    pumpFor (20);
+    stop = true;
+    producer.join();
+    sync();
+
+    EXPECT_FALSE (valuesOf (*output).empty());
 }
