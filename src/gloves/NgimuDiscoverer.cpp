@@ -1,0 +1,266 @@
+#include "gloves/NgimuDiscoverer.h"
+
+#include "devices/OscSerial.h"
+#include "devices/OscSocket.h"
+#include "devices/OscUdpSender.h"
+#include "gloves/NgimuConnection.h"
+#include "gloves/NgimuListeners.h"
+#include "platform/NetworkAdapters.h"
+
+#include <juce_events/juce_events.h>
+
+namespace NgimuHelpers
+{
+
+namespace
+{
+constexpr int retargetTries = 5;
+
+juce::IPAddress broadcastAddressOf (const juce::IPAddress& adapter)
+{
+    return juce::IPAddress (adapter.address[0], adapter.address[1], adapter.address[2], 255);
+}
+
+bool hasTypeTags (const OscMessage& message, const char* tags)
+{
+    const auto count = std::strlen (tags);
+
+    if (message.arguments.size() != count)
+        return false;
+
+    for (size_t i = 0; i < count; ++i)
+        if (message.arguments[i].getType() != tags[i])
+            return false;
+
+    return true;
+}
+} // namespace
+
+//==============================================================================
+std::shared_ptr<Discoverer> Discoverer::create (BoardNetwork network)
+{
+    return std::make_shared<Discoverer> (PrivateTag(), std::move (network));
+}
+
+Discoverer::Discoverer (PrivateTag, BoardNetwork boardNetwork)
+    : network (std::move (boardNetwork))
+{
+}
+
+Discoverer::~Discoverer()
+{
+    replaceTransport (nullptr, false);
+    listeners.clear();
+    found.clear();
+}
+
+void Discoverer::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
+}
+
+void Discoverer::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void Discoverer::replaceTransport (std::shared_ptr<OscConnection> newTransport, bool serial)
+{
+    // Once unregistered (under the old transport's lock) no answer of the old scan is
+    // being handled, so the flag below describes the only transport that can call us.
+    if (connection != nullptr)
+        connection->removeListener (this);
+
+    connection = std::move (newTransport);
+    scanningSerialPorts = serial;
+
+    if (connection != nullptr)
+        connection->addListener (this);
+}
+
+int Discoverer::scanNetwork()
+{
+    replaceTransport (std::make_shared<OscSocket>(), false);
+
+    ConnectionSettings listening;
+    listening.type = 0;
+    listening.receivePort = network.ahoyAnswerPort;
+
+    if (!connection->open (listening))
+    {
+        const auto message =
+            "Ngimu Ahoy connection not be opened\nMake sure that port: " + juce::String (network.ahoyAnswerPort) +
+            " is free";
+        callLastRegisteredFirst (listeners, [&] (Listener& l) { l.discoveryFailed ("Connection Error", message); });
+    }
+
+    found.clear();
+
+    for (int i = 0; i < broadcastCount; ++i)
+        juce::Timer::callAfterDelay (i * spacingMilliseconds, [network = network] { broadcastAhoy (network); });
+
+    return networkScanMilliseconds;
+}
+
+void Discoverer::broadcastAhoy (const BoardNetwork& network)
+{
+    for (const auto& adapter : getNonLoopbackAdapters())
+    {
+        OscUdpSender sender;
+        sender.send (OscMessage ("/ahoy", adapter.toString().toStdString()), broadcastAddressOf (adapter).toString(),
+                     network.ahoyPort);
+    }
+}
+
+int Discoverer::scanSerialPorts()
+{
+    replaceTransport (std::make_shared<OscSerial> (network.listSerialPorts), true);
+
+    const auto ports = network.listSerialPorts();
+    const std::weak_ptr<OscConnection> transport = connection;
+    const std::weak_ptr<Discoverer> self = shared_from_this();
+    int k = 0;
+
+    for (int round = 0; round < serialRounds; ++round)
+    {
+        for (const auto& port : ports)
+        {
+            if (!SerialPort::isBoardCandidate (port))
+                continue;
+
+            juce::Timer::callAfterDelay (k * spacingMilliseconds,
+                                         [self, transport, port]
+                                         {
+                                             if (auto discoverer = self.lock())
+                                                 discoverer->probe (transport, port);
+                                         });
+            ++k;
+        }
+    }
+
+    juce::Timer::callAfterDelay (k * spacingMilliseconds,
+                                 [transport]
+                                 {
+                                     if (auto t = transport.lock())
+                                         t->close();
+                                 });
+
+    return k * spacingMilliseconds + spacingMilliseconds;
+}
+
+void Discoverer::probe (const std::weak_ptr<OscConnection>& weakTransport, const std::string& portName)
+{
+    auto transport = weakTransport.lock();
+
+    if (transport == nullptr)
+        return;
+
+    transport->close();
+
+    const auto ports = network.listSerialPorts();
+
+    if (std::find (ports.begin(), ports.end(), portName) == ports.end())
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (probedPortLock);
+        probedPort = portName;
+    }
+
+    ConnectionSettings settings;
+    settings.type = 1;
+    settings.serialPortName = portName;
+
+    if (transport->open (settings))
+    {
+        const OscMessage ahoy ("/ahoy");
+        transport->sendContent (ahoy);
+        transport->sendContent (ahoy);
+    }
+}
+
+std::string Discoverer::getProbedPort()
+{
+    const std::lock_guard<std::mutex> lock (probedPortLock);
+    return probedPort;
+}
+
+void Discoverer::oscMessageReceived (const OscMessage& message)
+{
+    if (message.address != "/ahoy")
+        return;
+
+    ConnectionSettings settings;
+
+    if (hasTypeTags (message, "siis"))
+    {
+        settings.type = 0;
+        settings.ip = juce::IPAddress (juce::String (message.arguments[0].getString()));
+        settings.receivePort = message.arguments[1].getInt();
+        settings.sendPort = message.arguments[2].getInt();
+        settings.name = juce::String (message.arguments[3].getString());
+    }
+    else if (hasTypeTags (message, "s") && scanningSerialPorts)
+    {
+        settings.type = 1;
+        settings.serialPortName = getProbedPort();
+        settings.name = juce::String (message.arguments[0].getString());
+    }
+    else
+    {
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [weak = weak_from_this(), settings]
+        {
+            if (auto discoverer = weak.lock())
+                discoverer->boardAnswered (settings);
+        });
+}
+
+void Discoverer::boardAnswered (const ConnectionSettings& settings)
+{
+    if (std::find (found.begin(), found.end(), settings) != found.end())
+        return;
+
+    found.push_back (settings);
+    callLastRegisteredFirst (listeners, [&] (Listener& l) { l.boardFound (settings); });
+}
+
+//==============================================================================
+bool retargetGlove (ConnectionSettings& settings, const BoardNetwork& network)
+{
+    settings.receivePort = network.retargetBasePort + settings.ip.address[3];
+
+    const auto adapter = findAdapterInSameSubnet (settings.ip);
+
+    if (adapter.isNull())
+        return false;
+
+    // Listening on the new port first, so that the board's confirmations can arrive.
+    Connection connection (settings, network.listSerialPorts);
+    connection.open();
+
+    const OscMessage sendIp ("/wifi/send/ip", adapter.toString().toStdString());
+    OscMessage sendPort ("/wifi/send/port");
+    sendPort.addInt (settings.receivePort);
+
+    bool confirmed = false;
+
+    for (int attempt = 0; attempt < retargetTries && !confirmed; ++attempt)
+    {
+        if (attempt > 0)
+            connection.send (OscMessage ("/apply"));
+
+        const bool ipConfirmed = connection.sendAndWaitForAcknowledgement (sendIp, 0);
+        const bool portConfirmed = connection.sendAndWaitForAcknowledgement (sendPort, 0);
+        confirmed = ipConfirmed && portConfirmed;
+    }
+
+    connection.close();
+    return confirmed;
+}
+
+} // namespace NgimuHelpers

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "devices/OscConnection.h"
+#include "gloves/NgimuBoardNetwork.h"
+#include "gloves/NgimuConnectionSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace NgimuHelpers
+{
+
+/** Finds NGIMU boards on the network ("/ahoy" broadcast on every adapter) and on the
+    USB serial ports ("/ahoy" probe), and reports each board found once.
+
+    Threads: scans, listeners and the found list belong to the message thread; answers
+    arrive on the transport's thread and are posted to the message thread. */
+class Discoverer : public OscConnection::Listener, public std::enable_shared_from_this<Discoverer>
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** A board not seen before by this discoverer answered; on the message thread. */
+        virtual void boardFound (const ConnectionSettings& settings) = 0;
+        /** A scan could not listen for answers; the owner shows it to the user. */
+        virtual void discoveryFailed (const juce::String& title, const juce::String& message) {}
+    };
+
+    static std::shared_ptr<Discoverer> create (BoardNetwork network = BoardNetwork());
+    ~Discoverer() override;
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** Starts a network scan; returns the time in milliseconds after which to take the result. */
+    int scanNetwork();
+
+    /** Starts a serial scan; returns the time in milliseconds after which it is over. */
+    int scanSerialPorts();
+
+    /** Sends one "/ahoy" to the /24 broadcast address of every non-loopback adapter. */
+    static void broadcastAhoy (const BoardNetwork& network = BoardNetwork());
+
+    const std::vector<ConnectionSettings>& getFoundBoards() const noexcept { return found; }
+
+    static constexpr int broadcastCount = 5;
+    static constexpr int spacingMilliseconds = 150;
+    static constexpr int networkScanMilliseconds = 900;
+    static constexpr int serialRounds = 3;
+
+    // OscConnection::Listener
+    void connectionStateChanged (int, const juce::String&) override {}
+    void oscMessageReceived (const OscMessage& message) override;
+
+    /** Use create(). */
+    struct PrivateTag
+    {
+    };
+    Discoverer (PrivateTag, BoardNetwork network);
+
+private:
+    void replaceTransport (std::shared_ptr<OscConnection> newTransport, bool serial);
+    void probe (const std::weak_ptr<OscConnection>& transport, const std::string& portName);
+    void boardAnswered (const ConnectionSettings& settings);
+    std::string getProbedPort();
+
+    BoardNetwork network;
+    std::vector<ConnectionSettings> found;
+    std::shared_ptr<OscConnection> connection;
+    juce::Array<Listener*> listeners;
+
+    // Read on the transport's thread.
+    std::atomic<bool> scanningSerialPorts{false};
+    std::mutex probedPortLock;
+    std::string probedPort;
+
+    JUCE_DECLARE_NON_COPYABLE (Discoverer)
+};
+
+/** Tells a board found on the network to send its data to this computer: to the
+    adapter in the board's /24 network, on port base + the board's last address byte
+    (written into settings.receivePort). Returns whether the board confirmed both.
+    Blocks for up to about 2 s; never on a board connection's receiving thread. */
+bool retargetGlove (ConnectionSettings& settings, const BoardNetwork& network = BoardNetwork());
+
+} // namespace NgimuHelpers

@@ -1,0 +1,271 @@
+#include "FakeNgimuBoard.h"
+#include "gloves/NgimuDiscoverer.h"
+#include "platform/RuntimeEnvironment.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+using namespace zarvin::test;
+using NgimuHelpers::ConnectionSettings;
+using NgimuHelpers::Discoverer;
+
+namespace
+{
+/** Boards on one network: whoever receives the "/ahoy" broadcast (on 127.0.0.1), each
+    board answers it from its own loopback address. */
+class FakeBoardNetwork
+{
+public:
+    struct Board
+    {
+        juce::String address;     // where the answer comes from
+        std::vector<char> answer; // the whole datagram
+    };
+
+    FakeBoardNetwork (int ahoyPort, int answerPort)
+        : answerPort (answerPort)
+    {
+        if (!listener.bindToPort (ahoyPort, "127.0.0.1"))
+            throw std::runtime_error ("cannot bind the ahoy port");
+
+        reader = std::thread ([this] { run(); });
+    }
+
+    ~FakeBoardNetwork()
+    {
+        stopping = true;
+        reader.join();
+    }
+
+    /** A board answering as the real one does: its address, ports and name. */
+    void addBoard (const juce::String& address, int sendsTo, int listensOn, const std::string& name)
+    {
+        OscMessage answer ("/ahoy", address.toStdString());
+        answer.addInt (sendsTo);
+        answer.addInt (listensOn);
+        answer.addString (name);
+        addAnswer (address, answer);
+    }
+
+    void addAnswer (const juce::String& from, const OscMessage& answer)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        boards.push_back ({from, encode (answer)});
+    }
+
+    std::vector<OscMessage> getAhoys() const
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        return ahoys;
+    }
+
+    std::vector<double> getAhoyTimes() const
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        return ahoyTimes;
+    }
+
+private:
+    void run()
+    {
+        std::vector<char> buffer (65536);
+
+        while (!stopping)
+        {
+            if (listener.waitUntilReady (true, 20) != 1)
+                continue;
+
+            const auto size = listener.read (buffer.data(), (int) buffer.size(), false);
+
+            if (size <= 0)
+                continue;
+
+            const std::lock_guard<std::mutex> l (lock);
+            ahoys.emplace_back (buffer.data(), (size_t) size);
+            ahoyTimes.push_back (juce::Time::getMillisecondCounterHiRes());
+
+            for (auto& board : boards)
+                sendDatagramFrom (board.address, board.answer, answerPort);
+        }
+    }
+
+    int answerPort;
+    juce::DatagramSocket listener{false};
+    mutable std::mutex lock;
+    std::vector<Board> boards;
+    std::vector<OscMessage> ahoys;
+    std::vector<double> ahoyTimes;
+    std::atomic<bool> stopping{false};
+    std::thread reader;
+};
+
+struct RecordingDiscoveryListener : Discoverer::Listener
+{
+    void boardFound (const ConnectionSettings& settings) override { found.push_back (settings); }
+    void discoveryFailed (const juce::String& title, const juce::String& message) override
+    {
+        failures.add (title + ": " + message);
+    }
+
+    std::vector<ConnectionSettings> found;
+    juce::StringArray failures;
+};
+
+struct NetworkDiscovery : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+        const auto ports = findFreeUdpPorts (2);
+        network.ahoyPort = ports[0];
+        network.ahoyAnswerPort = ports[1];
+        boards = std::make_unique<FakeBoardNetwork> (network.ahoyPort, network.ahoyAnswerPort);
+    }
+
+    // Broadcasts to other networks reach 127.0.0.1 in loopback-only runs.
+    ScopedAdapters adapters{{"127.0.0.1", "192.168.1.20", "10.0.0.5"}};
+    NgimuHelpers::BoardNetwork network;
+    std::unique_ptr<FakeBoardNetwork> boards;
+    RecordingDiscoveryListener listener;
+
+    static constexpr size_t ahoysPerScan = 10; // five rounds over two adapters
+};
+
+ConnectionSettings udpBoard (const char* address, int receivePort, int sendPort, const char* name)
+{
+    ConnectionSettings s;
+    s.ip = juce::IPAddress (address);
+    s.receivePort = receivePort;
+    s.sendPort = sendPort;
+    s.name = name;
+    return s;
+}
+} // namespace
+
+TEST_F (NetworkDiscovery, EachBoardIsReportedOnceInTheOrderItAnswered)
+{
+    boards->addBoard ("127.0.0.37", 8037, 9000, "NGIMU 0037");
+    boards->addBoard ("127.0.0.38", 8038, 9000, "NGIMU 0038");
+
+    auto discoverer = Discoverer::create (network);
+    discoverer->addListener (&listener);
+    EXPECT_EQ (discoverer->scanNetwork(), 900);
+
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    pumpFor (200);
+
+    ASSERT_EQ (listener.found.size(), 2u);
+    EXPECT_EQ (listener.found[0], udpBoard ("127.0.0.37", 8037, 9000, "NGIMU 0037"));
+    EXPECT_EQ (listener.found[1], udpBoard ("127.0.0.38", 8038, 9000, "NGIMU 0038"));
+    EXPECT_EQ (listener.found[0].type, 0);
+    EXPECT_EQ (discoverer->getFoundBoards(), listener.found);
+    EXPECT_EQ (boards->getAhoys().size(), ahoysPerScan);
+}
+
+TEST_F (NetworkDiscovery, AhoyGoesToEveryAdaptersNetworkFiveTimes)
+{
+    auto discoverer = Discoverer::create (network);
+    discoverer->scanNetwork();
+
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    pumpFor (200);
+
+    const auto ahoys = boards->getAhoys();
+    ASSERT_EQ (ahoys.size(), ahoysPerScan);
+
+    for (size_t i = 0; i < ahoys.size(); ++i)
+    {
+        EXPECT_EQ (ahoys[i].address, "/ahoy");
+        ASSERT_EQ (ahoys[i].arguments.size(), 1u);
+        EXPECT_EQ (ahoys[i].arguments[0].getType(), 's');
+        EXPECT_EQ (ahoys[i].arguments[0].getString(), i % 2 == 0 ? "192.168.1.20" : "10.0.0.5");
+    }
+
+    const auto times = boards->getAhoyTimes();
+    EXPECT_GE (times.back() - times.front(), 500.0); // rounds 150 ms apart: 0 .. 600 ms
+}
+
+TEST_F (NetworkDiscovery, MalformedAnswersAreIgnored)
+{
+    OscMessage lastIsInt ("/ahoy", std::string ("127.0.0.40"));
+    lastIsInt.addInt (8040);
+    lastIsInt.addInt (9000);
+    lastIsInt.addInt (7);
+    boards->addAnswer ("127.0.0.40", lastIsInt);
+
+    OscMessage threeArguments ("/ahoy", std::string ("127.0.0.41"));
+    threeArguments.addInt (8041);
+    threeArguments.addInt (9000);
+    boards->addAnswer ("127.0.0.41", threeArguments);
+
+    OscMessage otherAddress ("/ahoy/", std::string ("127.0.0.42"));
+    otherAddress.addInt (8042);
+    otherAddress.addInt (9000);
+    otherAddress.addString ("x");
+    boards->addAnswer ("127.0.0.42", otherAddress);
+
+    boards->addAnswer ("127.0.0.43", OscMessage ("/ahoy", std::string ("NGIMU serial answer over UDP")));
+
+    auto discoverer = Discoverer::create (network);
+    discoverer->addListener (&listener);
+    discoverer->scanNetwork();
+
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    pumpFor (200);
+    EXPECT_TRUE (listener.found.empty());
+}
+
+TEST_F (NetworkDiscovery, NewScanForgetsTheBoardsOfTheLastOne)
+{
+    boards->addBoard ("127.0.0.37", 8037, 9000, "NGIMU 0037");
+
+    auto discoverer = Discoverer::create (network);
+    discoverer->addListener (&listener);
+
+    for (int scan = 1; scan <= 2; ++scan)
+    {
+        discoverer->scanNetwork();
+        ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= (size_t) scan * ahoysPerScan; }, 3000));
+        pumpFor (200);
+        EXPECT_EQ (listener.found.size(), (size_t) scan);
+        EXPECT_EQ (discoverer->getFoundBoards().size(), 1u);
+    }
+}
+
+TEST_F (NetworkDiscovery, BusyAnswerPortIsReportedAndTheScanGoesOn)
+{
+    juce::DatagramSocket squatter (false);
+    ASSERT_TRUE (squatter.bindToPort (network.ahoyAnswerPort));
+
+    auto discoverer = Discoverer::create (network);
+    discoverer->addListener (&listener);
+    EXPECT_EQ (discoverer->scanNetwork(), 900);
+
+    ASSERT_EQ (listener.failures.size(), 1);
+    EXPECT_EQ (listener.failures[0], "Connection Error: Ngimu Ahoy connection not be opened\nMake sure that port: " +
+                                         juce::String (network.ahoyAnswerPort) + " is free");
+    EXPECT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+}
+
+TEST_F (NetworkDiscovery, DiscovererGoneBeforeTheAnswersArriveIsHarmless)
+{
+    boards->addBoard ("127.0.0.37", 8037, 9000, "NGIMU 0037");
+
+    {
+        auto discoverer = Discoverer::create (network);
+        discoverer->addListener (&listener);
+        discoverer->scanNetwork();
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    pumpFor (100);
+    EXPECT_TRUE (listener.found.empty());
+}
+
+TEST (NgimuDiscoveryPorts, ProtocolPortsAreTheBoardsOwn)
+{
+    const NgimuHelpers::BoardNetwork network;
+    EXPECT_EQ (network.ahoyPort, 24936);
+    EXPECT_EQ (network.ahoyAnswerPort, 28537);
+    EXPECT_EQ (network.retargetBasePort, 8000);
+}
