@@ -44,6 +44,12 @@ public:
         /** The message is empty or a failure text. */
         virtual void connectionStateChanged (int state, const juce::String& message) = 0;
         virtual void oscMessageReceived (const OscMessage& message) = 0;
+        /** The same, with the address the datagram came from (UDP only); a
+            listener that must check its peer overrides this one. */
+        virtual void oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender)
+        {
+            oscMessageReceived (message);
+        }
     };
 
     virtual ~OscConnection() = default;
@@ -77,6 +83,11 @@ protected:
     void deliver (const OscMessage& message)
     {
         callListeners ([&] (Listener& l) { l.oscMessageReceived (message); });
+    }
+
+    void deliverFrom (const OscMessage& message, const juce::IPAddress& sender)
+    {
+        callListeners ([&] (Listener& l) { l.oscMessageReceivedFrom (message, sender); });
     }
 
 private:

@@ -72,7 +72,10 @@ void OscReceiver::run()
         if (!socket->isBound())
             return;
 
-        const long size = socket->read (buffer.data(), buffer.size());
+        uint32_t senderAddress = 0;
+        const long size = socket->read (buffer.data(), buffer.size(), &senderAddress);
+        sender = juce::IPAddress (uint8_t (senderAddress >> 24), uint8_t (senderAddress >> 16),
+                                  uint8_t (senderAddress >> 8), uint8_t (senderAddress));
         if (size > 0)
             dispatch (buffer.data(), size_t (size));
     }
@@ -99,5 +102,5 @@ void OscReceiver::deliver (const OscMessage& received)
 {
     const juce::ScopedLock lock (listenerLock);
     for (int i = listeners.size() - 1; i >= 0; i = std::min (i, listeners.size()) - 1)
-        listeners.getUnchecked (i)->oscMessageReceived (received);
+        listeners.getUnchecked (i)->oscMessageReceivedFrom (received, sender);
 }

@@ -25,6 +25,11 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void oscMessageReceived (const OscMessage& message) = 0;
+        /** The same, with the address the datagram came from. */
+        virtual void oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender)
+        {
+            oscMessageReceived (message);
+        }
     };
 
     OscReceiver();
@@ -57,6 +62,7 @@ private:
 
     // Touched by the receiving thread only; reused for every datagram.
     std::vector<char> buffer;
+    juce::IPAddress sender;
     OscMessage message;
     OscBundle bundle;
 

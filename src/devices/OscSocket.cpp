@@ -38,3 +38,8 @@ void OscSocket::oscMessageReceived (const OscMessage& message)
 {
     deliver (message);
 }
+
+void OscSocket::oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender)
+{
+    deliverFrom (message, sender);
+}

@@ -30,6 +30,7 @@ public:
 
 private:
     void oscMessageReceived (const OscMessage& message) override;
+    void oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender) override;
 
     OscUdpSender sender; // its target is the remote side
     OscReceiver receiver;

@@ -85,14 +85,19 @@ UdpSocket::WaitResult UdpSocket::waitUntilReadable (int timeoutMs)
     return WaitResult::readable;
 }
 
-long UdpSocket::read (void* buffer, size_t maxBytes)
+long UdpSocket::read (void* buffer, size_t maxBytes, uint32_t* senderAddress)
 {
     if (!isValid() || buffer == nullptr)
         return -1;
 
-    const ssize_t result = ::recv (handle, buffer, maxBytes, MSG_DONTWAIT);
+    sockaddr_in sender{};
+    socklen_t senderLength = sizeof sender;
+    const ssize_t result =
+        ::recvfrom (handle, buffer, maxBytes, MSG_DONTWAIT, reinterpret_cast<sockaddr*> (&sender), &senderLength);
     if (result < 0)
         return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+    if (senderAddress != nullptr)
+        *senderAddress = sender.sin_family == AF_INET ? ntohl (sender.sin_addr.s_addr) : 0;
     return long (result);
 }
 

@@ -44,8 +44,9 @@ public:
     WaitResult waitUntilReadable (int timeoutMs);
 
     /** Reads one datagram without blocking: its size, 0 when none is waiting,
-        -1 on an error. Longer datagrams are cut to maxBytes. */
-    long read (void* buffer, size_t maxBytes);
+        -1 on an error. Longer datagrams are cut to maxBytes. When asked, tells
+        the sender's IPv4 address (host byte order). */
+    long read (void* buffer, size_t maxBytes, uint32_t* senderAddress = nullptr);
 
     /** Sends one datagram: the bytes written, -1 when the host is not an
         IPv4 address text, the target is refused or the send fails. */
