@@ -210,6 +210,19 @@ void Connection::connectionStateChanged (int state, const juce::String& message)
 
 void Connection::oscMessageReceived (const OscMessage& message)
 {
+    // A UDP transport always tells the sender; a message without one comes from a serial port.
+    if (!settings.isUdp())
+        messageFromBoard (message);
+}
+
+void Connection::oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender)
+{
+    if (!settings.isUdp() || sender == settings.ip)
+        messageFromBoard (message);
+}
+
+void Connection::messageFromBoard (const OscMessage& message)
+{
     moveQueuedRequestsToWaitingList();
     answerOldestWaitingRequest (message);
 

@@ -107,9 +107,11 @@ public:
 
     static constexpr int requestQueueSize = 1024;
 
-    // OscConnection::Listener
+    // OscConnection::Listener. Over UDP only datagrams from the board's own address
+    // count: any other host could otherwise answer requests or feed the glove.
     void connectionStateChanged (int state, const juce::String& message) override;
     void oscMessageReceived (const OscMessage& message) override;
+    void oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender) override;
 
 private:
     using Request = std::shared_ptr<AcknowledgedMessage>;
@@ -118,6 +120,7 @@ private:
     void queueRequest (Request request);
     void moveQueuedRequestsToWaitingList();
     void answerOldestWaitingRequest (const OscMessage& message);
+    void messageFromBoard (const OscMessage& message);
 
     ConnectionSettings settings;
     std::shared_ptr<OscConnection> transport;

@@ -188,20 +188,34 @@ std::string Discoverer::getProbedPort()
 
 void Discoverer::oscMessageReceived (const OscMessage& message)
 {
+    answerReceived (message, nullptr);
+}
+
+void Discoverer::oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender)
+{
+    answerReceived (message, &sender);
+}
+
+void Discoverer::answerReceived (const OscMessage& message, const juce::IPAddress* sender)
+{
     if (message.address != "/ahoy")
         return;
 
     ConnectionSettings settings;
 
-    if (hasTypeTags (message, "siis"))
+    if (hasTypeTags (message, "siis") && sender != nullptr)
     {
         settings.type = 0;
         settings.ip = juce::IPAddress (juce::String (message.arguments[0].getString()));
+
+        if (settings.ip != *sender)
+            return;
+
         settings.receivePort = message.arguments[1].getInt();
         settings.sendPort = message.arguments[2].getInt();
         settings.name = juce::String (message.arguments[3].getString());
     }
-    else if (hasTypeTags (message, "s") && scanningSerialPorts)
+    else if (hasTypeTags (message, "s") && sender == nullptr && scanningSerialPorts)
     {
         settings.type = 1;
         settings.serialPortName = getProbedPort();

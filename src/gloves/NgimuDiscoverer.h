@@ -58,6 +58,9 @@ public:
     // OscConnection::Listener
     void connectionStateChanged (int, const juce::String&) override {}
     void oscMessageReceived (const OscMessage& message) override;
+    /** A network answer counts only when the address it names is the one it came
+        from: any host could otherwise have a board of its choosing retargeted. */
+    void oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender) override;
 
     /** Use create(). */
     struct PrivateTag
@@ -68,6 +71,7 @@ public:
 private:
     void replaceTransport (std::shared_ptr<OscConnection> newTransport, bool serial);
     void probe (const std::weak_ptr<OscConnection>& transport, const std::string& portName);
+    void answerReceived (const OscMessage& message, const juce::IPAddress* sender);
     void boardAnswered (const ConnectionSettings& settings);
     std::string getProbedPort();
 

@@ -204,6 +204,30 @@ TEST_F (BoardLink, ListenersLearnTheStateAndMayBeRemoved)
     EXPECT_EQ (listener.states.size(), 2u);
 }
 
+// Any host on the network could otherwise answer requests or feed glove data.
+TEST_F (BoardLink, DatagramsFromAnotherAddressAreIgnored)
+{
+    board->setAnswerDelay ("/serialnumber", 100);
+    board->setAnswer ("/serialnumber", stringMessage ("/serialnumber", "genuine"));
+
+    std::thread spoofer (
+        [this]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            sendDatagramFrom ("127.0.0.99", encode (stringMessage ("/serialnumber", "forged")), computerPort);
+            sendDatagramFrom ("127.0.0.99", encode (OscMessage ("/glove/button", true)), computerPort);
+        });
+
+    const auto reply = connection->sendAndWaitForReply (OscMessage ("/serialnumber"), 0);
+    spoofer.join();
+
+    ASSERT_EQ (reply.arguments.size(), 1u);
+    EXPECT_EQ (reply.arguments[0].getString(), "genuine");
+    pumpFor (100);
+    EXPECT_EQ (listener.count ("/glove/button"), 0u);
+    EXPECT_EQ (listener.count ("/serialnumber"), 1u);
+}
+
 //==============================================================================
 // The waiting list, driven directly as the receiving thread would drive it.
 TEST (NgimuConnectionWaitingList, OlderRequestWithTheSameAddressIsAnsweredFirst)

@@ -215,6 +215,28 @@ TEST_F (NetworkDiscovery, MalformedAnswersAreIgnored)
     EXPECT_TRUE (listener.found.empty());
 }
 
+// Any host could otherwise make the computer retarget (and so redirect) a board it names.
+TEST_F (NetworkDiscovery, AnswerNamingAnotherAddressThanItsSenderIsIgnored)
+{
+    boards->addBoard ("127.0.0.37", 8037, 9000, "genuine");
+
+    OscMessage forged ("/ahoy", std::string ("127.0.0.38"));
+    forged.addInt (8038);
+    forged.addInt (9000);
+    forged.addString ("forged");
+    boards->addAnswer ("127.0.0.99", forged);
+
+    auto discoverer = Discoverer::create (network);
+    discoverer->addListener (&listener);
+    discoverer->scanNetwork();
+
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    pumpFor (200);
+
+    ASSERT_EQ (listener.found.size(), 1u);
+    EXPECT_EQ (listener.found[0].name, "genuine");
+}
+
 TEST_F (NetworkDiscovery, NewScanForgetsTheBoardsOfTheLastOne)
 {
     boards->addBoard ("127.0.0.37", 8037, 9000, "NGIMU 0037");

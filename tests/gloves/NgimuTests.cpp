@@ -343,3 +343,17 @@ TEST_F (NgimuLink, RetargetingSucceedsOnALaterTry)
     EXPECT_EQ (board->countReceived ("/wifi/send/ip"), 3u);
     EXPECT_EQ (board->countReceived ("/apply"), 2u);
 }
+
+// Any host on the network could otherwise feed the glove its data.
+TEST_F (NgimuLink, DataFromAnotherAddressIsIgnored)
+{
+    openLink();
+
+    sendDatagramFrom ("127.0.0.99", encode (floats ("/quaternion", {0, 0, 1, 0})), computerPort);
+    receive (floats ("/quaternion", {0, 1, 0, 0}));
+    pumpFor (50);
+
+    const std::lock_guard<std::mutex> l (listener.lock);
+    ASSERT_EQ (listener.quaternions.size(), 1u);
+    EXPECT_EQ (listener.quaternions[0], (std::array<float, 4>{0, 1, 0, 0}));
+}
