@@ -1,5 +1,7 @@
 #include "FakeNgimuBoard.h"
 
+#include "devices/OscSocket.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -180,6 +182,31 @@ void FakeUdpNgimuBoard::sendBytesToComputer (const std::vector<char>& packet)
 {
     const std::lock_guard<std::mutex> l (writeLock);
     socket.write ("127.0.0.1", computerPort, packet.data(), (int) packet.size());
+}
+
+//==============================================================================
+UdpBoardSetup::UdpBoardSetup (const char* boardName)
+    : computerPort (findFreeUdpPort())
+    , board (std::make_unique<FakeUdpNgimuBoard> (boardAddress, computerPort))
+{
+    settings.type = 0;
+    settings.ip = juce::IPAddress (boardAddress);
+    settings.sendPort = board->getBoardPort();
+    settings.receivePort = computerPort;
+    settings.name = boardName;
+}
+
+bool UdpBoardSetup::openOnAnyPort (NgimuHelpers::Connection& connection)
+{
+    connection.setReceivePort (0);
+
+    if (!connection.open())
+        return false;
+
+    computerPort = dynamic_cast<OscSocket&> (connection.getTransport()).getReceivePort();
+    settings.receivePort = computerPort;
+    board->setComputerPort (computerPort);
+    return true;
 }
 
 //==============================================================================

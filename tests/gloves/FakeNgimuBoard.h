@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/OscMessage.h"
+#include "gloves/NgimuConnection.h"
 #include "platform/NetworkAdapterSource.h"
 
 #include <juce_core/juce_core.h>
@@ -97,6 +98,24 @@ private:
     std::mutex writeLock;
     std::atomic<bool> stopping{false};
     std::thread reader;
+};
+
+/** A fake board on 127.0.0.37 and the settings that reach it, with the computer's
+    side on a free port the board sends to. */
+struct UdpBoardSetup
+{
+    static constexpr auto boardAddress = "127.0.0.37";
+    static constexpr int boardLastByte = 37;
+
+    explicit UdpBoardSetup (const char* boardName);
+
+    /** Opens the connection on any free port and has the board send there (no
+        window in which another process could take a port found free earlier). */
+    bool openOnAnyPort (NgimuHelpers::Connection& connection);
+
+    int computerPort = 0;
+    std::unique_ptr<FakeUdpNgimuBoard> board;
+    NgimuHelpers::ConnectionSettings settings;
 };
 
 /** A board on a USB serial port: the far end of a pty pair, speaking SLIP-framed OSC.

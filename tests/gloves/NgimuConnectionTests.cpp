@@ -13,7 +13,6 @@ using NgimuHelpers::ConnectionSettings;
 
 namespace
 {
-constexpr auto boardAddress = "127.0.0.37";
 
 /** Records everything a connection passes on. */
 struct RecordingListener : Connection::Listener
@@ -43,23 +42,19 @@ struct RecordingListener : Connection::Listener
 };
 
 /** A connection to a fake board on 127.0.0.37, open and listening. */
-struct BoardLink : ::testing::Test
+struct BoardLink : ::testing::Test, UdpBoardSetup
 {
+    BoardLink()
+        : UdpBoardSetup ("NGIMU test")
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
-        computerPort = findFreeUdpPort();
-        board = std::make_unique<FakeUdpNgimuBoard> (boardAddress, computerPort);
-
-        settings.type = 0;
-        settings.ip = juce::IPAddress (boardAddress);
-        settings.sendPort = board->getBoardPort();
-        settings.receivePort = computerPort;
-        settings.name = "NGIMU test";
-
         connection = std::make_unique<Connection> (settings);
         connection->addListener (&listener);
-        ASSERT_TRUE (connection->open());
+        ASSERT_TRUE (openOnAnyPort (*connection));
     }
 
     void TearDown() override
@@ -70,9 +65,6 @@ struct BoardLink : ::testing::Test
 
     static double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
-    int computerPort = 0;
-    std::unique_ptr<FakeUdpNgimuBoard> board;
-    ConnectionSettings settings;
     RecordingListener listener;
     std::unique_ptr<Connection> connection;
 };

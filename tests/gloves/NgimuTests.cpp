@@ -13,8 +13,6 @@ using NgimuHelpers::ConnectionSettings;
 
 namespace
 {
-constexpr auto boardAddress = "127.0.0.37";
-constexpr int boardLastByte = 37;
 
 /** Records every callback of a board link. */
 struct RecordingNgimuListener : Ngimu::Listener
@@ -72,19 +70,16 @@ struct RecordingNgimuListener : Ngimu::Listener
     std::vector<std::pair<int, juce::String>> states;
 };
 
-struct NgimuLink : ::testing::Test
+struct NgimuLink : ::testing::Test, UdpBoardSetup
 {
+    NgimuLink()
+        : UdpBoardSetup ("NGIMU glove")
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
-        computerPort = findFreeUdpPort();
-        board = std::make_unique<FakeUdpNgimuBoard> (boardAddress, computerPort);
-
-        settings.type = 0;
-        settings.ip = juce::IPAddress (boardAddress);
-        settings.sendPort = board->getBoardPort();
-        settings.receivePort = computerPort;
-        settings.name = "NGIMU glove";
 
         // Retargeting picks base + 37: the free port found above. The computer's only
         // adapter is 127.0.0.1, in the board's /24 network.
@@ -102,7 +97,7 @@ struct NgimuLink : ::testing::Test
     {
         link = std::make_unique<Ngimu> (settings, network);
         link->addListener (&listener);
-        ASSERT_TRUE (link->getConnection().open());
+        ASSERT_TRUE (openOnAnyPort (link->getConnection()));
     }
 
     /** Sends from the board and waits until the link has passed on n callbacks in all. */
@@ -113,9 +108,6 @@ struct NgimuLink : ::testing::Test
         pumpUntil ([&] { return listener.callCount() > before; }, 300);
     }
 
-    int computerPort = 0;
-    std::unique_ptr<FakeUdpNgimuBoard> board;
-    ConnectionSettings settings;
     NgimuHelpers::BoardNetwork network;
     RecordingNgimuListener listener;
     std::unique_ptr<Ngimu> link;
