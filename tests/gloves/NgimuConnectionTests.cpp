@@ -126,6 +126,7 @@ TEST_F (BoardLink, AllTriesTimeOutWithAnEmptyMessage)
     const auto elapsed = now() - start;
 
     EXPECT_TRUE (reply.isEmpty());
+    EXPECT_TRUE (board->waitForReceived ("/name", 3));
     EXPECT_EQ (board->countReceived ("/name"), 3u);
     EXPECT_GE (elapsed, 580.0);
     EXPECT_LT (elapsed, 3000.0);
@@ -140,6 +141,7 @@ TEST_F (BoardLink, AcknowledgementIsTheBoardsEcho)
 
     board->setSilent ("/wifi/send/ip");
     EXPECT_FALSE (connection->sendAndWaitForAcknowledgement (stringMessage ("/wifi/send/ip", "127.0.0.1"), 1));
+    EXPECT_TRUE (board->waitForReceived ("/wifi/send/ip", 2));
     EXPECT_EQ (board->countReceived ("/wifi/send/ip"), 2u);
 }
 
@@ -156,7 +158,7 @@ TEST_F (BoardLink, LateAnswerAnswersTheRetryWithTheSameAddress)
 
     ASSERT_EQ (reply.arguments.size(), 1u);
     EXPECT_EQ (reply.arguments[0].getString(), "rev 3");
-    EXPECT_GE (board->countReceived ("/hardware"), 2u);
+    EXPECT_TRUE (board->waitForReceived ("/hardware", 2)); // the retry that the late answer answered
     EXPECT_GE (elapsed, 280.0);
 }
 

@@ -318,7 +318,7 @@ TEST_F (NgimuLink, RetargetingGivesUpAfterFiveTriesWhenThePortIsNeverConfirmed)
     EXPECT_FALSE (link->connect());
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
-    pumpFor (50);
+    EXPECT_TRUE (board->waitForReceived ("/wifi/send/port", 5));
     EXPECT_EQ (board->countReceived ("/wifi/send/ip"), 5u);
     EXPECT_EQ (board->countReceived ("/wifi/send/port"), 5u);
     EXPECT_EQ (board->countReceived ("/apply"), 4u);
