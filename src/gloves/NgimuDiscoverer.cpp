@@ -1,5 +1,6 @@
 #include "gloves/NgimuDiscoverer.h"
 
+#include "app/DialogService.h"
 #include "devices/OscSerial.h"
 #include "devices/OscSocket.h"
 #include "devices/OscUdpSender.h"
@@ -92,7 +93,7 @@ int Discoverer::scanNetwork()
         const auto message =
             "Ngimu Ahoy connection not be opened\nMake sure that port: " + juce::String (network.ahoyAnswerPort) +
             " is free";
-        callLastRegisteredFirst (listeners, [&] (Listener& l) { l.discoveryFailed ("Connection Error", message); });
+        DialogService::showNotice ("Connection Error", message, DialogService::Icon::WarningIcon);
     }
 
     found.clear();

@@ -29,8 +29,6 @@ public:
         virtual ~Listener() = default;
         /** A board not seen before by this discoverer answered; on the message thread. */
         virtual void boardFound (const ConnectionSettings& settings) = 0;
-        /** A scan could not listen for answers; the owner shows it to the user. */
-        virtual void discoveryFailed (const juce::String& title, const juce::String& message) {}
     };
 
     static std::shared_ptr<Discoverer> create (BoardNetwork network = BoardNetwork());
@@ -39,7 +37,8 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
-    /** Starts a network scan; returns the time in milliseconds after which to take the result. */
+    /** Starts a network scan; returns the time in milliseconds after which to take the result.
+        When the answer port is taken, the user is told (a notice) and nothing can be found. */
     int scanNetwork();
 
     /** Starts a serial scan; returns the time in milliseconds after which it is over. */

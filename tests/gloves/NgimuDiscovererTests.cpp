@@ -1,4 +1,5 @@
 #include "FakeNgimuBoard.h"
+#include "app/DialogService.h"
 #include "gloves/NgimuDiscoverer.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/MessageLoop.h"
@@ -102,13 +103,21 @@ private:
 struct RecordingDiscoveryListener : Discoverer::Listener
 {
     void boardFound (const ConnectionSettings& settings) override { found.push_back (settings); }
-    void discoveryFailed (const juce::String& title, const juce::String& message) override
-    {
-        failures.add (title + ": " + message);
-    }
 
     std::vector<ConnectionSettings> found;
-    juce::StringArray failures;
+};
+
+struct RecordingAnswerer : DialogService::Answerer
+{
+    int answerQuestion (const DialogService::Question&) override { return 0; }
+    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon icon) override
+    {
+        notices.add (title + ": " + message);
+        icons.push_back (icon);
+    }
+
+    juce::StringArray notices;
+    std::vector<DialogService::Icon> icons;
 };
 
 struct NetworkDiscovery : ::testing::Test
@@ -259,13 +268,17 @@ TEST_F (NetworkDiscovery, BusyAnswerPortIsReportedAndTheScanGoesOn)
     juce::DatagramSocket squatter (false);
     ASSERT_TRUE (squatter.bindToPort (network.ahoyAnswerPort));
 
+    RecordingAnswerer user;
+    const DialogService::ScopedAnswerer answering (user);
+
     auto discoverer = Discoverer::create (network);
     discoverer->addListener (&listener);
     EXPECT_EQ (discoverer->scanNetwork(), 900);
 
-    ASSERT_EQ (listener.failures.size(), 1);
-    EXPECT_EQ (listener.failures[0], "Connection Error: Ngimu Ahoy connection not be opened\nMake sure that port: " +
-                                         juce::String (network.ahoyAnswerPort) + " is free");
+    ASSERT_EQ (user.notices.size(), 1);
+    EXPECT_EQ (user.icons[0], DialogService::Icon::WarningIcon);
+    EXPECT_EQ (user.notices[0], "Connection Error: Ngimu Ahoy connection not be opened\nMake sure that port: " +
+                                    juce::String (network.ahoyAnswerPort) + " is free");
     EXPECT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
 }
 
