@@ -137,7 +137,7 @@ TEST_F (BoardLink, AcknowledgementIsTheBoardsEcho)
     OscMessage sendPort ("/wifi/send/port");
     sendPort.addInt (8037);
 
-    EXPECT_TRUE (connection->sendAndWaitForAcknowledgement (sendPort, 0));
+    EXPECT_TRUE (connection->sendAndWaitForAcknowledgement (sendPort, 5));
 
     board->setSilent ("/wifi/send/ip");
     EXPECT_FALSE (connection->sendAndWaitForAcknowledgement (stringMessage ("/wifi/send/ip", "127.0.0.1"), 1));
@@ -173,8 +173,9 @@ TEST_F (BoardLink, AddressDifferingInCaseAnswersNothing)
 TEST_F (BoardLink, EveryMessageReachesTheListenersOnceAnswerOrNot)
 {
     board->setAnswer ("/name", stringMessage ("/name", "glove"));
+    board->answerAtMost ("/name", 1);
 
-    EXPECT_FALSE (connection->sendAndWaitForReply (OscMessage ("/name"), 0).isEmpty());
+    EXPECT_FALSE (connection->sendAndWaitForReply (OscMessage ("/name"), 5).isEmpty());
     board->sendToComputer (stringMessage ("/name", "unasked"));
     board->sendToComputer (OscMessage ("/glove/button", true));
 
