@@ -118,4 +118,15 @@ inline const juce::Identifier MappingInputUniqueId { "MappingInputUniqueId" };
 inline const juce::Identifier MappingOutputUniqueId { "MappingOutputUniqueId" };
 inline const juce::Identifier MappingInputPortNumber { "MappingInputPortNumber" };
 
+// Arrangements and scenes
+inline const juce::Identifier Title{"Title"};
+inline const juce::Identifier NumScenes{"NumScenes"};
+inline const juce::Identifier SoloCount{"SoloCount"};
+inline const juce::Identifier AssociatedProjectFileList{"AssociatedProjectFileList"};
+inline const juce::Identifier AutoLoadAssociatedFiles{"AutoLoadAssociatedFiles"};
+inline const juce::Identifier MidiAssignment{"MidiAssignment"};
+inline const juce::Identifier IsGlobal{"IsGlobal"};
+inline const juce::Identifier IgnoreGlobalScenes{"IgnoreGlobalScenes"};
+inline const juce::Identifier IsStartUpScene{"IsStartUpScene"};
+inline const juce::Identifier Description{"Description"};
 } // namespace ModelIds

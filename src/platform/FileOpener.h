@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zarvin::platform
+{
+
+/** Opens documents with the desktop's default program ("xdg-open <path>").
+    The program is started from an argument vector, never through a shell,
+    so nothing in a file's name is interpreted. Tests replace the launcher. */
+class FileOpener
+{
+public:
+    /** Starts a program from an argument vector (argv[0] looked up in PATH)
+        without waiting for it; true when it was started. */
+    using Launcher = std::function<bool (const std::vector<std::string>& arguments)>;
+
+    /** Opens one file with its default program; true when the opener started. */
+    static bool openWithDefaultProgram (const std::string& path);
+
+    /** Replaces the launcher (an empty function restores the real one). */
+    static void setLauncher (Launcher launcher);
+
+    /** The real launcher: posix_spawnp, then the child is reaped in the background. */
+    static bool spawnDetached (const std::vector<std::string>& arguments);
+};
+
+} // namespace zarvin::platform
