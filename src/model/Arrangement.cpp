@@ -1,0 +1,374 @@
+#include "model/Arrangement.h"
+
+#include "devices/DeviceManager.h"
+#include "model/ArrangementManager.h"
+#include "model/ModelIds.h"
+#include "model/SoloManager.h"
+#include "outputs/OutputDevice.h"
+#include "outputs/OutputIds.h"
+#include "platform/FileOpener.h"
+
+#include <juce_events/juce_events.h>
+
+Arrangement::Arrangement()
+    : PropertyOwner (ModelIds::ARRANGEMENT)
+    , currentScene (std::make_shared<Scene::Activity::CurrentScene>())
+{
+    addProperty (ModelIds::NumScenes, 0);
+    addProperty (ModelIds::Name, "New Arrangement");
+    addProperty (ModelIds::CurrentScene, -1);
+    addProperty (ModelIds::SoloCount, 0);
+    addProperty (ModelIds::AssociatedProjectFileList, "");
+    addProperty (ModelIds::AutoLoadAssociatedFiles, false);
+    addProperty (ModelIds::MidiAssignment, "");
+    selfReference = this;
+}
+
+Arrangement::~Arrangement()
+{
+    getTree().removeListener (this);
+    currentSceneIndex = -1;
+    currentScene->set (nullptr);
+    scenes.clear();
+    masterReference.clear();
+}
+
+//==============================================================================
+void Arrangement::rebuildFromTree()
+{
+    if (getTree().isValid())
+        SoloManager::getInstance()->setArrangement (getTree());
+
+    postSoloCount (getProperty (ModelIds::SoloCount));
+
+    currentSceneIndex = -1;
+    currentScene->set (nullptr);
+    scenes.clear();
+
+    currentSceneIndex = (int) getProperty (ModelIds::CurrentScene);
+
+    for (auto child : getTree())
+    {
+        if (!child.hasType (ModelIds::SCENE))
+            continue;
+
+        auto* scene = scenes.add (std::make_unique<Scene> (child, currentScene));
+
+        if (scenes.size() - 1 == currentSceneIndex.load())
+            publishCurrentScene();
+
+        scene->setActive (scenes.size() - 1 == currentSceneIndex.load());
+    }
+}
+
+void Arrangement::postSoloCount (int count)
+{
+    DeviceManager::getInstance()->callOnDeviceThread ([count] { OutputDevice::setSoloCount (count); });
+}
+
+void Arrangement::publishCurrentScene()
+{
+    auto* scene = getCurrentScene();
+    currentScene->set (scene != nullptr ? scene->getActivity() : nullptr);
+}
+
+void Arrangement::activateCurrentScene()
+{
+    currentSceneIndex = (int) getProperty (ModelIds::CurrentScene);
+    publishCurrentScene();
+
+    // Only the old and the new current scene react; the lower index first.
+    for (int i = 0; i < scenes.size(); ++i)
+        scenes.getUnchecked (i)->setActive (i == currentSceneIndex.load());
+}
+
+//==============================================================================
+void Arrangement::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (property == ModelIds::CurrentScene)
+        activateCurrentScene();
+    else if (property == ModelIds::SoloCount)
+        postSoloCount (node.getProperty (ModelIds::SoloCount));
+}
+
+void Arrangement::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent != getTree() || !child.hasType (ModelIds::SCENE))
+        return;
+
+    scenes.add (std::make_unique<Scene> (child, currentScene));
+    publishCurrentScene();
+}
+
+void Arrangement::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
+{
+    if (parent != getTree() || !child.hasType (ModelIds::SCENE) || !juce::isPositiveAndBelow (index, scenes.size()))
+        return;
+
+    // Unpublish before the scene goes, so no reader is handed its activity afterwards.
+    std::unique_ptr<Scene> removed (scenes.removeAndReturn (index));
+    publishCurrentScene();
+}
+
+void Arrangement::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
+{
+    if (parent.hasType (ModelIds::ARRANGEMENT))
+        rebuildFromTree();
+}
+
+//==============================================================================
+juce::ValueTree Arrangement::addScene (const juce::String& title)
+{
+    juce::ValueTree scene (ModelIds::SCENE);
+
+    if (title.isNotEmpty())
+        scene.setProperty (ModelIds::Title, title, nullptr);
+
+    auto tree = getTree();
+    tree.appendChild (scene, nullptr);
+    setProperty (ModelIds::NumScenes, tree.getNumChildren());
+
+    if (tree.getNumChildren() == 1)
+        setProperty (ModelIds::CurrentScene, 0);
+
+    scene.sendPropertyChangeMessage (ModelIds::NODECREATED);
+    return scene;
+}
+
+template <typename Fn>
+void Arrangement::forEachSceneSwitch (Fn fn)
+{
+    for (const auto& scene : getTree())
+        for (const auto& mappingOutput : scene.getChildWithName (ModelIds::MAPPINGOUTPUTLIST))
+            for (auto output : mappingOutput)
+                if (output.hasType (OutputIds::SCENESWITCHOUTPUT))
+                    fn (output);
+}
+
+void Arrangement::removeScene (int index)
+{
+    auto tree = getTree();
+
+    if (!juce::isPositiveAndBelow (index, tree.getNumChildren()))
+        return;
+
+    forEachSceneSwitch (
+        [index] (juce::ValueTree& output)
+        {
+            const int target = output.getProperty (OutputIds::SceneToSwitchTo);
+
+            if (target > index && target > 0)
+                output.setProperty (OutputIds::SceneToSwitchTo, target - 1, nullptr);
+        });
+
+    tree.removeChild (index, nullptr);
+
+    const int remaining = tree.getNumChildren();
+    const int current = getProperty (ModelIds::CurrentScene);
+
+    if (remaining == 0)
+        setProperty (ModelIds::CurrentScene, -1);
+    else if (current == remaining)
+        setProperty (ModelIds::CurrentScene, remaining - 1);
+    else
+        tree.sendPropertyChangeMessage (ModelIds::CurrentScene);
+}
+
+void Arrangement::moveScene (int from, int to)
+{
+    auto tree = getTree();
+    const auto currentNode = tree.getChild (getProperty (ModelIds::CurrentScene));
+
+    forEachSceneSwitch (
+        [from, to] (juce::ValueTree& output)
+        {
+            const int t = (int) output.getProperty (OutputIds::SceneToSwitchTo) - 1;
+
+            if (t == from)
+                output.setProperty (OutputIds::SceneToSwitchTo, to + 1, nullptr);
+            else if (from < to && from < t && t <= to)
+                output.setProperty (OutputIds::SceneToSwitchTo, t, nullptr);
+            else if (from > to && to <= t && t < from)
+                output.setProperty (OutputIds::SceneToSwitchTo, t + 2, nullptr);
+        });
+
+    tree.moveChild (from, to, nullptr);
+
+    if (const int newIndex = tree.indexOf (currentNode); currentNode.isValid() && newIndex >= 0)
+        setProperty (ModelIds::CurrentScene, newIndex);
+}
+
+void Arrangement::duplicateScene (const juce::ValueTree& sceneNode, bool prefixTitle, bool switchToCopy)
+{
+    if (!sceneNode.isValid())
+        return;
+
+    auto copy = sceneNode.createCopy();
+
+    if (prefixTitle)
+        copy.setProperty (ModelIds::Title, "Copy of " + sceneNode.getProperty (ModelIds::Title).toString(), nullptr);
+
+    if ((bool) copy.getProperty (ModelIds::IsStartUpScene, false))
+        copy.setProperty (ModelIds::IsStartUpScene, false, nullptr);
+
+    auto tree = getTree();
+    tree.appendChild (copy, nullptr);
+
+    if (switchToCopy)
+        switchToScene (tree.indexOf (copy));
+
+    copy.sendPropertyChangeMessage (ModelIds::NODECREATED);
+}
+
+void Arrangement::sendInitialisers (int index)
+{
+    auto scene = getTree().getChild (index);
+
+    if (scene.isValid())
+        scene.sendPropertyChangeMessage (ModelIds::SendInitialisers);
+}
+
+void Arrangement::clearAllSolos()
+{
+    auto unsolo = [] (juce::ValueTree node)
+    {
+        if ((bool) node.getProperty (OutputIds::Solo, false))
+            node.setProperty (OutputIds::Solo, false, nullptr);
+    };
+
+    for (const auto& scene : getTree())
+    {
+        for (const auto& mappingOutput : scene.getChildWithName (ModelIds::MAPPINGOUTPUTLIST))
+        {
+            unsolo (mappingOutput);
+
+            for (const auto& output : mappingOutput)
+                unsolo (output);
+        }
+
+        for (const auto& instrument : scene.getChildWithName (ModelIds::INSTRUMENTLIST))
+            unsolo (instrument);
+    }
+
+    setProperty (ModelIds::SoloCount, 0);
+}
+
+void Arrangement::switchToScene (int index)
+{
+    juce::MessageManager::callAsync (
+        [arrangement = selfReference, index]
+        {
+            if (auto* self = arrangement.get())
+            {
+                auto tree = self->getTree();
+
+                if (juce::isPositiveAndBelow (index, tree.getNumChildren()))
+                    tree.setProperty (ModelIds::CurrentScene, index, nullptr);
+            }
+        });
+}
+
+juce::ValueTree Arrangement::getCurrentSceneTree()
+{
+    auto* manager = ArrangementManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr)
+        return {};
+
+    const auto& arrangement = manager->getCurrentArrangementTree();
+    return arrangement.getChild (arrangement.getProperty (ModelIds::CurrentScene, -1));
+}
+
+void Arrangement::addSceneIfEmpty (const juce::ValueTree& arrangementNode)
+{
+    if (!arrangementNode.isValid() || arrangementNode.getNumChildren() == 0)
+        ArrangementManager::getInstance()->getArrangement().addScene ({});
+}
+
+//==============================================================================
+void Arrangement::toggleStartUpScene (juce::ValueTree sceneNode)
+{
+    if ((bool) sceneNode.getProperty (ModelIds::IsStartUpScene, false))
+    {
+        sceneNode.setProperty (ModelIds::IsStartUpScene, false, nullptr);
+        return;
+    }
+
+    for (auto sibling : sceneNode.getParent())
+        if ((bool) sibling.getProperty (ModelIds::IsStartUpScene, false))
+            sibling.setProperty (ModelIds::IsStartUpScene, false, nullptr);
+
+    sceneNode.setProperty (ModelIds::IsStartUpScene, true, nullptr);
+}
+
+int Arrangement::getStartUpSceneIndex() const
+{
+    int index = -1;
+
+    for (int i = 0; i < getTree().getNumChildren(); ++i)
+        if ((bool) getTree().getChild (i).getProperty (ModelIds::IsStartUpScene, false))
+            index = i;
+
+    return index;
+}
+
+void Arrangement::selectStartUpScene (juce::ValueTree arrangementNode)
+{
+    for (int i = 0; i < arrangementNode.getNumChildren(); ++i)
+    {
+        if ((bool) arrangementNode.getChild (i).getProperty (ModelIds::IsStartUpScene, false))
+        {
+            arrangementNode.setProperty (ModelIds::CurrentScene, i, nullptr);
+            return;
+        }
+    }
+}
+
+//==============================================================================
+juce::StringArray Arrangement::getAssociatedFiles() const
+{
+    juce::StringArray files;
+    const auto list = getProperty (ModelIds::AssociatedProjectFileList).toString();
+
+    if (list.isNotEmpty())
+        files.addTokens (list, ";", "");
+
+    return files;
+}
+
+void Arrangement::addAssociatedFile (const juce::String& path)
+{
+    const auto list = getProperty (ModelIds::AssociatedProjectFileList).toString();
+    setProperty (ModelIds::AssociatedProjectFileList, list.isEmpty() ? path : list + ";" + path);
+}
+
+void Arrangement::removeAssociatedFile (const juce::String& path)
+{
+    auto files = getAssociatedFiles();
+    files.removeString (path, false);
+    setProperty (ModelIds::AssociatedProjectFileList, files.joinIntoString (";"));
+}
+
+void Arrangement::replaceAssociatedFile (const juce::String& oldPath, const juce::String& newPath)
+{
+    if (oldPath.isEmpty())
+        return;
+
+    const auto list = getProperty (ModelIds::AssociatedProjectFileList).toString();
+    setProperty (ModelIds::AssociatedProjectFileList, list.replace (oldPath, newPath, false));
+}
+
+void Arrangement::openAssociatedFiles() const
+{
+    for (const auto& item : getAssociatedFiles())
+    {
+        // Only absolute paths of existing files; a relative item would resolve against the working folder.
+        if (item.isEmpty() || !juce::File::isAbsolutePath (item))
+            continue;
+
+        const juce::File file (item);
+
+        if (file.existsAsFile())
+            zarvin::platform::FileOpener::openWithDefaultProgram (file.getFullPathName().toStdString());
+    }
+}

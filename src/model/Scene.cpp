@@ -1,0 +1,472 @@
+#include "model/Scene.h"
+
+#include "devices/DeviceManager.h"
+#include "model/MappingInput.h"
+#include "model/MappingJobs.h"
+#include "model/MappingOutput.h"
+#include "model/ModelIds.h"
+
+namespace
+{
+juce::String defaultTitle (const juce::ValueTree& node)
+{
+    const auto parent = node.getParent();
+    return "Scene " + juce::String (parent.isValid() ? parent.indexOf (node) + 1 : 0);
+}
+
+template <typename T>
+void insertAt (juce::Array<std::shared_ptr<T>>& array, int index, std::shared_ptr<T> object)
+{
+    array.insert (juce::jlimit (0, array.size(), index), std::move (object));
+}
+
+template <typename T>
+std::shared_ptr<T> takeAt (juce::Array<std::shared_ptr<T>>& array, int index)
+{
+    if (!juce::isPositiveAndBelow (index, array.size()))
+        return {};
+
+    auto object = array[index];
+    array.remove (index);
+    return object;
+}
+
+// Removes every node of the list for which the predicate holds, through the undo manager.
+template <typename Predicate>
+void removeCords (juce::ValueTree scene, Predicate matches, juce::UndoManager* undo)
+{
+    auto cords = scene.getChildWithName (ModelIds::CONNECTEDNODELIST);
+    juce::Array<juce::ValueTree> doomed;
+
+    for (const auto& cord : cords)
+        if (matches (cord))
+            doomed.add (cord);
+
+    for (auto& cord : doomed)
+        cords.removeChild (cord, undo);
+}
+
+void appendTo (juce::ValueTree scene, const juce::Identifier& listType, const juce::ValueTree& node,
+               juce::UndoManager* undo)
+{
+    auto list = scene.getChildWithName (listType);
+
+    if (list.isValid())
+        list.appendChild (node, undo);
+}
+
+void removeWithCords (juce::ValueTree node, const juce::Identifier& cordProperty, juce::UndoManager* undo)
+{
+    const auto id = (juce::int64) node.getProperty (ModelIds::UniqueId);
+    removeCords (
+        node.getParent().getParent(),
+        [&] (const juce::ValueTree& cord) { return (juce::int64) cord.getProperty (cordProperty) == id; }, undo);
+    Scene::removeNode (node, undo);
+}
+} // namespace
+
+//==============================================================================
+bool Scene::Activity::letsMappingsAct() const noexcept
+{
+    if (active.load())
+        return true;
+
+    if (!global.load())
+        return false;
+
+    const auto current = currentScene != nullptr ? currentScene->get() : nullptr;
+    return actsOnDeviceInput (false, true, current != nullptr,
+                              current != nullptr && current->ignoreGlobalScenes.load());
+}
+
+//==============================================================================
+Scene::Scene (const juce::ValueTree& node, std::shared_ptr<Activity::CurrentScene> currentScene)
+    : PropertyOwner (ModelIds::SCENE)
+    , activity (std::make_shared<Activity> (std::move (currentScene)))
+    , deviceManager (DeviceManager::getInstance())
+{
+    addProperty (ModelIds::Title, defaultTitle (node));
+    addProperty (ModelIds::IsGlobal, 0);
+    addProperty (ModelIds::IgnoreGlobalScenes, 0);
+    addProperty (ModelIds::IsStartUpScene, false);
+    addProperty (ModelIds::Description, "");
+    addRequiredChild (ModelIds::MAPPINGINPUTLIST);
+    addRequiredChild (ModelIds::MAPPINGOUTPUTLIST);
+    addRequiredChild (ModelIds::CONNECTEDNODELIST);
+    addRequiredChild (ModelIds::INSTRUMENTLIST);
+    setTree (node);
+}
+
+Scene::~Scene()
+{
+    getTree().removeListener (this);
+    retireAll();
+}
+
+void Scene::rebuildFromTree()
+{
+    retireAll();
+    buildObjects();
+}
+
+void Scene::retireAll()
+{
+    for (auto& input : mappingInputs)
+        retireMappingInput (std::move (input));
+
+    for (auto& output : mappingOutputs)
+        retireMappingOutput (std::move (output));
+
+    for (auto& instrument : instruments)
+        retireInstrument (std::move (instrument));
+
+    mappingInputs.clear();
+    mappingOutputs.clear();
+    instruments.clear();
+}
+
+void Scene::buildObjects()
+{
+    // Inputs and outputs all exist before the cords are linked.
+    for (const auto& node : getTree().getChildWithName (ModelIds::MAPPINGINPUTLIST))
+        mappingInputs.add (std::make_shared<MappingInput> (node, activity.get()));
+
+    for (const auto& node : getTree().getChildWithName (ModelIds::MAPPINGOUTPUTLIST))
+        mappingOutputs.add (std::make_shared<MappingOutput> (node));
+
+    for (const auto& cord : getTree().getChildWithName (ModelIds::CONNECTEDNODELIST))
+        link (cord, true);
+
+    for (const auto& node : getTree().getChildWithName (ModelIds::INSTRUMENTLIST))
+        instruments.add (createInstrument (node));
+
+    updateFlags();
+}
+
+void Scene::updateFlags()
+{
+    activity->global = (int) getProperty (ModelIds::IsGlobal) != 0;
+    activity->ignoreGlobalScenes = (int) getProperty (ModelIds::IgnoreGlobalScenes) != 0;
+}
+
+std::shared_ptr<SceneInstrument> Scene::createInstrument (const juce::ValueTree& node)
+{
+    const auto& factory = SceneInstrument::getFactory();
+    return factory ? factory (node, *this, *activity) : nullptr;
+}
+
+void Scene::insertInstrument (const juce::ValueTree& node)
+{
+    insertAt (instruments, node.getParent().indexOf (node), createInstrument (node));
+}
+
+bool Scene::isOwnList (const juce::ValueTree& node, const juce::Identifier& listType) const
+{
+    return node.hasType (listType) && node.getParent() == getTree();
+}
+
+//==============================================================================
+void Scene::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (node != getTree())
+        return;
+
+    if (property == ModelIds::IsGlobal || property == ModelIds::IgnoreGlobalScenes)
+        updateFlags();
+    else if (property == ModelIds::SendInitialisers)
+        sendInitialisers();
+}
+
+void Scene::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    const int index = parent.indexOf (child);
+
+    if (child.hasType (ModelIds::MAPPINGINPUT) && isOwnList (parent, ModelIds::MAPPINGINPUTLIST))
+        insertAt (mappingInputs, index, std::make_shared<MappingInput> (child, activity.get()));
+    else if (child.hasType (ModelIds::MAPPINGOUTPUT) && isOwnList (parent, ModelIds::MAPPINGOUTPUTLIST))
+        insertAt (mappingOutputs, index, std::make_shared<MappingOutput> (child));
+    else if (child.hasType (ModelIds::INSTRUMENT) && isOwnList (parent, ModelIds::INSTRUMENTLIST))
+        insertInstrument (child);
+    else
+    {
+        if (child.hasType (ModelIds::CONNECTEDNODE) && isOwnList (parent, ModelIds::CONNECTEDNODELIST))
+            link (child, true);
+
+        return;
+    }
+
+    // The scene editor makes the node's view when it hears this.
+    child.sendPropertyChangeMessage (ModelIds::NODECREATED);
+}
+
+void Scene::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
+{
+    if (child.hasType (ModelIds::MAPPINGINPUT) && isOwnList (parent, ModelIds::MAPPINGINPUTLIST))
+        retireMappingInput (takeAt (mappingInputs, index));
+    else if (child.hasType (ModelIds::MAPPINGOUTPUT) && isOwnList (parent, ModelIds::MAPPINGOUTPUTLIST))
+        retireMappingOutput (takeAt (mappingOutputs, index));
+    else if (child.hasType (ModelIds::INSTRUMENT) && isOwnList (parent, ModelIds::INSTRUMENTLIST))
+        retireInstrument (takeAt (instruments, index));
+    else if (child.hasType (ModelIds::CONNECTEDNODE) && isOwnList (parent, ModelIds::CONNECTEDNODELIST))
+        link (child, false);
+}
+
+void Scene::valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex)
+{
+    auto move = [&] (auto& array)
+    {
+        if (oldIndex != newIndex && juce::isPositiveAndBelow (oldIndex, array.size()))
+            array.move (oldIndex, juce::jmin (newIndex, array.size() - 1));
+    };
+
+    if (isOwnList (parent, ModelIds::MAPPINGINPUTLIST))
+        move (mappingInputs);
+    else if (isOwnList (parent, ModelIds::MAPPINGOUTPUTLIST))
+        move (mappingOutputs);
+    else if (isOwnList (parent, ModelIds::INSTRUMENTLIST))
+        move (instruments);
+}
+
+//==============================================================================
+void Scene::link (const juce::ValueTree& cord, bool connect)
+{
+    const auto inputId = (juce::int64) cord.getProperty (ModelIds::MappingInputUniqueId);
+    const auto outputId = (juce::int64) cord.getProperty (ModelIds::MappingOutputUniqueId);
+    const int port = cord.getProperty (ModelIds::MappingInputPortNumber);
+
+    std::shared_ptr<MappingInput> input;
+    std::shared_ptr<MappingOutput> output;
+
+    for (const auto& candidate : mappingInputs)
+        if (candidate != nullptr && candidate->getUniqueId() == inputId)
+        {
+            input = candidate;
+            break;
+        }
+
+    for (const auto& candidate : mappingOutputs)
+        if (candidate != nullptr && candidate->getUniqueId() == outputId)
+        {
+            output = candidate;
+            break;
+        }
+
+    if (input == nullptr || output == nullptr)
+        return;
+
+    if (connect)
+        input->connectOutput (output, port);
+    else
+        input->disconnectOutput (output, port);
+}
+
+//==============================================================================
+void Scene::setActive (bool shouldBeActive)
+{
+    if (activity->active.exchange (shouldBeActive) == shouldBeActive)
+        return;
+
+    if (shouldBeActive)
+    {
+        sendInitialisers();
+        return;
+    }
+
+    for (auto& instrument : instruments)
+        if (instrument != nullptr)
+            instrument->sceneDeactivated();
+
+    sendExitMessages();
+}
+
+template <typename Fn>
+void Scene::postSends (Fn shouldSend)
+{
+    // The flag is read when the job runs, so a change made meanwhile counts.
+    for (const auto& output : mappingOutputs)
+        MappingJobs::callOnDeviceThread (std::weak_ptr<MappingOutput> (output),
+                                         [shouldSend] (MappingOutput& target)
+                                         {
+                                             if (shouldSend (target))
+                                                 target.sendOutputValue();
+                                         });
+}
+
+void Scene::sendInitialisers()
+{
+    postSends ([] (const MappingOutput& output) { return output.isInitialiser(); });
+}
+
+void Scene::sendExitMessages()
+{
+    postSends ([] (const MappingOutput& output) { return output.isExitMessage(); });
+}
+
+//==============================================================================
+// Retire jobs are never dropped: a lost one would leave an object attached to
+// the devices after the scene that gates it is gone. They hold the activity,
+// which the object's gate points to, until the object is detached.
+
+void Scene::retireMappingInput (std::shared_ptr<MappingInput> input)
+{
+    if (input == nullptr)
+        return;
+
+    input->markForDeletion();
+    deviceManager->callOnDeviceThreadWithoutDropping (
+        [input, gate = activity]() mutable
+        {
+            input->prepareForDeletion();
+            MappingJobs::releaseOnMessageThread (std::move (input));
+        });
+}
+
+void Scene::retireMappingOutput (std::shared_ptr<MappingOutput> output)
+{
+    if (output == nullptr)
+        return;
+
+    deviceManager->callOnDeviceThreadWithoutDropping ([output]() mutable
+                                                      { MappingJobs::releaseOnMessageThread (std::move (output)); });
+}
+
+void Scene::retireInstrument (std::shared_ptr<SceneInstrument> instrument)
+{
+    if (instrument == nullptr)
+        return;
+
+    instrument->prepareForRemoval();
+    deviceManager->callOnDeviceThreadWithoutDropping (
+        [instrument, gate = activity]() mutable
+        {
+            instrument->detachInputs();
+            MappingJobs::releaseOnMessageThread (std::move (instrument));
+        });
+}
+
+//==============================================================================
+juce::String Scene::getInstrumentType (int kind)
+{
+    static const char* const types[] = {"CHORDMACHINE", "NOTEMATRIX", "NOTEMATRIXLEGACY"};
+    return juce::isPositiveAndBelow (kind, 3) ? juce::String (types[kind]) : juce::String();
+}
+
+juce::ValueTree Scene::createMappingInput (juce::ValueTree scene, juce::UndoManager* undo)
+{
+    juce::ValueTree node (ModelIds::MAPPINGINPUT);
+    appendTo (scene, ModelIds::MAPPINGINPUTLIST, node, undo);
+    return node;
+}
+
+juce::ValueTree Scene::createMappingOutput (juce::ValueTree scene, juce::UndoManager* undo)
+{
+    // The new object adds the initial output of the settings to the empty node.
+    juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
+    appendTo (scene, ModelIds::MAPPINGOUTPUTLIST, node, undo);
+    return node;
+}
+
+void Scene::createConnectedMapping (juce::ValueTree scene, juce::UndoManager* undo)
+{
+    const auto output = createMappingOutput (scene, undo);
+    const auto input = createMappingInput (scene, undo);
+    connect (scene, (juce::int64) input.getProperty (ModelIds::UniqueId),
+             (juce::int64) output.getProperty (ModelIds::UniqueId), 0, nullptr);
+}
+
+void Scene::connect (juce::ValueTree scene, juce::int64 inputId, juce::int64 outputId, int port,
+                     juce::UndoManager* undo)
+{
+    for (const auto& cord : scene.getChildWithName (ModelIds::CONNECTEDNODELIST))
+        if ((juce::int64) cord.getProperty (ModelIds::MappingInputUniqueId) == inputId &&
+            (juce::int64) cord.getProperty (ModelIds::MappingOutputUniqueId) == outputId &&
+            (int) cord.getProperty (ModelIds::MappingInputPortNumber) == port)
+            return;
+
+    juce::ValueTree cord (ModelIds::CONNECTEDNODE);
+    cord.setProperty (ModelIds::MappingInputUniqueId, inputId, nullptr);
+    cord.setProperty (ModelIds::MappingOutputUniqueId, outputId, nullptr);
+    cord.setProperty (ModelIds::MappingInputPortNumber, port, nullptr);
+    appendTo (scene, ModelIds::CONNECTEDNODELIST, cord, undo);
+}
+
+void Scene::addConnectionNode (juce::ValueTree scene, juce::ValueTree cord, juce::UndoManager* undo)
+{
+    appendTo (scene, ModelIds::CONNECTEDNODELIST, cord, undo);
+}
+
+void Scene::addInstrument (juce::ValueTree scene, int kind, juce::UndoManager* undo)
+{
+    juce::ValueTree node (ModelIds::INSTRUMENT);
+
+    if (const auto type = getInstrumentType (kind); type.isNotEmpty())
+        node.setProperty (ModelIds::Type, type, nullptr);
+
+    appendTo (scene, ModelIds::INSTRUMENTLIST, node, undo);
+}
+
+void Scene::pasteMappingInput (juce::ValueTree scene, const juce::ValueTree& source, bool newId,
+                               juce::UndoManager* undo)
+{
+    auto copy = source.createCopy();
+
+    if (newId)
+        copy.setProperty (ModelIds::UniqueId, MappingInput::createUniqueId(), nullptr);
+
+    appendTo (scene, ModelIds::MAPPINGINPUTLIST, copy, undo);
+}
+
+void Scene::pasteMappingOutput (juce::ValueTree scene, const juce::ValueTree& source, bool newId,
+                                juce::UndoManager* undo)
+{
+    auto copy = source.createCopy();
+
+    if (newId)
+        copy.setProperty (ModelIds::UniqueId, MappingOutput::createUniqueId(), nullptr);
+
+    appendTo (scene, ModelIds::MAPPINGOUTPUTLIST, copy, undo);
+}
+
+void Scene::pasteInstrument (juce::ValueTree scene, const juce::ValueTree& source, juce::UndoManager* undo)
+{
+    appendTo (scene, ModelIds::INSTRUMENTLIST, source.createCopy(), undo);
+}
+
+void Scene::removeNode (juce::ValueTree node, juce::UndoManager* undo)
+{
+    auto parent = node.getParent();
+
+    if (parent.isValid())
+        parent.removeChild (node, undo);
+}
+
+void Scene::removeMappingInput (juce::ValueTree node, juce::UndoManager* undo)
+{
+    removeWithCords (node, ModelIds::MappingInputUniqueId, undo);
+}
+
+void Scene::removeMappingOutput (juce::ValueTree node, juce::UndoManager* undo)
+{
+    removeWithCords (node, ModelIds::MappingOutputUniqueId, undo);
+}
+
+void Scene::renewUniqueIds (juce::Array<juce::ValueTree>& nodes)
+{
+    auto renew = [&nodes] (juce::ValueTree& node, juce::int64 newId, const juce::Identifier& cordProperty)
+    {
+        const auto oldId = (juce::int64) node.getProperty (ModelIds::UniqueId);
+        node.setProperty (ModelIds::UniqueId, newId, nullptr);
+
+        for (auto& other : nodes)
+            if (other.hasType (ModelIds::CONNECTEDNODE) && (juce::int64) other.getProperty (cordProperty) == oldId)
+                other.setProperty (cordProperty, newId, nullptr);
+    };
+
+    for (auto& node : nodes)
+    {
+        if (node.hasType (ModelIds::MAPPINGINPUT))
+            renew (node, MappingInput::createUniqueId(), ModelIds::MappingInputUniqueId);
+        else if (node.hasType (ModelIds::MAPPINGOUTPUT))
+            renew (node, MappingOutput::createUniqueId(), ModelIds::MappingOutputUniqueId);
+    }
+}
