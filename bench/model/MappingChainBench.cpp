@@ -100,7 +100,7 @@ struct Chain
                                     toInt (InputType::movement));
         InputCombination::addInput (combinationNode, 12345, TestDevice::typeName.toString(), "Button",
                                     toInt (InputType::qualifier));
-        input = std::make_shared<MappingInput> (inputNode, &scene);
+        input = MappingInput::create (inputNode, &scene);
 
         juce::ValueTree outputNode (ModelIds::MAPPINGOUTPUT);
         outputNode.appendChild (juce::ValueTree (ModelIds::MIDIOUTPUT), nullptr);

@@ -34,7 +34,17 @@ bool differs (float a, float b) noexcept
 }
 } // namespace
 
-MappingInput::MappingInput (const juce::ValueTree& node, SceneGate* sceneToUse)
+std::shared_ptr<MappingInput> MappingInput::create (const juce::ValueTree& node, SceneGate* scene)
+{
+    auto input = std::make_shared<MappingInput> (CreationKey(), scene);
+
+    // Listen before the combination is bound: values may flow from then on.
+    input->combination->addListener (input.get());
+    input->setTree (node);
+    return input;
+}
+
+MappingInput::MappingInput (CreationKey, SceneGate* sceneToUse)
     : PropertyOwner (ModelIds::MAPPINGINPUT)
     , scene (sceneToUse)
     , combination (std::make_shared<InputCombination>())
@@ -64,10 +74,6 @@ MappingInput::MappingInput (const juce::ValueTree& node, SceneGate* sceneToUse)
     addProperty (ModelIds::Type, 1);
     addProperty (ModelIds::LabelColour, "ffffffff");
     addRequiredChild (ModelIds::INPUTCOMBINATION);
-
-    // Listen before the combination is bound: values may flow from then on.
-    combination->addListener (this);
-    setTree (node);
 }
 
 MappingInput::~MappingInput()

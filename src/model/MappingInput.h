@@ -40,8 +40,20 @@ public:
     /** Activity notices are announced at most this often per port. */
     static constexpr int activityNoticeMs = 300;
 
-    /** scene may be null: such a mapping input never sends. */
-    MappingInput (const juce::ValueTree& node, SceneGate* scene);
+private:
+    struct CreationKey
+    {
+        explicit CreationKey() = default;
+    };
+
+public:
+    /** Makes a mapping input bound to node. scene may be null: such a mapping
+        input never sends. The object is owned by a shared_ptr before it starts
+        listening, because values reach it on the "DeviceManager" thread from
+        that moment on. */
+    static std::shared_ptr<MappingInput> create (const juce::ValueTree& node, SceneGate* scene);
+
+    MappingInput (CreationKey, SceneGate* scene);
     ~MappingInput() override;
 
     static juce::int64 createUniqueId();

@@ -129,7 +129,7 @@ void Scene::buildObjects()
 {
     // Inputs and outputs all exist before the cords are linked.
     for (const auto& node : getTree().getChildWithName (ModelIds::MAPPINGINPUTLIST))
-        mappingInputs.add (std::make_shared<MappingInput> (node, activity.get()));
+        mappingInputs.add (MappingInput::create (node, activity.get()));
 
     for (const auto& node : getTree().getChildWithName (ModelIds::MAPPINGOUTPUTLIST))
         mappingOutputs.add (std::make_shared<MappingOutput> (node));
@@ -182,7 +182,7 @@ void Scene::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child
     const int index = parent.indexOf (child);
 
     if (child.hasType (ModelIds::MAPPINGINPUT) && isOwnList (parent, ModelIds::MAPPINGINPUTLIST))
-        insertAt (mappingInputs, index, std::make_shared<MappingInput> (child, activity.get()));
+        insertAt (mappingInputs, index, MappingInput::create (child, activity.get()));
     else if (child.hasType (ModelIds::MAPPINGOUTPUT) && isOwnList (parent, ModelIds::MAPPINGOUTPUTLIST))
         insertAt (mappingOutputs, index, std::make_shared<MappingOutput> (child));
     else if (child.hasType (ModelIds::INSTRUMENT) && isOwnList (parent, ModelIds::INSTRUMENTLIST))

@@ -254,7 +254,7 @@ TEST_F (MappingChainTest, MappingInputWithoutSceneNeverSends)
     startDevice();
     auto node = makeMappingInputNode();
     addInput (node, "Pitch", InputType::movement);
-    auto input = std::make_shared<MappingInput> (node, nullptr);
+    auto input = MappingInput::create (node, nullptr);
     inputs.add (input);
     sync();
     auto output = makeMappingOutput();

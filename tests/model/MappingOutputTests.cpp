@@ -93,6 +93,7 @@ TEST_F (MappingChainTest, MuteAndSoloEditsTakeEffectWithTheNextValue)
     OutputDevice::setSoloCount (1);
     feed ("Pitch", 0.4f);
     outputNode.getChild (0).setProperty (ModelIds::Solo, true, nullptr); // reaches the mapping output at once
+    pumpFor (20); // the output device's own Solo value is told asynchronously
     feed ("Pitch", 0.5f);
 
     EXPECT_THAT (valuesOf (*output), ElementsAre (12.7f, 63.5f));

@@ -215,7 +215,7 @@ struct MappingChainTest : ::testing::Test
     /** Builds a mapping input on the node, waits until its inputs are resolved. */
     std::shared_ptr<MappingInput> makeMappingInput (const juce::ValueTree& node, SceneGate* sceneGate = nullptr)
     {
-        auto input = std::make_shared<MappingInput> (node, sceneGate != nullptr ? sceneGate : &scene);
+        auto input = MappingInput::create (node, sceneGate != nullptr ? sceneGate : &scene);
         inputs.add (input);
         sync();
         return input;
