@@ -31,7 +31,11 @@ zarvin_install_missing_packages()
 
 zarvin_jobs()
 {
-    nproc 2>/dev/null || echo 2
+    if [ -n "${ZARVIN_JOBS:-}" ]; then
+        echo "$ZARVIN_JOBS"
+    else
+        nproc 2>/dev/null || echo 2
+    fi
 }
 
 # zarvin_configure <build-dir> [cmake options...]
