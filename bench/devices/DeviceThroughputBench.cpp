@@ -1,14 +1,15 @@
 // Input values through the "DeviceManager" thread: throughput from several
 // devices, and the time from Device::setInputValue to the listener.
 
+#include "common/SampleSummary.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "model/ModelIds.h"
+#include "support/TestDevice.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -16,31 +17,10 @@
 
 namespace
 {
-const juce::Identifier benchType{"BenchDevice"};
-const juce::Identifier valueInput{"Value"};
+using zarvin::test::TestDevice;
 
-class BenchDevice : public Device
-{
-public:
-    explicit BenchDevice (const juce::ValueTree& node)
-        : Device (benchType, "Bench")
-    {
-        addInput (valueInput, {}, toInt (InputType::movement), -1);
-        setTree (node);
-    }
-
-    juce::Path getIconPath() const override { return {}; }
-    DeviceComponent* createDeviceComponent() override { return nullptr; }
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
-    void sendOutput (const juce::Identifier&, juce::var, float) override {}
-    void connect() override {}
-
-protected:
-    void rebuildFromTree() override {}
-};
+// A movement input of the test device, standing in for a glove's sensor value.
+const juce::Identifier valueInput{"Pitch"};
 
 using Clock = std::chrono::steady_clock;
 
@@ -67,15 +47,15 @@ struct Rig
 {
     Rig (int numDevices, CountingListener& listener)
     {
-        DeviceManager::registerDeviceType (benchType.toString(), "Bench",
+        DeviceManager::registerDeviceType (TestDevice::typeName.toString(), "Test Device",
                                            [] (const juce::ValueTree& node)
-                                           { return std::make_shared<BenchDevice> (node); });
+                                           { return std::make_shared<TestDevice> (node); });
         manager = DeviceManager::getInstance();
         auto list = root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr);
 
         for (int i = 0; i < numDevices; ++i)
             list.appendChild (juce::ValueTree (ModelIds::DEVICE)
-                                  .setProperty (DeviceIds::DeviceType, benchType.toString(), nullptr)
+                                  .setProperty (DeviceIds::DeviceType, TestDevice::typeName.toString(), nullptr)
                                   .setProperty (DeviceIds::DeviceUniqueId, 10000 + i, nullptr),
                               nullptr);
 
@@ -183,11 +163,12 @@ void BM_SetInputValueToListenerLatency (benchmark::State& state)
         }
     }
 
-    auto sorted = listener.latenciesNs;
-    std::sort (sorted.begin(), sorted.end());
-    state.counters["median_us"] = sorted[sorted.size() / 2] / 1000.0;
-    state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] / 1000.0;
-    state.counters["max_us"] = sorted.back() / 1000.0;
+    std::vector<double> latencyUs;
+
+    for (auto ns : listener.latenciesNs)
+        latencyUs.push_back (ns / 1000.0);
+
+    zarvin::bench::SampleSummary::of (latencyUs).report (state, "_us");
 }
 } // namespace
 

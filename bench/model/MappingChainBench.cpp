@@ -2,20 +2,20 @@
 // device input -> input combination -> mapping input (range, warp) ->
 // mapping output (gates) -> output device.
 
+#include "common/SampleSummary.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
-#include "devices/TestDevice.h"
 #include "model/InputCombination.h"
 #include "model/MappingInput.h"
 #include "model/MappingOutput.h"
 #include "model/ModelIds.h"
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
+#include "support/TestDevice.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
@@ -170,10 +170,8 @@ void BM_ChainTimePerValue (benchmark::State& state)
         pump (1); // activity notices
     }
 
-    std::sort (samples.begin(), samples.end());
     state.SetItemsProcessed ((int64_t) samples.size());
-    state.counters["median_ns"] = samples[samples.size() / 2];
-    state.counters["p99_ns"] = samples[(size_t) ((double) samples.size() * 0.99)];
+    zarvin::bench::SampleSummary::of (samples).report (state, "_ns");
 }
 BENCHMARK (BM_ChainTimePerValue)->UseManualTime()->Unit (benchmark::kMicrosecond);
 

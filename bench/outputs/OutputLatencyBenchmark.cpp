@@ -5,6 +5,7 @@
 // Reported per run: median and 99th percentile latency, the spread of the
 // latency (standard deviation) and of the arrival intervals.
 
+#include "common/SampleSummary.h"
 #include "outputs/MidiOutputDevice.h"
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OscDestinationManager.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -76,31 +76,9 @@ struct Timings
         for (size_t i = 1; i < arrivals.size(); ++i)
             intervals.push_back (arrivals[i] - arrivals[i - 1]);
 
-        auto sorted = latencyUs;
-        std::sort (sorted.begin(), sorted.end());
-        const auto percentile = [&] (double p) { return sorted[(size_t) std::floor (p * double (sorted.size() - 1))]; };
-
-        state.counters["p50_us"] = percentile (0.50);
-        state.counters["p99_us"] = percentile (0.99);
-        state.counters["max_us"] = sorted.back();
-        state.counters["jitter_us"] = standardDeviation (latencyUs);
-        state.counters["interval_jitter_us"] = standardDeviation (intervals);
+        zarvin::bench::SampleSummary::of (latencyUs).report (state, "_us");
+        state.counters["interval_jitter_us"] = zarvin::bench::SampleSummary::of (intervals).standardDeviation;
         state.counters["lost"] = double (valueCount - (int) latencyUs.size());
-    }
-
-    static double standardDeviation (const std::vector<double>& values)
-    {
-        double mean = 0.0, squares = 0.0;
-
-        for (auto v : values)
-            mean += v;
-
-        mean /= double (values.size());
-
-        for (auto v : values)
-            squares += (v - mean) * (v - mean);
-
-        return std::sqrt (squares / double (values.size()));
     }
 };
 

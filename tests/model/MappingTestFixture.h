@@ -11,6 +11,7 @@
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
 #include "support/MessageLoop.h"
+#include "support/TestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -19,49 +20,6 @@
 
 namespace zarvin::test
 {
-
-/** A device with inputs of every kind, grouped into sets so that the
-    combination rules can be exercised. No transport: tests set values. */
-class MappingTestDevice : public Device
-{
-public:
-    static inline const juce::Identifier typeName{"MappingTestDevice"};
-
-    explicit MappingTestDevice (const juce::ValueTree& node)
-        : Device (typeName, "Mapping Test Device")
-    {
-        const int motion = addInputSet ("Motion");
-        const int hits = addInputSet ("Hits");
-        const int drums = addInputSet ("Drums");
-        const int buttons = addInputSet ("Buttons");
-        addInput ("Pitch", "Pitch angle", toInt (InputType::movement), motion);
-        addInput ("Roll", {}, toInt (InputType::movement), motion);
-        addInput ("Tap", "Tap", toInt (InputType::event), hits);
-        addInput ("Flick", "Wrist flick", toInt (InputType::event), hits);
-        addInput ("Slap", "Slap", toInt (InputType::event), drums);
-        addInput ("ButtonA", "Button A", toInt (InputType::qualifier), buttons);
-        addInput ("ButtonB", "Button B", toInt (InputType::qualifier), buttons);
-        addInput ("Thumb", "Thumb", toInt (InputType::qualifier), -1);
-        addQualifierSetInput ("Posture", "Posture");
-        addProperty (handProperty, (int) ' ');
-        setTree (node);
-    }
-
-    static inline const juce::Identifier handProperty{"Hand"};
-
-    char getHandLetter() const override { return (char) (int) getTree().getProperty (handProperty, (int) ' '); }
-    juce::Path getIconPath() const override { return {}; }
-    DeviceComponent* createDeviceComponent() override { return nullptr; }
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
-    void sendOutput (const juce::Identifier&, juce::var, float) override {}
-    void connect() override {}
-
-protected:
-    void rebuildFromTree() override {}
-};
 
 /** An output that records every value that passes the gates. */
 class RecordingOutput : public OutputDevice
