@@ -1,0 +1,103 @@
+#include "outputs/ZarvinMidiControl.h"
+
+#include "model/ArrangementManager.h"
+#include "outputs/WindowsMidiPort.h"
+
+ZarvinMidiControl::InputPorts ZarvinMidiControl::systemInputPorts()
+{
+    return {[] { return juce::MidiInput::getAvailableDevices(); },
+            [] (const juce::MidiDeviceInfo& device, ZarvinMidiControl& control) -> std::shared_ptr<void>
+            {
+                auto input = juce::MidiInput::openDevice (device.identifier, &control);
+
+                if (input == nullptr)
+                    return {};
+
+                input->start();
+                return std::shared_ptr<juce::MidiInput> (input.release(),
+                                                         [] (juce::MidiInput* opened)
+                                                         {
+                                                             opened->stop();
+                                                             delete opened;
+                                                         });
+            }};
+}
+
+const juce::StringArray& ZarvinMidiControl::getExcludedInputNames()
+{
+    static const juce::StringArray names{WindowsMidiPort::portName};
+    return names;
+}
+
+ZarvinMidiControl::ZarvinMidiControl (InputPorts portsToUse)
+    : ports (std::move (portsToUse))
+    , settings (SettingsInterface::getInstance())
+{
+    if (settings != nullptr)
+    {
+        for (const auto& key : {SettingsIds::SceneSwitchMidiChannel, SettingsIds::ArrangementSwitchMidiChannel})
+            if (settings->getPropertiesFile().containsKey (key.toString()))
+                settingChanged (key, settings->getValue (key));
+
+        settings->addListener (this);
+    }
+
+    startTimer (scanIntervalMs);
+}
+
+ZarvinMidiControl::~ZarvinMidiControl()
+{
+    stopTimer();
+
+    if (settings != nullptr)
+        settings->removeListener (this);
+
+    openInputNames.clear();
+    openInputs.clear();
+}
+
+void ZarvinMidiControl::timerCallback()
+{
+    if (!ports.listDevices || !ports.openDevice)
+        return;
+
+    for (const auto& device : ports.listDevices())
+    {
+        if (openInputNames.contains (device.name) || getExcludedInputNames().contains (device.name))
+            continue;
+
+        if (auto input = ports.openDevice (device, *this))
+        {
+            openInputs.push_back (std::move (input));
+            openInputNames.add (device.name);
+        }
+    }
+}
+
+void ZarvinMidiControl::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
+{
+    if (source != nullptr)
+        handleIncomingMidiMessageFrom (source->getName(), message);
+}
+
+void ZarvinMidiControl::handleIncomingMidiMessageFrom (const juce::String& deviceName, const juce::MidiMessage& message)
+{
+    if (getExcludedInputNames().contains (deviceName))
+        return;
+
+    // The job holds copies only: the control may be gone when it runs, and so may the manager.
+    juce::MessageManager::callAsync (
+        [deviceName, message]
+        {
+            if (auto* manager = ArrangementManager::getInstanceWithoutCreating())
+                manager->assignMidiMessage (deviceName, message);
+        });
+}
+
+void ZarvinMidiControl::settingChanged (const juce::Identifier& key, const juce::var& value)
+{
+    if (key == SettingsIds::SceneSwitchMidiChannel)
+        sceneSwitchChannel = (int) value;
+    else if (key == SettingsIds::ArrangementSwitchMidiChannel)
+        arrangementSwitchChannel = (int) value;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "devices/OscReceiver.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <optional>
+
+/** Remote control by OSC: listens on a UDP port (8888) for "/scene",
+    "/scene/next", "/scene/previous", "/arrangement", "/arrangement/next" and
+    "/arrangement/previous" and makes the requested scene of the current
+    arrangement, or the requested arrangement, current. Numbers count from 1.
+    Any sender is heard, but a request can only switch to a scene or an
+    arrangement that exists; everything else is dropped without a reply.
+
+    Threads: the receiver's thread only decodes messages into a bounded queue;
+    construction, destruction and the switching run on the message thread. */
+class ZarvinOscControl : private OscReceiver::Listener, private juce::AsyncUpdater
+{
+public:
+    static constexpr int defaultPort = 8888;
+    /** Requests waiting for the message thread; more are dropped. */
+    static constexpr int maxPendingRequests = 64;
+
+    /** Binds the port (0: one the system picks) and starts listening; when the
+        port cannot be bound the control stays silent for its whole life. */
+    explicit ZarvinOscControl (int port = defaultPort);
+    ~ZarvinOscControl() override;
+
+    bool isListening() const { return receiver.isConnected(); }
+    /** The bound port. */
+    int getPort() const noexcept { return receiver.getPort(); }
+
+private:
+    /** One recognised message: the address and, for "/scene" and
+        "/arrangement", the number it names (1 or more). */
+    struct Request
+    {
+        enum Kind
+        {
+            scene,
+            nextScene,
+            previousScene,
+            arrangement,
+            nextArrangement,
+            previousArrangement
+        };
+
+        Kind kind = scene;
+        int number = 0;
+    };
+
+    /** The request a message makes: the address compared as exact text once
+        trailing '/' are removed; for "/scene" and "/arrangement" a first
+        argument int32, or float32 truncated toward zero, of at least 1.
+        Nothing for anything else. */
+    static std::optional<Request> decode (const OscMessage& message);
+
+    /** The 0-based index a request selects among count items of which current
+        is current (an index outside them counts as none); -1 when it selects none. */
+    static int selectIndex (const Request& request, int current, int count) noexcept;
+
+    void oscMessageReceived (const OscMessage& message) override;
+    void handleAsyncUpdate() override;
+    static void apply (const Request& request);
+
+    juce::AbstractFifo pendingFifo{maxPendingRequests};
+    std::array<Request, maxPendingRequests> pending;
+    OscReceiver receiver; // last: its thread stops before the queue goes
+
+    JUCE_DECLARE_NON_COPYABLE (ZarvinOscControl)
+};

@@ -1,0 +1,310 @@
+#include "devices/OscUdpSender.h"
+#include "model/SceneTestFixture.h"
+#include "outputs/SwitchRecorder.h"
+#include "outputs/ZarvinOscControl.h"
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+using namespace zarvin::test;
+
+namespace
+{
+OscMessage bare (const char* address)
+{
+    return OscMessage (address);
+}
+
+OscMessage withInt (const char* address, int32_t value)
+{
+    OscMessage message (address);
+    message.addInt (value);
+    return message;
+}
+
+OscMessage withFloat (const char* address, float value)
+{
+    OscMessage message (address);
+    message.addFloat (value);
+    return message;
+}
+
+OscMessage withString (const char* address, const char* text)
+{
+    OscMessage message (address);
+    message.addString (text);
+    return message;
+}
+
+struct ZarvinOscControlTests : SceneTest
+{
+    static constexpr int numArrangements = 3;
+    static constexpr int numScenes = 4;
+
+    /** Arrangements of four scenes each, the first scene of each current. */
+    ArrangementManager& bindArrangements()
+    {
+        juce::ValueTree node (ModelIds::ARRANGEMENTMANAGER);
+
+        for (int i = 0; i < numArrangements; ++i)
+        {
+            juce::ValueTree arrangement (ModelIds::ARRANGEMENT);
+            arrangement.setProperty (ModelIds::CurrentScene, 0, nullptr);
+
+            for (int s = 0; s < numScenes; ++s)
+                arrangement.appendChild (makeSceneNode(), nullptr);
+
+            node.appendChild (arrangement, nullptr);
+        }
+
+        return bindProject (node);
+    }
+
+    /** Makes the arrangement current, then its scene (-1: none). */
+    static void setState (ArrangementManager& manager, int arrangement, int scene)
+    {
+        manager.getTree().setProperty (ModelIds::CurrentArrangement, arrangement, nullptr);
+        auto current = manager.getCurrentArrangementTree();
+        current.setProperty (ModelIds::CurrentScene, scene, nullptr);
+        pumpFor (5);
+    }
+
+    static int currentScene (ArrangementManager& manager)
+    {
+        return manager.getCurrentArrangementTree().getProperty (ModelIds::CurrentScene);
+    }
+
+    static int currentArrangement (ArrangementManager& manager)
+    {
+        return manager.getTree().getProperty (ModelIds::CurrentArrangement);
+    }
+
+    bool send (const OscContent& message, int port) { return sender.send (message, "127.0.0.1", port); }
+
+    OscUdpSender sender;
+};
+} // namespace
+
+TEST_F (ZarvinOscControlTests, RequestsSwitchAsTheAddressTableSays)
+{
+    struct Row
+    {
+        const char* what;
+        OscMessage message;
+        int startArrangement, startScene;
+        juce::StringArray expected; // the switches made, in order; empty: none
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+
+    const Row rows[] = {
+        // "/scene": scene n - 1 of the current arrangement
+        {"scene by int", withInt ("/scene", 3), 1, 0, {"scene 2"}},
+        {"scene by float, truncated", withFloat ("/scene", 2.9f), 1, 0, {"scene 1"}},
+        {"scene 1", withInt ("/scene", 1), 1, 3, {"scene 0"}},
+        {"last scene", withInt ("/scene", numScenes), 1, 0, {"scene 3"}},
+        {"scene 0", withInt ("/scene", 0), 1, 1, {}},
+        {"scene above the count", withInt ("/scene", numScenes + 1), 1, 1, {}},
+        {"negative scene", withInt ("/scene", -1), 1, 1, {}},
+        {"lowest int", withInt ("/scene", std::numeric_limits<int32_t>::min()), 1, 1, {}},
+        {"highest int", withInt ("/scene", std::numeric_limits<int32_t>::max()), 1, 1, {}},
+        {"float below 1", withFloat ("/scene", 0.9f), 1, 1, {}},
+        {"negative float", withFloat ("/scene", -1.5f), 1, 1, {}},
+        {"NaN", withFloat ("/scene", nan), 1, 1, {}},
+        {"infinity", withFloat ("/scene", infinity), 1, 1, {}},
+        {"huge float", withFloat ("/scene", 1.0e20f), 1, 1, {}},
+        {"string argument", withString ("/scene", "3"), 1, 1, {}},
+        {"no argument", bare ("/scene"), 1, 1, {}},
+        {"trailing slash", withInt ("/scene/", 3), 1, 0, {"scene 2"}},
+        {"trailing slashes", withInt ("/scene//", 3), 1, 0, {"scene 2"}},
+        {"letter case counts", withInt ("/Scene", 3), 1, 0, {}},
+        {"no wildcards", withInt ("/sc*ne", 3), 1, 0, {}},
+        {"longer address", withInt ("/scene/3", 3), 1, 0, {}},
+        {"shorter address", withInt ("/scen", 3), 1, 0, {}},
+        // "/scene/next" and "/scene/previous": arguments are ignored
+        {"next scene", bare ("/scene/next"), 1, 1, {"scene 2"}},
+        {"next scene with an argument", withString ("/scene/next", "x"), 1, 1, {"scene 2"}},
+        {"next after the last wraps", bare ("/scene/next"), 1, 3, {"scene 0"}},
+        {"next without a current scene", bare ("/scene/next"), 1, -1, {"scene 0"}},
+        {"previous scene", bare ("/scene/previous"), 1, 2, {"scene 1"}},
+        {"previous before the first wraps", bare ("/scene/previous"), 1, 0, {"scene 3"}},
+        {"previous without a current scene", bare ("/scene/previous"), 1, -1, {"scene 3"}},
+        {"next/", bare ("/scene/next/"), 1, 1, {"scene 2"}},
+        // "/arrangement": arrangement n - 1
+        {"arrangement by int", withInt ("/arrangement", 3), 1, 0, {"arrangement 2"}},
+        {"arrangement by float", withFloat ("/arrangement", 1.0f), 1, 0, {"arrangement 0"}},
+        {"the current arrangement", withInt ("/arrangement", 2), 1, 0, {}},
+        {"arrangement above the count", withInt ("/arrangement", numArrangements + 1), 1, 0, {}},
+        {"arrangement 0", withInt ("/arrangement", 0), 1, 0, {}},
+        {"arrangement with a string", withString ("/arrangement", "1"), 1, 0, {}},
+        {"arrangement without argument", bare ("/arrangement"), 1, 0, {}},
+        // "/arrangement/next" and "/arrangement/previous"
+        {"next arrangement", bare ("/arrangement/next"), 0, 0, {"arrangement 1"}},
+        {"next after the last wraps", bare ("/arrangement/next"), 2, 0, {"arrangement 0"}},
+        {"previous arrangement", bare ("/arrangement/previous"), 2, 0, {"arrangement 1"}},
+        {"previous before the first wraps", bare ("/arrangement/previous"), 0, 0, {"arrangement 2"}},
+        {"other addresses", withInt ("/arrangement/2", 1), 0, 0, {}},
+    };
+
+    auto& manager = bindArrangements();
+    ZarvinOscControl control (0);
+    ASSERT_TRUE (control.isListening());
+    ASSERT_NE (control.getPort(), ZarvinOscControl::defaultPort);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        setState (manager, row.startArrangement, row.startScene);
+        ASSERT_EQ (currentArrangement (manager), row.startArrangement);
+        ASSERT_EQ (currentScene (manager), row.startScene);
+
+        // A request the row does not expect would show up before the marker's switch.
+        int finalArrangement = row.startArrangement;
+        for (const auto& change : row.expected)
+            if (change.startsWith ("arrangement "))
+                finalArrangement = change.getTrailingIntValue();
+
+        const int marker = (finalArrangement + 1) % numArrangements;
+        const auto markerChange = "arrangement " + juce::String (marker);
+
+        SwitchRecorder recorder (manager.getTree());
+        ASSERT_TRUE (send (row.message, control.getPort()));
+        ASSERT_TRUE (send (withInt ("/arrangement", marker + 1), control.getPort()));
+        ASSERT_TRUE (pumpUntil ([&] { return recorder.changes.contains (markerChange); }))
+            << recorder.changes.joinIntoString (", ");
+
+        auto expected = row.expected;
+        expected.add (markerChange);
+        recorder.changes.removeRange (expected.size(), recorder.changes.size());
+        EXPECT_EQ (recorder.changes.joinIntoString (", "), expected.joinIntoString (", "));
+    }
+}
+
+TEST_F (ZarvinOscControlTests, EachRequestOfABurstStartsFromThePreviousOne)
+{
+    auto& manager = bindArrangements();
+    ZarvinOscControl control (0);
+    ASSERT_TRUE (control.isListening());
+    setState (manager, 0, 0);
+
+    // Sent while the message thread is busy: all arrive before the first is applied.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (send (bare ("/scene/next"), control.getPort()));
+    ASSERT_TRUE (send (bare ("/arrangement/previous"), control.getPort()));
+    ASSERT_TRUE (send (bare ("/arrangement/previous"), control.getPort()));
+
+    EXPECT_TRUE (pumpUntil ([&] { return currentArrangement (manager) == 1; }));
+    pumpFor (50);
+    EXPECT_EQ (currentArrangement (manager), 1);
+    EXPECT_EQ ((int) manager.getTree().getChild (0).getProperty (ModelIds::CurrentScene), 3);
+}
+
+TEST_F (ZarvinOscControlTests, AFloodIsBoundedAndTheControlKeepsWorking)
+{
+    auto& manager = bindArrangements();
+    ZarvinOscControl control (0);
+    ASSERT_TRUE (control.isListening());
+    setState (manager, 0, 0);
+    SwitchRecorder recorder (manager.getTree());
+
+    // The message thread does not run while the flood arrives.
+    for (int i = 0; i < 20 * ZarvinOscControl::maxPendingRequests; ++i)
+        send (bare ("/scene/next"), control.getPort());
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
+    pumpFor (100);
+    EXPECT_GT (recorder.changes.size(), 0);
+    EXPECT_LT (recorder.changes.size(), ZarvinOscControl::maxPendingRequests);
+
+    ASSERT_TRUE (send (withInt ("/arrangement", 3), control.getPort()));
+    EXPECT_TRUE (pumpUntil ([&] { return currentArrangement (manager) == 2; }));
+}
+
+TEST_F (ZarvinOscControlTests, WithoutAProjectRequestsDoNothing)
+{
+    ZarvinOscControl control (0);
+    ASSERT_TRUE (control.isListening());
+    ASSERT_TRUE (send (withInt ("/scene", 1), control.getPort()));
+    ASSERT_TRUE (send (bare ("/arrangement/next"), control.getPort()));
+    pumpFor (100);
+    EXPECT_EQ (ArrangementManager::getInstanceWithoutCreating(), nullptr);
+}
+
+TEST_F (ZarvinOscControlTests, APortInUseLeavesTheControlSilent)
+{
+    ZarvinOscControl first (0);
+    ASSERT_TRUE (first.isListening());
+
+    ZarvinOscControl second (first.getPort());
+    EXPECT_FALSE (second.isListening());
+}
+
+namespace
+{
+/** The full path of a program on the PATH; empty when there is none. */
+juce::String findProgram (const juce::String& name)
+{
+    for (const auto& folder :
+         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (folder).getChildFile (name);
+        if (file.existsAsFile())
+            return file.getFullPathName();
+    }
+
+    return {};
+}
+
+/** Runs the program with the arguments (no shell); true when it exits with 0. */
+bool run (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    return process.start (arguments, 0) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+}
+} // namespace
+
+TEST_F (ZarvinOscControlTests, OscsendOnTheDefaultPortSwitchesScenesAndArrangements)
+{
+    const auto oscsend = findProgram ("oscsend");
+    if (oscsend.isEmpty())
+        GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
+
+    auto& manager = bindArrangements();
+    setState (manager, 0, 0);
+
+    // Another run of this suite may hold the port for a moment.
+    std::unique_ptr<ZarvinOscControl> control;
+    for (int attempt = 0; attempt < 300 && (control == nullptr || !control->isListening()); ++attempt)
+    {
+        if (attempt > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        control = std::make_unique<ZarvinOscControl>();
+    }
+    ASSERT_TRUE (control->isListening());
+    ASSERT_EQ (control->getPort(), 8888);
+
+    struct Step
+    {
+        juce::StringArray message; // address, then types and values
+        int arrangement, scene;    // the state after it
+    };
+
+    const Step steps[] = {
+        {{"/scene", "i", "3"}, 0, 2}, {{"/scene/next"}, 0, 3},        {{"/scene/next"}, 0, 0},
+        {{"/scene/previous"}, 0, 3},  {{"/scene", "f", "1.7"}, 0, 0}, {{"/arrangement", "i", "3"}, 2, 0},
+        {{"/scene", "i", "2"}, 2, 1}, {{"/arrangement/next"}, 0, 0},  {{"/arrangement/previous"}, 2, 1},
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.message.joinIntoString (" "));
+        juce::StringArray arguments{oscsend, "127.0.0.1", "8888"};
+        arguments.addArray (step.message);
+        ASSERT_TRUE (run (arguments));
+        EXPECT_TRUE (pumpUntil (
+            [&] { return currentArrangement (manager) == step.arrangement && currentScene (manager) == step.scene; }))
+            << currentArrangement (manager) << " " << currentScene (manager);
+    }
+}
