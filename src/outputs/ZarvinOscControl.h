@@ -10,9 +10,10 @@
 /** Remote control by OSC: listens on a UDP port (8888) for "/scene",
     "/scene/next", "/scene/previous", "/arrangement", "/arrangement/next" and
     "/arrangement/previous" and makes the requested scene of the current
-    arrangement, or the requested arrangement, current. Numbers count from 1.
-    Any sender is heard, but a request can only switch to a scene or an
-    arrangement that exists; everything else is dropped without a reply.
+    arrangement, or the requested arrangement, current. Numbers count from 1;
+    messages inside bundles count too. Any sender is heard, but a request can
+    only switch to a scene or an arrangement that exists; everything else is
+    dropped without a reply.
 
     Threads: the receiver's thread only decodes messages into a bounded queue;
     construction, destruction and the switching run on the message thread. */

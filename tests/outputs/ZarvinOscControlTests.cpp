@@ -1,3 +1,4 @@
+#include "devices/OscBundle.h"
 #include "devices/OscUdpSender.h"
 #include "model/SceneTestFixture.h"
 #include "outputs/SwitchRecorder.h"
@@ -199,6 +200,23 @@ TEST_F (ZarvinOscControlTests, EachRequestOfABurstStartsFromThePreviousOne)
     pumpFor (50);
     EXPECT_EQ (currentArrangement (manager), 1);
     EXPECT_EQ ((int) manager.getTree().getChild (0).getProperty (ModelIds::CurrentScene), 3);
+}
+
+TEST_F (ZarvinOscControlTests, MessagesInsideBundlesAreRequestsToo)
+{
+    auto& manager = bindArrangements();
+    ZarvinOscControl control (0);
+    ASSERT_TRUE (control.isListening());
+    setState (manager, 0, 0);
+
+    OscBundle bundle;
+    bundle.elements.push_back (std::make_unique<OscMessage> (withInt ("/scene", 3)));
+    bundle.elements.push_back (std::make_unique<OscMessage> (withString ("/scene", "4")));
+    bundle.elements.push_back (std::make_unique<OscMessage> (bare ("/arrangement/next")));
+    ASSERT_TRUE (send (bundle, control.getPort()));
+
+    EXPECT_TRUE (pumpUntil ([&] { return currentArrangement (manager) == 1; }));
+    EXPECT_EQ ((int) manager.getTree().getChild (0).getProperty (ModelIds::CurrentScene), 2);
 }
 
 TEST_F (ZarvinOscControlTests, AFloodIsBoundedAndTheControlKeepsWorking)
