@@ -138,4 +138,16 @@ void decodeColourGradient (const juce::var& value, juce::Colour& colour1, juce::
     rangeStart = readFloat (bytes + 6);
     rangeEnd = readFloat (bytes + 10);
 }
+
+juce::Colour colourOfGradient (const juce::var& value, float mappedValue)
+{
+    juce::Colour colour1, colour2;
+    float rangeStart = 0.0f, rangeEnd = 0.0f;
+    decodeColourGradient (value, colour1, colour2, rangeStart, rangeEnd);
+
+    const float clamped =
+        juce::jlimit (juce::jmin (rangeStart, rangeEnd), juce::jmax (rangeStart, rangeEnd), mappedValue);
+    const float t = rangeStart == rangeEnd ? 1.0f : (clamped - rangeEnd) / (rangeStart - rangeEnd);
+    return colour2.interpolatedWith (colour1, t);
+}
 } // namespace DeviceOutputValue

@@ -27,4 +27,9 @@ juce::var encodeColourGradient (juce::Colour colour1, juce::Colour colour2, floa
     opaque blacks and a range of 0 to 0. */
 void decodeColourGradient (const juce::var& value, juce::Colour& colour1, juce::Colour& colour2, float& rangeStart,
                            float& rangeEnd);
+
+/** The colour a stored gradient gives a mapped value: the value is clamped
+    into the range, the range start gives colour 1 and the range end colour 2.
+    An empty range (start equal to end) gives colour 1. */
+juce::Colour colourOfGradient (const juce::var& value, float mappedValue);
 } // namespace DeviceOutputValue

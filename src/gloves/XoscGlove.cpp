@@ -3,22 +3,13 @@
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
+#include "gloves/GloveMotion.h"
 #include "gloves/XoscGloveIds.h"
-#include "model/InputType.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr const char* flexIds[] = {"Little",         "RingDistal",  "RingProximal",  "MiddleDistal",
-                                   "MiddleProximal", "IndexDistal", "IndexProximal", "Thumb"};
-constexpr const char* flexNames[] = {
-    "Little",           "Ring (Distal)", "Ring (Proximal)", "Middle (Distal)", "Middle (Proximal)", "Index (Distal)",
-    "Index (Proximal)", "Thumb"};
-constexpr const char* directionIds[] = {"Forwards", "Backwards", "Left", "Right", "Up", "Down"};
-constexpr const char* palmTiltIds[] = {"PalmLeft", "PalmRight", "PalmDown", "PalmUp"};
-constexpr const char* palmTiltNames[] = {"Palm Left", "Palm Right", "Palm Down", "Palm Up"};
-
 constexpr uint32_t defaultLedColour = 0xff25cdbd;
 constexpr uint32_t defaultGradientEnd = 0xffea299a;
 
@@ -81,48 +72,12 @@ void XoscGlove::registerDeviceType()
 
 juce::StringArray XoscGlove::getDefaultPostureNames()
 {
-    return {"Fist",      "Open Hand", "Puppet Hand", "One Finger Point", "Posture 5",
-            "Posture 6", "Posture 7", "Posture 8",   "Posture 9"};
+    return GloveMotion::defaultPostureNames();
 }
 
 void XoscGlove::declareInputsAndOutputs()
 {
-    const auto movement = toInt (InputType::movement);
-    const auto qualifier = toInt (InputType::qualifier);
-    const auto event = toInt (InputType::event);
-
-    int set = addInputSet ("Orientation");
-    addInput ("Pitch", {}, movement, set);
-    addInput ("Roll", {}, movement, set);
-    addInput ("Yaw", {}, movement, set);
-
-    set = addInputSet ("Posture");
-    const auto names = getDefaultPostureNames();
-    for (int i = 0; i < numPostures; ++i)
-        addInput ("Posture" + juce::String (i + 1), names[i], qualifier, set);
-
-    set = addInputSet ("Direction");
-    for (auto* id : directionIds)
-        addInput (id, id, qualifier, set);
-
-    set = addInputSet ("Drum Hits");
-    addInput (XoscGloveIds::DrumHit, "Drum Hit", event, set);
-    addInput (XoscGloveIds::WristFlick, "Wrist Flick", event, set);
-    addInput (XoscGloveIds::Slap, "Slap", event, set);
-
-    set = addInputSet ("Button");
-    addInput ("ButtonUp", "Button Up", qualifier, set);
-    addInput ("ButtonDown", "Button Down", qualifier, set);
-
-    set = addInputSet ("Flex");
-    for (int i = 0; i < numFlexSensors; ++i)
-        addInput (flexIds[i], flexNames[i], movement, set);
-    addInput ("FlexAverage", "Average Flex", movement, set);
-
-    set = addInputSet ("Palm Tilt");
-    for (int i = 0; i < 4; ++i)
-        addInput (palmTiltIds[i], palmTiltNames[i], qualifier, set);
-
+    GloveMotion::declareInputs (*this, false);
     jassert (getNumInputs() == numInputs);
 
     addOutput (XoscGloveIds::LEDColour, "LED Colour", juce::String::toHexString ((int) defaultLedColour));
@@ -131,18 +86,6 @@ void XoscGlove::declareInputsAndOutputs()
                                                         juce::Colour (defaultGradientEnd), 1.0f, 127.0f));
     addOutput (XoscGloveIds::VibrationMotor, "Vibration Motor", 0);
     addOutput (XoscGloveIds::SetForwards, "Set Forwards", 0);
-}
-
-template <typename Function>
-void XoscGlove::postToMessageThread (Function&& f)
-{
-    std::weak_ptr<Device> weak = weak_from_this();
-    juce::MessageManager::callAsync (
-        [weak, f = std::forward<Function> (f)]
-        {
-            if (auto device = weak.lock())
-                f (static_cast<XoscGlove&> (*device));
-        });
 }
 
 //==============================================================================
@@ -246,7 +189,7 @@ void XoscGlove::reconnect()
 void XoscGlove::markConnected()
 {
     if (connecting.exchange (false))
-        postToMessageThread ([] (XoscGlove& glove) { glove.connectionState = 1; });
+        GloveMotion::postToMessageThread (*this, [] (XoscGlove& glove) { glove.connectionState = 1; });
 }
 
 void XoscGlove::connectionAttemptFailed (Xosc*)
@@ -269,7 +212,8 @@ void XoscGlove::boardAddressFound (Xosc*, const juce::String& host)
 void XoscGlove::batteryReceived (Xosc*, float voltage)
 {
     const float level = juce::jlimit (0.0f, 1.0f, (voltage - batteryEmpty) / batteryRange);
-    postToMessageThread ([level] (XoscGlove& glove) { glove.sendStatus (DeviceIds::BatteryPercentage, level); });
+    GloveMotion::postToMessageThread (*this, [level] (XoscGlove& glove)
+                                      { glove.sendStatus (DeviceIds::BatteryPercentage, level); });
 }
 
 void XoscGlove::serialBytesReceived (Xosc*, int, const uint8_t* bytes, size_t numBytes)
@@ -292,28 +236,14 @@ void XoscGlove::analogueInputsReceived (Xosc*, const float values[Xosc::maxInput
 
 void XoscGlove::processFlex()
 {
-    postureClassifier.setFeatures (bendValues);
-    const int posture = postureClassifier.classifyCurrentFeatures();
+    const int posture = GloveMotion::processFlex (*this, postureClassifier, flexCalibration, bendValues, firstFlexInput,
+                                                  firstPostureInput);
 
-    flexCalibration.process (bendValues);
-
-    float sum = 0.0f;
     for (int i = 0; i < numFlexSensors; ++i)
-    {
-        const float value = bendValues.getUnchecked (i);
-        setInputValueAt (firstFlexInput + i, value);
-        flexValues[(size_t) i] = value;
-        sum += value;
-    }
-
-    setInputValueAt (flexAverageInput, sum * 0.125f);
+        flexValues[(size_t) i] = bendValues.getUnchecked (i);
 
     if (posture != PostureClassifier::nothingNew)
-    {
         currentPosture = posture;
-        for (int i = 0; i < numPostures; ++i)
-            setInputValueAt (firstPostureInput + i, i == posture ? 1 : 0);
-    }
 }
 
 void XoscGlove::digitalInputsReceived (Xosc*, const bool states[Xosc::maxInputs], int numStates)
@@ -366,12 +296,8 @@ void XoscGlove::quaternionReceived (xBIMUDecoder*, const float q[4])
     Matrix3 m;
     Matrix3::multiply (m, reference, corrected);
 
-    const double pi = juce::MathConstants<double>::pi;
-    // Rounding can push the element just past 1, where the arcsine has no value.
-    const double v = juce::jlimit (-1.0, 1.0, (double) m.m[2][0]);
-    const auto newRoll = (float) (0.5 + std::atan2 ((double) m.m[2][1], (double) m.m[2][2]) / (2.0 * pi));
-    const auto newPitch = (float) (0.5 + std::atan (v / std::sqrt (1.0 - v * v)) / pi);
-    const auto newYaw = (float) (0.5 - std::atan2 ((double) m.m[1][0], (double) m.m[0][0]) / (2.0 * pi));
+    const auto angles = GloveMotion::anglesOf (m);
+    const float newPitch = angles.pitch, newRoll = angles.roll, newYaw = angles.yaw;
 
     orientationProcessor.updateDirection (m);
 
@@ -382,11 +308,9 @@ void XoscGlove::quaternionReceived (xBIMUDecoder*, const float q[4])
     roll = newRoll;
     yaw = newYaw;
 
-    const int w = (int) (newRoll * 8.0f);
-    const int tilt = (w == 1 || w == 2) ? 1 : (w == 3 || w == 4) ? 2 : (w == 5 || w == 6) ? 0 : 3;
+    const int tilt = GloveMotion::palmTiltOf (newRoll);
     if (palmTilt.exchange (tilt) != tilt)
-        for (int i = 0; i < 4; ++i)
-            setInputValueAt (firstPalmTiltInput + i, i == tilt ? 1 : 0);
+        GloveMotion::setOneOf (*this, firstPalmTiltInput, GloveMotion::numPalmTilts, tilt);
 
     ++packetCounts[1];
 }
@@ -399,18 +323,13 @@ void XoscGlove::sensorsReceived (xBIMUDecoder*, const float values[9])
 void XoscGlove::setForwards()
 {
     const juce::SpinLock::ScopedLockType lock (orientationLock);
-    const float heading = std::atan2 (orientation.m[1][0], orientation.m[0][0]);
-
-    Matrix3 rotation;
-    rotation.fromEulerAngles (0.0f, 0.0f, heading);
-    forwardReference = rotation.transpose();
+    forwardReference = GloveMotion::forwardReferenceFor (orientation);
 }
 
 //==============================================================================
 void XoscGlove::directionChanged (OrientationProcessor*, int direction)
 {
-    for (int i = 0; i < 6; ++i)
-        setInputValueAt (firstDirectionInput + i, i == direction ? 1 : 0);
+    GloveMotion::setOneOf (*this, firstDirectionInput, HandDirection::numDirections, direction);
 
     currentDirection = direction;
 }
@@ -461,15 +380,7 @@ void XoscGlove::sendOutput (const juce::Identifier& outputId, juce::var storedVa
 {
     if (outputId == XoscGloveIds::LEDColourGradient)
     {
-        juce::Colour colour1, colour2;
-        float rangeStart = 0.0f, rangeEnd = 0.0f;
-        DeviceOutputValue::decodeColourGradient (storedValue, colour1, colour2, rangeStart, rangeEnd);
-
-        const float clamped =
-            juce::jlimit (juce::jmin (rangeStart, rangeEnd), juce::jmax (rangeStart, rangeEnd), value);
-        // An empty range has no gradient: it shows colour 1.
-        const float t = rangeStart == rangeEnd ? 1.0f : (clamped - rangeEnd) / (rangeStart - rangeEnd);
-        setLed (colour2.interpolatedWith (colour1, t).getARGB());
+        setLed (DeviceOutputValue::colourOfGradient (storedValue, value).getARGB());
     }
     else if (outputId == XoscGloveIds::LEDColour)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "gloves/GloveMotion.h"
 #include "gloves/Xosc.h"
 #include "gloves/XoscGlovePulseTimer.h"
 #include "gloves/xBIMUDecoder.h"
@@ -59,8 +60,8 @@ public:
         numInputs = firstPalmTiltInput + 4
     };
 
-    static constexpr int numFlexSensors = 8;
-    static constexpr int numPostures = 9;
+    static constexpr int numFlexSensors = GloveMotion::numFlexSensors;
+    static constexpr int numPostures = GloveMotion::numPostures;
     static constexpr int firstBendAnalogueInput = 4; // the board's input 5
     static constexpr int buttonDigitalInput = 12;    // the board's input 13
     static constexpr uint32_t initialLedColour = 0xffff69b4;
@@ -158,10 +159,6 @@ private:
     void processFlex();
     void triggerMovement (int input, float value, const juce::Identifier& movement);
     void setLed (uint32_t argb);
-
-    /** Runs f on the message thread if the glove still exists then. */
-    template <typename Function>
-    void postToMessageThread (Function&& f);
 
     Xosc board;
     xBIMUDecoder decoder;
