@@ -16,9 +16,13 @@ bool addressIs (const OscMessage& message, const char* address)
     return message.address == address;
 }
 
-/** The 32-bit payload of an argument read as a float, whatever its type tag (the
-    board sends floats; other 32-bit types are taken bit for bit, as the board would). */
-float payloadAsFloat (const OscArgument& argument)
+float ledTime (float time)
+{
+    return time <= 0.0f ? 1.0f : time;
+}
+} // namespace
+
+float Ngimu::payloadAsFloat (const OscArgument& argument) noexcept
 {
     uint32_t bits = 0;
 
@@ -46,12 +50,6 @@ float payloadAsFloat (const OscArgument& argument)
     std::memcpy (&value, &bits, sizeof (value));
     return value;
 }
-
-float ledTime (float time)
-{
-    return time <= 0.0f ? 1.0f : time;
-}
-} // namespace
 
 Ngimu::Ngimu (const NgimuHelpers::ConnectionSettings& settings, NgimuHelpers::BoardNetwork boardNetwork)
     : network (std::move (boardNetwork))

@@ -75,6 +75,10 @@ public:
     /** Sends one "/echo" carrying the current high-resolution millisecond counter. */
     void sendEcho();
 
+    /** The 32-bit payload of an argument read as a float, whatever its type tag (the
+        board sends floats; other 32-bit types are taken bit for bit); 0 for others. */
+    static float payloadAsFloat (const OscArgument& argument) noexcept;
+
     const NgimuHelpers::ConnectionSettings& getSettings() const noexcept { return connection->getSettings(); }
     NgimuHelpers::Connection& getConnection() noexcept { return *connection; }
 

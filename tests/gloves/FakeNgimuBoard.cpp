@@ -1,5 +1,6 @@
 #include "FakeNgimuBoard.h"
 
+#include "devices/OscBundle.h"
 #include "devices/OscSocket.h"
 
 #include <chrono>
@@ -391,6 +392,175 @@ void sendDatagramFrom (const juce::String& fromAddress, const std::vector<char>&
     juce::DatagramSocket sender (false);
     sender.bindToPort (0, fromAddress);
     sender.write ("127.0.0.1", toPort, bytes.data(), (int) bytes.size());
+}
+
+//==============================================================================
+FakeBoardNetwork::FakeBoardNetwork (int ahoyPort, int answerPortToUse)
+    : answerPort (answerPortToUse)
+{
+    if (!listener.bindToPort (ahoyPort, "127.0.0.1"))
+        throw std::runtime_error ("cannot bind the ahoy port");
+
+    reader = std::thread ([this] { run(); });
+}
+
+FakeBoardNetwork::~FakeBoardNetwork()
+{
+    stopping = true;
+    reader.join();
+}
+
+void FakeBoardNetwork::addBoard (const juce::String& address, int sendsTo, int listensOn, const std::string& name)
+{
+    OscMessage answer ("/ahoy", address.toStdString());
+    answer.addInt (sendsTo);
+    answer.addInt (listensOn);
+    answer.addString (name);
+    addAnswer (address, answer);
+}
+
+void FakeBoardNetwork::addAnswer (const juce::String& from, const OscMessage& answer)
+{
+    const std::lock_guard<std::mutex> l (lock);
+    boards.push_back ({from, encode (answer)});
+}
+
+std::vector<OscMessage> FakeBoardNetwork::getAhoys() const
+{
+    const std::lock_guard<std::mutex> l (lock);
+    return ahoys;
+}
+
+std::vector<double> FakeBoardNetwork::getAhoyTimes() const
+{
+    const std::lock_guard<std::mutex> l (lock);
+    return ahoyTimes;
+}
+
+void FakeBoardNetwork::run()
+{
+    std::vector<char> buffer (65536);
+
+    while (!stopping)
+    {
+        if (listener.waitUntilReady (true, 20) != 1)
+            continue;
+
+        const auto size = listener.read (buffer.data(), (int) buffer.size(), false);
+
+        if (size <= 0)
+            continue;
+
+        const std::lock_guard<std::mutex> l (lock);
+        ahoys.emplace_back (buffer.data(), (size_t) size);
+        ahoyTimes.push_back (juce::Time::getMillisecondCounterHiRes());
+
+        for (auto& board : boards)
+            sendDatagramFrom (board.address, board.answer, answerPort);
+    }
+}
+
+//==============================================================================
+namespace GloveMessages
+{
+namespace
+{
+template <size_t n>
+OscMessage floats (const char* address, const std::array<float, n>& values)
+{
+    OscMessage message (address);
+    for (auto v : values)
+        message.addFloat (v);
+    return message;
+}
+} // namespace
+
+OscMessage quaternion (float w, float x, float y, float z)
+{
+    return floats<4> ("/quaternion", {w, x, y, z});
+}
+
+OscMessage sensors (const std::array<float, 9>& values)
+{
+    return floats ("/sensors", values);
+}
+
+OscMessage bend (const std::array<float, 8>& boardOrder)
+{
+    return floats ("/glove/bend", boardOrder);
+}
+
+OscMessage button (bool pressed)
+{
+    return OscMessage ("/glove/button", pressed);
+}
+
+OscMessage battery (float percentage, float minutesRemaining, float voltage, float current, bool charging)
+{
+    OscMessage message ("/battery");
+    message.addFloat (percentage);
+    message.addFloat (minutesRemaining);
+    message.addFloat (voltage);
+    message.addFloat (current);
+    message.addString (charging ? "Charging" : "Discharging");
+    return message;
+}
+} // namespace GloveMessages
+
+//==============================================================================
+BoardStreamer::BoardStreamer (FakeNgimuBoard& boardToUse, std::vector<OscMessage> messagesToSend,
+                              double messagesPerSecond, std::function<void (size_t)> onSendToUse)
+    : board (boardToUse)
+    , messages (std::move (messagesToSend))
+    , onSend (std::move (onSendToUse))
+{
+    sender = std::thread ([this, messagesPerSecond] { run (messagesPerSecond); });
+}
+
+BoardStreamer::~BoardStreamer()
+{
+    stopping = true;
+    sender.join();
+}
+
+bool BoardStreamer::waitUntilDone (int timeoutMs) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (sent.load() < messages.size())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    return true;
+}
+
+void BoardStreamer::run (double messagesPerSecond)
+{
+    using clock = std::chrono::steady_clock;
+    const auto period =
+        std::chrono::duration_cast<clock::duration> (std::chrono::duration<double> (1.0 / messagesPerSecond));
+    auto next = clock::now();
+
+    for (size_t i = 0; i < messages.size() && !stopping; ++i)
+    {
+        std::this_thread::sleep_until (next);
+        next += period;
+
+        OscBundle bundle;
+        bundle.setTimeTag (i + 1);
+        bundle.elements.push_back (std::make_unique<OscMessage> (messages[i]));
+        const auto bytes = encode (bundle);
+
+        if (onSend)
+            onSend (i);
+
+        board.sendBytesToComputer (bytes);
+        ++sent;
+    }
 }
 
 std::vector<char> encode (const OscContent& content)

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -165,6 +166,76 @@ private:
 
     std::vector<std::string> addresses;
     zarvin::platform::ScopedNetworkAdapterSource scope{*this};
+};
+
+/** Boards on one network: whoever receives the "/ahoy" broadcast (on 127.0.0.1), each
+    board answers it from its own loopback address. */
+class FakeBoardNetwork
+{
+public:
+    struct Board
+    {
+        juce::String address;     // where the answer comes from
+        std::vector<char> answer; // the whole datagram
+    };
+
+    FakeBoardNetwork (int ahoyPort, int answerPort);
+    ~FakeBoardNetwork();
+
+    /** A board answering as the real one does: its address, ports and name. */
+    void addBoard (const juce::String& address, int sendsTo, int listensOn, const std::string& name);
+    void addAnswer (const juce::String& from, const OscMessage& answer);
+
+    std::vector<OscMessage> getAhoys() const;
+    std::vector<double> getAhoyTimes() const;
+
+private:
+    void run();
+
+    int answerPort;
+    juce::DatagramSocket listener{false};
+    mutable std::mutex lock;
+    std::vector<Board> boards;
+    std::vector<OscMessage> ahoys;
+    std::vector<double> ahoyTimes;
+    std::atomic<bool> stopping{false};
+    std::thread reader;
+};
+
+/** The glove's own messages as its board sends them. */
+namespace GloveMessages
+{
+OscMessage quaternion (float w, float x, float y, float z);
+/** Gyroscope, accelerometer and magnetometer, x, y, z each. */
+OscMessage sensors (const std::array<float, 9>& values);
+/** The bend values as the board lists them (thumb first). */
+OscMessage bend (const std::array<float, 8>& boardOrder);
+OscMessage button (bool pressed);
+OscMessage battery (float percentage, float minutesRemaining, float voltage, float current, bool charging);
+} // namespace GloveMessages
+
+/** Sends a list of messages from a board at a steady rate, each in a bundle whose
+    time tag counts the packets (as the board's stream does), on a thread of its own. */
+class BoardStreamer
+{
+public:
+    /** onSend is called right before each datagram leaves, with its index. */
+    BoardStreamer (FakeNgimuBoard& board, std::vector<OscMessage> messages, double messagesPerSecond,
+                   std::function<void (size_t)> onSend = {});
+    ~BoardStreamer();
+
+    bool waitUntilDone (int timeoutMs) const;
+    size_t getNumSent() const { return sent.load(); }
+
+private:
+    void run (double messagesPerSecond);
+
+    FakeNgimuBoard& board;
+    std::vector<OscMessage> messages;
+    std::function<void (size_t)> onSend;
+    std::atomic<size_t> sent{0};
+    std::atomic<bool> stopping{false};
+    std::thread sender;
 };
 
 /** Raw UDP helpers for tests: a free port, and a datagram from a chosen loopback address. */

@@ -1,0 +1,340 @@
+#include "FakeNgimuBoard.h"
+#include "app/DialogService.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "gloves/DeviceOutputValue.h"
+#include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveIds.h"
+#include "model/ModelIds.h"
+#include "platform/RuntimeEnvironment.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+using namespace zarvin::test;
+
+namespace
+{
+struct NoticeRecorder : DialogService::Answerer
+{
+    int answerQuestion (const DialogService::Question&) override { return 0; }
+    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon icon) override
+    {
+        notices.add (title + ": " + message);
+        icons.push_back (icon);
+    }
+
+    juce::StringArray notices;
+    std::vector<DialogService::Icon> icons;
+};
+
+std::vector<char> ledBytes (const char* address, int r, int g, int b)
+{
+    return OscBytes().string (address).string (",iii").int32 (r).int32 (g).int32 (b).bytes;
+}
+
+std::vector<char> ledBytes (const char* address, int r, int g, int b, float parameter)
+{
+    return OscBytes().string (address).string (",iiif").int32 (r).int32 (g).int32 (b).float32 (parameter).bytes;
+}
+
+std::vector<char> hapticBytes (int id)
+{
+    return OscBytes().string ("/glove/haptic/id").string (",i").int32 (id).bytes;
+}
+
+/** A glove connected over UDP on 127.0.0.1 to a fake board on 127.0.0.37. The
+    board is retargeted to this computer's port as a real one is. */
+struct NgimuConnectedGlove : ::testing::Test, UdpBoardSetup
+{
+    NgimuConnectedGlove()
+        : UdpBoardSetup ("NGIMU glove")
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+        network.retargetBasePort = computerPort - boardLastByte;
+        NgimuGlove::setBoardNetwork (network);
+        manager = DeviceManager::getInstance();
+        board->setAnswer ("/glove/left", OscMessage ("/glove/left", true));
+    }
+
+    void TearDown() override
+    {
+        glove.reset();
+        pumpFor (20);
+        DeviceManager::deleteInstance();
+        pumpFor (5);
+        NgimuGlove::setBoardNetwork ({});
+    }
+
+    /** Makes the glove and connects it to the board; the hand is asked for on the way. */
+    void connect (juce::var hand = 1)
+    {
+        juce::ValueTree node (ModelIds::DEVICE);
+        node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
+        node.setProperty (NgimuGloveIds::Hand, hand, nullptr);
+        glove = std::make_shared<NgimuGlove> (node);
+        settings.receivePort = 0; // learnt by retargeting
+        ASSERT_TRUE (glove->connectToGlove (settings));
+        EXPECT_EQ ((int) glove->getConnectionState().getValue(), 1);
+    }
+
+    /** Runs sendOutput on the "DeviceManager" thread and waits for it. */
+    void sendOutput (const juce::Identifier& id, const juce::var& stored, float value)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        manager->callOnDeviceThreadWithoutDropping (
+            [g = glove.get(), id, stored, value, done]
+            {
+                g->sendOutput (id, stored, value);
+                *done = true;
+            });
+        ASSERT_TRUE (pumpUntil ([&] { return done->load(); }));
+    }
+
+    /** Waits until the device thread has the current board link. */
+    void syncDeviceThread()
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        manager->callOnDeviceThreadWithoutDropping ([done] { *done = true; });
+        ASSERT_TRUE (pumpUntil ([&] { return done->load(); }));
+    }
+
+    /** The packets the board received after the first `from`, that are not echoes. */
+    std::vector<std::vector<char>> commandsSince (size_t from) const
+    {
+        std::vector<std::vector<char>> result;
+        const auto received = board->getReceived();
+        for (size_t i = from; i < received.size(); ++i)
+            if (received[i].message.address != "/echo")
+                result.push_back (received[i].bytes);
+        return result;
+    }
+
+    NgimuHelpers::BoardNetwork network;
+    DeviceManager* manager = nullptr;
+    std::shared_ptr<NgimuGlove> glove;
+};
+} // namespace
+
+TEST_F (NgimuConnectedGlove, ConnectingAsksForTheHandAndFlashesOnce)
+{
+    connect (1);
+    EXPECT_GE (board->countReceived ("/glove/left"), 1u);
+    ASSERT_TRUE (pumpUntil ([&] { return glove->getHandLetter() == 'L'; }));
+    EXPECT_TRUE (glove->getBoard()->isEchoTimerRunning());
+
+    ASSERT_TRUE (pumpUntil ([&] { return board->countReceived ("/glove/led/flash") == 1; }));
+    EXPECT_EQ (board->getReceived ("/glove/led/flash")[0].bytes, ledBytes ("/glove/led/flash", 173, 216, 230, 0.2f));
+    EXPECT_EQ (glove->getLedColour(), 0xffadd8e6u);
+    EXPECT_FALSE (glove->isFlashOnConnectPending());
+
+    // A new link for the same glove object does not flash again.
+    ASSERT_TRUE (glove->connectToGlove (glove->getBoard()->getSettings()));
+    pumpFor (100);
+    EXPECT_EQ (board->countReceived ("/glove/led/flash"), 1u);
+}
+
+TEST_F (NgimuConnectedGlove, HandDetectionTriesFiveTimesBeforeSayingSo)
+{
+    struct Case
+    {
+        int missed;
+        size_t notices;
+    };
+    for (const auto& c : {Case{4, 0}, Case{5, 1}})
+    {
+        NoticeRecorder answerer;
+        const DialogService::ScopedAnswerer scope (answerer);
+        board->ignoreFirst ("/glove/left", c.missed);
+        const auto before = board->countReceived ("/glove/left");
+
+        connect (juce::var());
+        EXPECT_EQ (board->countReceived ("/glove/left") - before, 5u);
+        ASSERT_EQ ((size_t) answerer.notices.size(), c.notices);
+        if (c.notices > 0)
+        {
+            EXPECT_EQ (answerer.notices[0], "Connection Error: Could not detect which hand");
+            EXPECT_EQ (answerer.icons[0], DialogService::Icon::NoIcon);
+        }
+        glove.reset();
+        pumpFor (20);
+    }
+}
+
+TEST_F (NgimuConnectedGlove, FeedbackOutputsSendTheBoardsCommands)
+{
+    connect();
+    syncDeviceThread();
+    ASSERT_TRUE (pumpUntil ([&] { return board->countReceived ("/glove/led/flash") == 1; }));
+
+    const auto withParameter = [] (uint32_t argb, float p)
+    { return DeviceOutputValue::encodeColourWithParameter (juce::Colour (argb), p); };
+    const auto gradient =
+        DeviceOutputValue::encodeColourGradient (juce::Colour (0xff000000), juce::Colour (0xffc8c8c8), 1.0f, 127.0f);
+    const auto led = ledBytes ("/glove/led", 16, 32, 48);
+
+    struct Case
+    {
+        const char* name;
+        juce::Identifier output;
+        juce::var stored;
+        float value;
+        std::vector<std::vector<char>> expected;
+    };
+    const Case cases[] = {
+        {"solid", NgimuGloveIds::LEDColour, "ff102030", 0.0f, {led, led, led}},
+        {"fade",
+         NgimuGloveIds::LEDColourWithRamp,
+         withParameter (0xff336699, 2.5f),
+         1.0f,
+         {ledBytes ("/glove/led/ramp", 51, 102, 153, 2.5f)}},
+        {"fade of no time",
+         NgimuGloveIds::LEDColourWithRamp,
+         withParameter (0xff336699, 0.0f),
+         1.0f,
+         {ledBytes ("/glove/led/ramp", 51, 102, 153, 1.0f)}},
+        {"flash",
+         NgimuGloveIds::LEDColourFlash,
+         withParameter (0xff010203, 4.0f),
+         1.0f,
+         {ledBytes ("/glove/led/flash", 1, 2, 3, 4.0f)}},
+        {"flash too fast",
+         NgimuGloveIds::LEDColourFlash,
+         withParameter (0xff010203, 20.0f),
+         1.0f,
+         {ledBytes ("/glove/led/flash", 1, 2, 3, 10.0f)}},
+        {"gradient end", NgimuGloveIds::LEDColourGradient, gradient, 127.0f,
+         std::vector<std::vector<char>> (3, ledBytes ("/glove/led", 200, 200, 200))},
+        {"gradient middle", NgimuGloveIds::LEDColourGradient, gradient, 64.0f,
+         std::vector<std::vector<char>> (3, ledBytes ("/glove/led", 100, 100, 100))},
+        {"gradient below start", NgimuGloveIds::LEDColourGradient, gradient, -5.0f,
+         std::vector<std::vector<char>> (3, ledBytes ("/glove/led", 0, 0, 0))},
+        {"vibration", NgimuGloveIds::VibrationMotor, 3, 0.0f, {hapticBytes (58)}},
+        {"vibration first", NgimuGloveIds::VibrationMotor, 0, 1.0f, {hapticBytes (14)}},
+        {"vibration last", NgimuGloveIds::VibrationMotor, 6, 1.0f, {hapticBytes (12)}},
+        {"vibration past the table", NgimuGloveIds::VibrationMotor, 7, 1.0f, {}},
+        {"vibration negative", NgimuGloveIds::VibrationMotor, -1, 1.0f, {}},
+        {"set forwards", NgimuGloveIds::SetForwards, 0, 0.0f, {}},
+        {"unknown output", juce::Identifier ("Nothing"), 0, 1.0f, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = board->getReceived().size();
+        sendOutput (c.output, c.stored, c.value);
+
+        // A marker after the case: everything the case sent arrived before it.
+        sendOutput (NgimuGloveIds::VibrationMotor, 5, 1.0f);
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                const auto r = commandsSince (before);
+                return !r.empty() && r.back() == hapticBytes (82);
+            }));
+
+        auto commands = commandsSince (before);
+        commands.pop_back();
+        EXPECT_EQ (commands, c.expected);
+    }
+}
+
+TEST_F (NgimuConnectedGlove, BlinkReturnsToTheColourBeforeItAndIgnoresBlinksMeanwhile)
+{
+    connect();
+    syncDeviceThread();
+    ASSERT_TRUE (pumpUntil ([&] { return board->countReceived ("/glove/led/flash") == 1; }));
+
+    const auto blink = DeviceOutputValue::encodeColourWithParameter (juce::Colour (0xff0000ff), 0.1f);
+
+    // Steady red, then two blinks: the second is ignored; red comes back after 200 ms.
+    const auto leds = board->countReceived ("/glove/led");
+    sendOutput (NgimuGloveIds::LEDColour, "ffff0000", 1.0f);
+    ASSERT_TRUE (board->waitForReceived ("/glove/led", leds + 3));
+    const auto before = board->getReceived().size();
+    sendOutput (NgimuGloveIds::LEDColourBlink, blink, 1.0f);
+    sendOutput (NgimuGloveIds::LEDColourBlink, blink, 1.0f);
+    EXPECT_EQ (glove->getLedColour(), 0xff0000ffu);
+
+    const auto red = ledBytes ("/glove/led", 255, 0, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return commandsSince (before).size() == 4; }));
+    EXPECT_EQ (commandsSince (before),
+               (std::vector<std::vector<char>>{ledBytes ("/glove/led/blink", 0, 0, 255, 0.1f), red, red, red}));
+    EXPECT_TRUE (pumpUntil ([&] { return glove->getLedColour() == 0xffff0000u; }));
+
+    // While flashing: the blink ends in the same flash at the last rate.
+    sendOutput (NgimuGloveIds::LEDColourFlash,
+                DeviceOutputValue::encodeColourWithParameter (juce::Colour (0xff00ff00), 3.0f), 1.0f);
+    ASSERT_TRUE (board->waitForReceived ("/glove/led/flash", 2));
+    const auto flashStart = board->getReceived().size();
+    sendOutput (NgimuGloveIds::LEDColourBlink, blink, 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return commandsSince (flashStart).size() == 2; }));
+    EXPECT_EQ (commandsSince (flashStart)[1], ledBytes ("/glove/led/flash", 0, 255, 0, 3.0f));
+}
+
+TEST_F (NgimuConnectedGlove, BatteryHealthAndCyclesAreAskedForOnce)
+{
+    connect();
+    OscMessage health ("/battery/health");
+    health.addFloat (87.5f);
+    board->setAnswer ("/battery/health", health);
+    OscMessage cycles ("/battery/cycles");
+    cycles.addFloat (12.0f);
+    cycles.addFloat (1.0f); // two arguments: not used
+    board->setAnswer ("/battery/cycles", cycles);
+
+    const auto data = glove->queryBatteryHealthAndCycles();
+    EXPECT_FLOAT_EQ (data.health, 87.5f);
+    EXPECT_FLOAT_EQ (data.chargeCycles, -1.0f);
+    EXPECT_EQ (board->countReceived ("/battery/health"), 1u);
+    EXPECT_EQ (board->countReceived ("/battery/cycles"), 1u);
+}
+
+TEST_F (NgimuConnectedGlove, StreamedValuesReachTheInputs)
+{
+    connect (0);
+    const auto before = glove->getNumMessagesHandled();
+    board->sendToComputer (GloveMessages::bend ({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}));
+    board->sendToComputer (GloveMessages::button (true));
+    ASSERT_TRUE (pumpUntil ([&] { return glove->getNumMessagesHandled() >= before + 2; }));
+
+    EXPECT_FLOAT_EQ (glove->getInput (NgimuGlove::firstFlexInput)->getValue(), 0.8f);
+    EXPECT_FLOAT_EQ (glove->getInput (NgimuGlove::flexAverageInput)->getValue(), 0.45f);
+    EXPECT_TRUE (glove->isButtonDown());
+}
+
+// The "DeviceManager" thread keeps sending feedback through the link while the
+// message thread replaces the link: no link may go while it is in use.
+TEST_F (NgimuConnectedGlove, LinksAreNotDeletedWhileFeedbackGoesThroughThem)
+{
+    connect();
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+
+    std::function<void()> keepSending;
+    keepSending = [&]
+    {
+        if (stop.load())
+            return;
+        glove->sendOutput (NgimuGloveIds::VibrationMotor, 2, 1.0f);
+        ++sent;
+        manager->callOnDeviceThread (keepSending);
+    };
+    manager->callOnDeviceThread (keepSending);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE (glove->connectToGlove (glove->getBoard()->getSettings()));
+        pumpFor (20);
+    }
+
+    stop = true;
+    syncDeviceThread();
+    syncDeviceThread();
+    EXPECT_GT (sent.load(), 0);
+    EXPECT_GT (board->countReceived ("/glove/haptic/id"), 0u);
+}
