@@ -1,30 +1,10 @@
 #include "outputs/SceneSwitchOutputDevice.h"
 
+#include "model/ArrangementManager.h"
 #include "model/ModelIds.h"
 #include "outputs/OutputIds.h"
 
 #include <juce_events/juce_events.h>
-
-namespace
-{
-// The "ARRANGEMENT" node at the manager's "CurrentArrangement"; invalid when none.
-juce::ValueTree getCurrentArrangement()
-{
-    const auto manager = OutputDevice::getProjectRoot().getChildWithName (ModelIds::ARRANGEMENTMANAGER);
-    return manager.getChild ((int) manager.getProperty (ModelIds::CurrentArrangement, -1));
-}
-
-juce::ValueTree getScene (const juce::ValueTree& arrangement, int index)
-{
-    int sceneIndex = 0;
-
-    for (const auto& child : arrangement)
-        if (child.hasType (ModelIds::SCENE) && sceneIndex++ == index)
-            return child;
-
-    return {};
-}
-} // namespace
 
 SceneSwitchOutputDevice::SceneSwitchOutputDevice (const juce::ValueTree& node)
     : OutputDevice (OutputIds::SCENESWITCHOUTPUT)
@@ -47,20 +27,26 @@ void SceneSwitchOutputDevice::valueTreePropertyChanged (juce::ValueTree& node, c
 
 void SceneSwitchOutputDevice::sendValue (float)
 {
+    // The arrangement manager is reached on the message thread only: it is
+    // deleted there at shut-down while values may still flow.
     const int index = sceneToSwitchTo - 1;
     juce::MessageManager::callAsync ([index] { switchToScene (index); });
 }
 
 void SceneSwitchOutputDevice::switchToScene (int sceneIndex)
 {
-    auto arrangement = getCurrentArrangement();
-
-    if (sceneIndex >= 0 && getScene (arrangement, sceneIndex).isValid())
-        arrangement.setProperty (ModelIds::CurrentScene, sceneIndex, nullptr);
+    if (auto* manager = ArrangementManager::getInstanceWithoutCreating())
+        manager->getArrangement().switchToScene (sceneIndex);
 }
 
 juce::String SceneSwitchOutputDevice::getTargetSceneTitle (const juce::ValueTree& sceneSwitchNode)
 {
+    auto* manager = ArrangementManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr)
+        return {};
+
     const int index = (int) sceneSwitchNode.getProperty (OutputIds::SceneToSwitchTo, 1) - 1;
-    return getScene (getCurrentArrangement(), index).getProperty (OutputIds::Title).toString();
+    const auto scene = manager->getCurrentArrangementTree().getChild (index);
+    return scene.hasType (ModelIds::SCENE) ? scene.getProperty (OutputIds::Title).toString() : juce::String();
 }

@@ -4,7 +4,9 @@
 
 /** The output of a "SCENESWITCHOUTPUT" node: every value that reaches it
     makes scene "SceneToSwitchTo" (counted from 1) of the current arrangement
-    current. sendValue only posts the switch to the message thread. */
+    current, through Arrangement::switchToScene.
+    Threads: sendValue on the "DeviceManager" thread (it only posts to the
+    message thread); everything else on the message thread. */
 class SceneSwitchOutputDevice : public OutputDevice
 {
 public:
@@ -15,8 +17,9 @@ public:
     /** The "Title" of the scene the node names in the current arrangement; empty when there is none. */
     static juce::String getTargetSceneTitle (const juce::ValueTree& sceneSwitchNode);
 
-    /** Message thread: makes the scene at the index current when the index is
-        inside the current arrangement's scenes; otherwise nothing. */
+    /** Message thread: asks the arrangement manager's current arrangement to
+        switch to the scene at the index (posted and checked there); nothing
+        without an arrangement manager. */
     static void switchToScene (int sceneIndex);
 
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;

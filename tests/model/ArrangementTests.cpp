@@ -141,9 +141,9 @@ TEST_F (ArrangementTests, SwitchingIsPostedAndChecked)
     EXPECT_FALSE (arrangement.getScene (0)->isActive());
     EXPECT_EQ (arrangement.getCurrentActivity(), arrangement.getScene (1)->getActivity());
 
-    // The scene-switch output finds the arrangement through the manager's project.
+    // The scene-switch output goes through the manager's arrangement, which posts.
     SceneSwitchOutputDevice::switchToScene (0);
-    EXPECT_EQ (currentScene(), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return currentScene() == 0; }));
 }
 
 TEST_F (ArrangementTests, StartUpScenes)

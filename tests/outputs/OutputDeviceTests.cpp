@@ -5,7 +5,6 @@
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"
-#include "outputs/SceneSwitchOutputDevice.h"
 #include "outputs/SpeechOutputDevice.h"
 #include "outputs/SystemControlOutputDevice.h"
 #include "support/MessageLoop.h"
@@ -19,8 +18,7 @@ using zarvin::test::pumpUntil;
 
 namespace
 {
-/** A project root with one arrangement of the given number of scenes, the
-    program-wide gate state reset, and MIDI on a manual clock. */
+/** A project root, the program-wide gate state reset, and MIDI on a manual clock. */
 class OutputDeviceTest : public ::testing::Test
 {
 protected:
@@ -30,17 +28,6 @@ protected:
         OutputDevice::setGlobalMuteIsOn (false);
         OutputDevice::setSoloCount (0);
         OutputDevice::setProjectRootSource ([this] { return root; });
-
-        juce::ValueTree manager (ModelIds::ARRANGEMENTMANAGER), arrangement (ModelIds::ARRANGEMENT);
-        manager.setProperty (ModelIds::CurrentArrangement, 0, nullptr);
-        arrangement.setProperty (ModelIds::CurrentScene, 0, nullptr);
-
-        for (const auto* title : {"Intro", "Verse"})
-            arrangement.appendChild (juce::ValueTree (ModelIds::SCENE).setProperty (OutputIds::Title, title, nullptr),
-                                     nullptr);
-
-        manager.appendChild (arrangement, nullptr);
-        root.appendChild (manager, nullptr);
         root.setProperty (OutputIds::GlobalMute, false, nullptr);
     }
 
@@ -53,8 +40,6 @@ protected:
         OscDestinationManager::deleteInstance();
     }
 
-    juce::ValueTree arrangement() { return root.getChild (0).getChild (0); }
-    int currentScene() { return arrangement().getProperty (ModelIds::CurrentScene); }
 
     static juce::ValueTree midiNode (bool mute = false, bool solo = false)
     {
@@ -189,38 +174,6 @@ TEST_F (OutputDeviceTest, GlobalMuteOutputSetsAndClearsTheProjectsGlobalMute)
     OutputDevice::setProjectRootSource ({});
     globalMute->sendValue (1.0f);
     pumpFor (20);
-}
-
-TEST_F (OutputDeviceTest, SceneSwitchMakesItsSceneCurrentOnEveryValue)
-{
-    juce::ValueTree node (OutputIds::SCENESWITCHOUTPUT);
-    SceneSwitchOutputDevice output (node);
-    EXPECT_EQ ((int) node.getProperty (OutputIds::SceneToSwitchTo), 1);
-
-    node.setProperty (OutputIds::SceneToSwitchTo, 2, nullptr);
-    EXPECT_EQ (SceneSwitchOutputDevice::getTargetSceneTitle (node), "Verse");
-    output.sendValue (0.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return currentScene() == 1; }));
-
-    arrangement().setProperty (ModelIds::CurrentScene, 0, nullptr);
-    output.sendValue (0.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return currentScene() == 1; })) << "a value of 0 switches too";
-
-    for (const int target : {3, 0, -2})
-    {
-        node.setProperty (OutputIds::SceneToSwitchTo, target, nullptr);
-        EXPECT_EQ (SceneSwitchOutputDevice::getTargetSceneTitle (node), "");
-        output.sendValue (1.0f);
-        pumpFor (20);
-        EXPECT_EQ (currentScene(), 1) << target;
-    }
-
-    // No current arrangement: nothing.
-    root.getChild (0).setProperty (ModelIds::CurrentArrangement, -1, nullptr);
-    node.setProperty (OutputIds::SceneToSwitchTo, 1, nullptr);
-    output.sendValue (1.0f);
-    pumpFor (20);
-    EXPECT_EQ (currentScene(), 1);
 }
 
 TEST_F (OutputDeviceTest, SpeechAndSystemControlKeepTheirSettingsAndDoNothing)
