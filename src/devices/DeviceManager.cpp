@@ -3,6 +3,7 @@
 #include "app/DialogService.h"
 #include "devices/DeviceIds.h"
 #include "model/ModelIds.h"
+#include "outputs/MidiOutputManager.h"
 
 namespace
 {
@@ -206,6 +207,16 @@ bool DeviceManager::callOnDeviceThread (Job job)
 void DeviceManager::callOnDeviceThreadWithoutDropping (Job job)
 {
     post (std::move (job), false);
+}
+
+void DeviceManager::postMidiOutputList()
+{
+    juce::StringArray names;
+
+    for (const auto& device : juce::MidiOutput::getAvailableDevices())
+        names.add (device.name);
+
+    callOnDeviceThread ([names] { MidiOutputManager::updateAvailableOutputsOfInstance (names); });
 }
 
 bool DeviceManager::post (Job&& job, bool mayDrop)

@@ -75,6 +75,10 @@ public:
 
     int getNumWaitingJobs() const noexcept;
 
+    /** Message thread. Reads the names of the system's MIDI outputs and posts
+        a job that hands them to MidiOutputManager::updateAvailableOutputs. */
+    void postMidiOutputList();
+
     /** Sleeps 1 ms at a time until no job waits. */
     void waitForTaskQueue();
 

@@ -1,5 +1,7 @@
 #include "outputs/MidiOutputManager.h"
 
+#include "devices/DeviceManager.h"
+
 namespace
 {
 juce::CriticalSection instanceLock;
@@ -229,6 +231,14 @@ void MidiOutputManager::updateAvailableOutputs (const juce::StringArray& names)
     }
 }
 
+void MidiOutputManager::updateAvailableOutputsOfInstance (const juce::StringArray& names)
+{
+    const juce::ScopedLock lock (instanceLock);
+
+    if (auto* manager = instance.load())
+        manager->updateAvailableOutputs (names);
+}
+
 void MidiOutputManager::createVirtualPort (zarvin::platform::MonotonicClock& clock)
 {
     // The old port goes first: it holds the port name.
@@ -245,14 +255,11 @@ void MidiOutputManager::createVirtualPort (zarvin::platform::MonotonicClock& clo
 void MidiOutputManager::timerCallback()
 {
     // Listing devices opens a sequencer client each time: skip it while no
-    // device port has been named.
-    if (getNumReferences() == 0)
+    // device port has been named. Only the program's manager polls: the list
+    // is applied to it, on the thread that sends mapped values.
+    if (getNumReferences() == 0 || instance.load() != this)
         return;
 
-    juce::StringArray names;
-
-    for (const auto& device : juce::MidiOutput::getAvailableDevices())
-        names.add (device.name);
-
-    updateAvailableOutputs (names);
+    if (auto* devices = DeviceManager::getInstanceWithoutCreating())
+        devices->postMidiOutputList();
 }

@@ -54,7 +54,8 @@ private:
     -100) or to system MIDI outputs, indexed 0, 1, 2 ... in the order their
     names were first asked for.
     getPortIndex, the poll timer and createVirtualPort run on the message
-    thread; the send functions may run on any thread. */
+    thread; the polled device list is applied on the "DeviceManager" thread
+    (DeviceManager::postMidiOutputList); the send functions may run on any thread. */
 class MidiOutputManager : private juce::Timer, public juce::ChangeBroadcaster
 {
 public:
@@ -78,9 +79,15 @@ public:
     /** Sample positions in the buffer are milliseconds from now. */
     void sendBuffer (int portIndex, const juce::MidiBuffer& buffer);
 
-    /** Marks each device port available or not from the listed device names
-        and asks listed but closed ports to open. */
+    /** "DeviceManager" thread (safe there: it reads the published ports and
+        only posts to the message thread). Marks each device port available or
+        not from the listed device names and asks listed but closed ports to open. */
     void updateAvailableOutputs (const juce::StringArray& names);
+
+    /** "DeviceManager" thread: updateAvailableOutputs on the program's manager;
+        nothing when there is none. Holds the instance lock, so deleteInstance
+        cannot free the manager meanwhile. */
+    static void updateAvailableOutputsOfInstance (const juce::StringArray& names);
 
     /** Creates the virtual port, replacing a previous one, and starts its
         thread. Call before anything sends to it. */

@@ -1,4 +1,5 @@
 #include "MidiTestSupport.h"
+#include "devices/DeviceManager.h"
 #include "outputs/MidiNoteGroup.h"
 #include "outputs/MidiOutputManager.h"
 #include "support/MessageLoop.h"
@@ -160,6 +161,77 @@ TEST_F (MidiOutputManagerTest, AvailabilityFollowsTheListedDevices)
     zarvin::test::pumpFor (50);
     EXPECT_FALSE (manager->getReference (index)->isOpen());
     manager->removeChangeListener (&changes);
+}
+
+/** The manager with the "DeviceManager" thread held by a job until released,
+    so the test sees what waits for that thread. */
+struct MidiOutputPollTest : MidiOutputManagerTest
+{
+    void SetUp() override
+    {
+        MidiOutputManagerTest::SetUp();
+        devices = DeviceManager::getInstance();
+        manager->addChangeListener (&changes);
+    }
+
+    void TearDown() override
+    {
+        release.signal();
+
+        if (manager != nullptr)
+            manager->removeChangeListener (&changes);
+
+        DeviceManager::deleteInstance();
+        MidiOutputManagerTest::TearDown();
+    }
+
+    void holdDeviceThread()
+    {
+        juce::WaitableEvent holding;
+        devices->callOnDeviceThreadWithoutDropping (
+            [&holding, this]
+            {
+                holding.signal();
+                release.wait (10000);
+            });
+        ASSERT_TRUE (holding.wait (5000));
+    }
+
+    DeviceManager* devices = nullptr;
+    ChangeCounter changes;
+    juce::WaitableEvent release;
+};
+
+TEST_F (MidiOutputPollTest, ThePollAppliesTheDeviceListOnTheDeviceManagerThread)
+{
+    const auto index = manager->getPortIndex ("Keys");
+    zarvin::test::pumpFor (50); // the first open attempt finds no such device
+    holdDeviceThread();
+    const int before = changes.count;
+
+    // Polls come due, but their lists wait for the held thread.
+    zarvin::test::pumpFor (3 * MidiOutputManager::pollIntervalMs);
+    EXPECT_EQ (changes.count, before);
+
+    release.signal();
+    EXPECT_TRUE (zarvin::test::pumpUntil ([&] { return changes.count > before; }));
+    EXPECT_FALSE (manager->getReference (index)->isAvailable());
+}
+
+TEST_F (MidiOutputPollTest, ListsPostedBeforeTheManagerWentAreSkipped)
+{
+    manager->getPortIndex ("Keys");
+    holdDeviceThread();
+    zarvin::test::pumpFor (2 * MidiOutputManager::pollIntervalMs + 100);
+    EXPECT_GT (devices->getNumWaitingJobs(), 0);
+
+    manager->removeChangeListener (&changes);
+    MidiOutputManager::deleteInstance();
+    manager = nullptr;
+    release.signal();
+    devices->waitForTaskQueue();
+    ASSERT_TRUE (devices->callOnDeviceThread ([] {}));
+    devices->waitForTaskQueue(); // the lists ran and found no manager
 }
 
 TEST (MidiOutputManager, WithoutAVirtualPortSendsAreDropped)
