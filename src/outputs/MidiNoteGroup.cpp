@@ -27,11 +27,21 @@ juce::Array<int> MidiNoteGroup::getNotes() const
     return notes;
 }
 
+int MidiNoteGroup::copyNotes (int* destination, int maxNotes) const
+{
+    const juce::SpinLock::ScopedLockType lock (notesLock);
+    const int count = juce::jlimit (0, notes.size(), maxNotes);
+
+    for (int i = 0; i < count; ++i)
+        destination[i] = notes.getUnchecked (i);
+
+    return count;
+}
+
 juce::MidiBuffer MidiNoteGroup::makeNoteOns (bool withNoteOffs) const
 {
     const auto status = MidiOutputManager::channelNibble (channel);
-    // The velocity is taken as a byte first, as the group has always done.
-    const auto noteVelocity = juce::jmin (127, (int) (uint8_t) velocity.load());
+    const auto noteVelocity = getNoteOnVelocity();
     const auto spread = spreadMs.load();
 
     juce::MidiBuffer buffer;

@@ -20,6 +20,8 @@ public:
     void addNote (int note);
     void removeNote (int note);
     juce::Array<int> getNotes() const;
+    /** Copies up to maxNotes notes, ascending, without allocating; returns how many. */
+    int copyNotes (int* destination, int maxNotes) const;
 
     void noteOn();
     void playNotes();
@@ -33,6 +35,8 @@ public:
     int getChannel() const noexcept { return channel; }
     int getSpreadMs() const noexcept { return spreadMs; }
     int getPortIndex() const noexcept { return portIndex; }
+    /** The velocity limited to 0..127, as note-ons carry it. */
+    int getNoteOnVelocity() const noexcept { return juce::jlimit (0, 127, velocity.load()); }
 
 private:
     juce::MidiBuffer makeNoteOns (bool withNoteOffs) const;

@@ -112,22 +112,22 @@ TEST_F (MidiOutputManagerTest, NoteGroupSpreadsItsNotesAndEndsThemAfter1500Ms)
     }
 }
 
-TEST_F (MidiOutputManagerTest, NoteGroupNoteOnAndNoteOffUseTheVelocityByte)
+TEST_F (MidiOutputManagerTest, NoteGroupLimitsItsVelocityInto0To127)
 {
     MidiNoteGroup group;
     group.addNote (64);
     group.addNote (60);
-    group.setVelocity (300); // 300 as a byte is 44
+    group.setVelocity (300); // not wrapped as a byte (44): a louder setting never plays softer
     group.noteOn();
     ASSERT_TRUE (reader.waitFor (2));
 
-    group.setVelocity (-5); // 251, limited to 127
+    group.setVelocity (-5);
     group.removeNote (64);
     group.noteOn();
     group.noteOff();
     ASSERT_TRUE (reader.waitFor (4));
 
-    EXPECT_EQ (reader.bytes(), (std::vector<Bytes>{{0x90, 60, 44}, {0x90, 64, 44}, {0x90, 60, 127}, {0x80, 60, 0}}));
+    EXPECT_EQ (reader.bytes(), (std::vector<Bytes>{{0x90, 60, 127}, {0x90, 64, 127}, {0x90, 60, 0}, {0x80, 60, 0}}));
 }
 
 TEST_F (MidiOutputManagerTest, SendsToMissingOrUnknownPortsAreDropped)
