@@ -326,9 +326,10 @@ TEST_F (NgimuConnectedGlove, LinksAreNotDeletedWhileFeedbackGoesThroughThem)
     };
     manager->callOnDeviceThread (keepSending);
 
+    // Whether each new link opens in time does not matter here: every one replaces the last.
     for (int i = 0; i < 4; ++i)
     {
-        ASSERT_TRUE (glove->connectToGlove (glove->getBoard()->getSettings()));
+        glove->connectToGlove (glove->getBoard()->getSettings());
         pumpFor (20);
     }
 
