@@ -1,6 +1,7 @@
 // Input values through the "DeviceManager" thread: throughput from several
 // devices, and the time from Device::setInputValue to the listener.
 
+#include "common/JuceBenchmarkMain.h"
 #include "common/SampleSummary.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
@@ -177,13 +178,5 @@ BENCHMARK (BM_SetInputValueToListenerLatency)->Iterations (1)->UseRealTime()->Un
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarvin::bench::runBenchmarksWithJuce (argc, argv);
 }

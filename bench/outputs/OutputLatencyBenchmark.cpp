@@ -5,13 +5,14 @@
 // Reported per run: median and 99th percentile latency, the spread of the
 // latency (standard deviation) and of the arrival intervals.
 
+#include "OutputCatchers.h"
+#include "common/JuceBenchmarkMain.h"
 #include "common/SampleSummary.h"
 #include "outputs/MidiOutputDevice.h"
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OscOutputDevice.h"
 #include "outputs/OutputIds.h"
-#include "platform/VirtualMidiDriver.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -109,44 +110,15 @@ void ValueToOscDatagram (benchmark::State& state)
     for (auto _ : state)
     {
         Timings timings;
-        juce::DatagramSocket receiver (false);
-        receiver.bindToPort (0, "127.0.0.1");
-        std::atomic<bool> stop{false};
-
-        // "/bench\0\0" ",f\0\0" then the value (the index) as a big-endian float.
-        std::thread catcher (
-            [&]
-            {
-                char data[64];
-
-                while (!stop)
-                {
-                    if (receiver.waitUntilReady (true, 50) != 1)
-                        continue;
-
-                    if (receiver.read (data, sizeof (data), false) == 16)
-                    {
-                        uint32_t bits = 0;
-
-                        for (int b = 12; b < 16; ++b)
-                            bits = (bits << 8) | (uint8_t) data[b];
-
-                        float value;
-                        std::memcpy (&value, &bits, sizeof (value));
-                        timings.arrived ((int) value);
-                    }
-                }
-            });
+        zarvin::bench::OscFloatCatcher catcher ([&] (float value) { timings.arrived ((int) value); });
 
         juce::ValueTree node (OutputIds::OSCOUTPUT);
         node.setProperty (OutputIds::AddressPattern, "/bench $", nullptr)
-            .setProperty (OutputIds::SendPort, receiver.getBoundPort(), nullptr);
+            .setProperty (OutputIds::SendPort, catcher.getPort(), nullptr);
         OscOutputDevice output (node);
 
         sendAtLoad (timings, [&] (int i) { output.sendValue ((float) i); });
         waitForArrivals (timings);
-        stop = true;
-        catcher.join();
         timings.report (state);
     }
 
@@ -162,12 +134,7 @@ void ValueToVirtualPortBytes (benchmark::State& state)
         manager->createVirtualPort();
 
         // Pitch bend carries the index in its fourteen bits.
-        zarvin::platform::VirtualMidiPeer reader (WindowsMidiPort::portName,
-                                                  [&] (const uint8_t* data, size_t size)
-                                                  {
-                                                      if (size == 3 && (data[0] & 0xF0) == 0xE0)
-                                                          timings.arrived (data[1] | (data[2] << 7));
-                                                  });
+        zarvin::bench::PitchBendCatcher catcher ([&] (int value) { timings.arrived (value); });
 
         juce::ValueTree node (OutputIds::MIDIOUTPUT);
         node.setProperty (OutputIds::MessageType, (int) MidiOutputDevice::PitchBend, nullptr);
@@ -186,13 +153,5 @@ BENCHMARK (ValueToVirtualPortBytes)->Iterations (1)->Unit (benchmark::kMilliseco
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarvin::bench::runBenchmarksWithJuce (argc, argv);
 }
