@@ -3,6 +3,7 @@
 
 #include "FakeNgimuBoard.h"
 #include "SceneTestFixture.h"
+#include "gloves/DeviceOutputValue.h"
 #include "gloves/NgimuDiscoverer.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
@@ -211,4 +212,67 @@ TEST_F (NgimuGloveEndToEnd, NoGloveOnTheNetworkLeavesTheGloveDisconnected)
     EXPECT_EQ ((int) glove->getConnectionState().getValue(), 3);
     EXPECT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 0; }));
     EXPECT_EQ (glove->getBoard(), nullptr);
+}
+
+TEST_F (NgimuGloveEndToEnd, PitchDrivesTheGlovesLedThroughAFeedbackOutput)
+{
+    // Feedback outputs are real here; everything else still logs.
+    MappingOutput::setOutputFactory (
+        [this] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
+        {
+            if (kind == MappingOutput::deviceFeedback || kind == MappingOutput::sceneSwitch)
+                return createOutputDevice (node);
+
+            return std::make_shared<LoggingOutput> (node, kind == MappingOutput::globalMute, log);
+        });
+
+    auto glove = startGlove();
+    ASSERT_NE (glove, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 1; }, 8000));
+
+    const auto gradient =
+        DeviceOutputValue::encodeColourGradient (juce::Colour (0xff0000ff), juce::Colour (0xffff0000), 1.0f, 127.0f);
+    auto sceneNode = makeSceneNode();
+    auto& scene = makeScene (sceneNode);
+    scene.setActive (true);
+
+    juce::ValueTree feedback (OutputIds::DEVICEFEEDBACKOUTPUT);
+    feedback.setProperty (OutputIds::DeviceUniqueId, gloveId, nullptr);
+    feedback.setProperty (OutputIds::DeviceIdentifier, NgimuGloveIds::deviceType.toString(), nullptr);
+    feedback.setProperty (OutputIds::OutputIdentifier, NgimuGloveIds::LEDColourGradient.toString(), nullptr);
+    feedback.setProperty (OutputIds::OutputValue, gradient, nullptr);
+    juce::ValueTree output (ModelIds::MAPPINGOUTPUT);
+    output.setProperty (ModelIds::UniqueId, (juce::int64) 4343, nullptr);
+    output.appendChild (feedback, nullptr);
+    list (sceneNode, ModelIds::MAPPINGOUTPUTLIST).appendChild (output, nullptr);
+
+    auto mappingInput = makeMappingInputNode();
+    InputCombination::addInput (mappingInput.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr), gloveId,
+                                NgimuGloveIds::deviceType.toString(), "Pitch", toInt (InputType::movement));
+    list (sceneNode, ModelIds::MAPPINGINPUTLIST).appendChild (mappingInput, nullptr);
+    Scene::connect (sceneNode, idOf (mappingInput), 4343, 0, nullptr);
+    sync();
+
+    const auto ledsBefore = setup.board->countReceived ("/glove/led");
+    const auto q = about (0.8f, 0.0f, 1.0f, 0.0f);
+    setup.board->sendToComputer (GloveMessages::quaternion (q.w, q.x, q.y, q.z));
+
+    // The board gets the colour three times, as the link sends every steady colour.
+    ASSERT_TRUE (setup.board->waitForReceived ("/glove/led", ledsBefore + 3));
+    const auto pitch = GloveMotion::anglesOf (rightHandMatrix (q.w, q.x, q.y, q.z)).pitch;
+    const auto expected = DeviceOutputValue::colourOfGradient (gradient, pitch * 127.0f);
+    const auto leds = setup.board->getReceived ("/glove/led");
+    ASSERT_EQ (leds.size(), ledsBefore + 3);
+
+    for (size_t i = ledsBefore; i < leds.size(); ++i)
+    {
+        const auto& arguments = leds[i].message.arguments;
+        ASSERT_EQ (arguments.size(), 3u);
+        EXPECT_NEAR (arguments[0].getInt(), expected.getRed(), 1);
+        EXPECT_NEAR (arguments[1].getInt(), expected.getGreen(), 1);
+        EXPECT_NEAR (arguments[2].getInt(), expected.getBlue(), 1);
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return glove->getLedColour() != 0xffadd8e6u; }));
+    EXPECT_NEAR ((int) juce::Colour (glove->getLedColour()).getRed(), expected.getRed(), 1);
 }

@@ -597,3 +597,67 @@ TEST_F (GloveProcessing, CalibrationClosedWithoutDataOnAnUncalibratedGloveStaysI
     EXPECT_EQ (glove->getFlexCalibrationState(), RangeCalibration::idle);
     EXPECT_EQ (glove->getTree()[NgimuGloveIds::CalibrationParameters].toString(), "");
 }
+
+TEST_F (GloveProcessing, PostureInputsFollowTheClassifierAndTheTrainingSetIsStored)
+{
+    const auto frame = [this] (float level, int i)
+    {
+        const float v = level + 0.002f * (float) (i % 5);
+        bendInArgumentOrder ({v, v, v, v, v, v, v, v});
+    };
+
+    auto& classifier = glove->getPostureClassifier();
+    for (int i = 0; i < 10; ++i)
+    {
+        frame (0.1f, i);
+        classifier.addExample (0);
+        frame (0.9f, i);
+        classifier.addExample (3);
+    }
+    classifier.train();
+    ASSERT_TRUE (classifier.isTrained());
+    EXPECT_TRUE (glove->getTree()[NgimuGloveIds::PostureTrainingSet].toString().isNotEmpty());
+
+    const auto postures = [this]
+    {
+        std::vector<float> v;
+        for (int i = 0; i < NgimuGlove::numPostures; ++i)
+            v.push_back (glove->getInput (NgimuGlove::firstPostureInput + i)->getValue());
+        return v;
+    };
+    const auto only = [] (int posture)
+    {
+        std::vector<float> v (NgimuGlove::numPostures, 0.0f);
+        if (posture >= 0)
+            v[(size_t) posture] = 1.0f;
+        return v;
+    };
+
+    // Two agreeing frames report Fist (posture 0); a differing frame ends it; two more give posture 3.
+    for (int i = 0; i < NgimuGlove::numPostures; ++i)
+        glove->setInputValueAt (NgimuGlove::firstPostureInput + i, 0.5f); // untouched while nothing is new
+
+    frame (0.1f, 0);
+    EXPECT_EQ (postures(), std::vector<float> (NgimuGlove::numPostures, 0.5f));
+    frame (0.1f, 1);
+    EXPECT_EQ (glove->getCurrentPosture(), 0);
+    EXPECT_EQ (postures(), only (0));
+
+    frame (0.9f, 2);
+    EXPECT_EQ (glove->getCurrentPosture(), -1);
+    EXPECT_EQ (postures(), only (-1));
+    frame (0.9f, 3);
+    EXPECT_EQ (glove->getCurrentPosture(), 3);
+    EXPECT_EQ (postures(), only (3));
+
+    // A glove made from the stored node recognises the same postures.
+    auto copy = std::make_shared<NgimuGlove> (glove->getTree().createCopy());
+    for (int i = 0; i < 2; ++i)
+    {
+        OscMessage bend ("/glove/bend");
+        for (int k = 0; k < 8; ++k)
+            bend.addFloat (0.9f);
+        copy->messageReceived (nullptr, bend);
+    }
+    EXPECT_EQ (copy->getCurrentPosture(), 3);
+}
