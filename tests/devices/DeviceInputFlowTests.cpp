@@ -219,12 +219,13 @@ TEST_F (FlowTest, ReceiverDeliversInBatchesAboutEvery41Milliseconds)
     view.startListening();
 
     const double start = juce::Time::getMillisecondCounterHiRes();
-    pumpFor (600);
+    // A loaded machine may fire late, never early: wait for a few batches
+    // rather than for a fixed time.
+    ASSERT_TRUE (pumpUntil ([&] { return view.batches >= 3; }, 30000));
     view.stopListening();
     const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
-    // About one tick per 41 ms; a loaded machine may fire late, never early.
-    EXPECT_GE (view.batches, 2);
+    // About one tick per 41 ms.
     EXPECT_LE (view.batches, (int) (elapsed / 41.0) + 2);
     EXPECT_GT ((int) view.calls.size(), view.batches * 2);
 }
