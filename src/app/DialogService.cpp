@@ -89,3 +89,22 @@ juce::File DialogService::chooseFile (const FileRequest& request)
 
     return {};
 }
+
+int DialogService::chooseFromList (const ListChoice& choice)
+{
+    if (currentAnswerer != nullptr)
+        return currentAnswerer->chooseFromList (choice);
+
+    if (choice.items.isEmpty())
+        return -1;
+
+    juce::AlertWindow window (choice.title, {}, Icon::NoIcon);
+    window.addComboBox ("items", choice.items);
+    window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window.runModalLoop() != 1)
+        return -1;
+
+    return window.getComboBoxComponent ("items")->getSelectedItemIndex();
+}

@@ -27,6 +27,13 @@ public:
         bool forSaving = false;
     };
 
+    /** A choice of one item of a list, in a window titled title. */
+    struct ListChoice
+    {
+        juce::String title;
+        juce::StringArray items;
+    };
+
     /** Replies to dialogs instead of the user. */
     class Answerer
     {
@@ -38,6 +45,8 @@ public:
         virtual void noticeShown (const juce::String& title, const juce::String& message, Icon icon) {}
         /** The chosen file, or a default File for a cancelled chooser. */
         virtual juce::File chooseFile (const FileRequest& request) { return {}; }
+        /** The index of the chosen item, or -1 when the window is closed without a choice. */
+        virtual int chooseFromList (const ListChoice& choice) { return -1; }
     };
 
     /** Blocks until answered. Returns 1 for the first button, 2 for the
@@ -56,6 +65,9 @@ public:
                                         const juce::String& patterns);
     static juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation,
                                         const juce::String& patterns);
+
+    /** Modal; the index of the chosen item, or -1 when the user declines. */
+    static int chooseFromList (const ListChoice& choice);
 
     /** Installs the answerer (nullptr restores real windows). */
     static void setAnswerer (Answerer* answerer) noexcept;

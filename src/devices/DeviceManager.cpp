@@ -2,6 +2,7 @@
 
 #include "app/DialogService.h"
 #include "devices/DeviceIds.h"
+#include "gloves/NgimuGloveScanner.h"
 #include "model/ModelIds.h"
 #include "outputs/MidiOutputManager.h"
 
@@ -151,6 +152,7 @@ DeviceManager::DeviceManager()
 
 DeviceManager::~DeviceManager()
 {
+    NgimuGloveHelpers::Scanner::releaseInstance();
     stopThread (-1);
     Device::setDeviceListSource (nullptr);
     state.removeListener (this);

@@ -1,4 +1,5 @@
 #include "FakeNgimuBoard.h"
+#include "RecordingUser.h"
 #include "app/DialogService.h"
 #include "gloves/NgimuDiscoverer.h"
 #include "platform/RuntimeEnvironment.h"
@@ -17,19 +18,6 @@ struct RecordingDiscoveryListener : Discoverer::Listener
     void boardFound (const ConnectionSettings& settings) override { found.push_back (settings); }
 
     std::vector<ConnectionSettings> found;
-};
-
-struct RecordingAnswerer : DialogService::Answerer
-{
-    int answerQuestion (const DialogService::Question&) override { return 0; }
-    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon icon) override
-    {
-        notices.add (title + ": " + message);
-        icons.push_back (icon);
-    }
-
-    juce::StringArray notices;
-    std::vector<DialogService::Icon> icons;
 };
 
 struct NetworkDiscovery : ::testing::Test
@@ -180,7 +168,7 @@ TEST_F (NetworkDiscovery, BusyAnswerPortIsReportedAndTheScanGoesOn)
     juce::DatagramSocket squatter (false);
     ASSERT_TRUE (squatter.bindToPort (network.ahoyAnswerPort));
 
-    RecordingAnswerer user;
+    RecordingUser user;
     const DialogService::ScopedAnswerer answering (user);
 
     auto discoverer = Discoverer::create (network);

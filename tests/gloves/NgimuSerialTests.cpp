@@ -1,4 +1,5 @@
 #include "FakeNgimuBoard.h"
+#include "UsbModemName.h"
 #include "gloves/Ngimu.h"
 #include "gloves/NgimuDiscoverer.h"
 #include "support/MessageLoop.h"
@@ -13,33 +14,6 @@ using NgimuHelpers::Discoverer;
 
 namespace
 {
-/** A private folder holding a link with a USB modem's name to a fake board's pty,
-    so that discovery takes it for a board's port. */
-struct UsbModemName
-{
-    explicit UsbModemName (const std::string& ptyPath)
-    {
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("ngimu-serial-XXXXXX")
-                           .getFullPathName()
-                           .toStdString();
-
-        if (mkdtemp (pattern.data()) == nullptr)
-            throw std::runtime_error ("mkdtemp failed");
-
-        folder = juce::File (pattern);
-        path = folder.getChildFile ("cu.usbmodem1411").getFullPathName().toStdString();
-
-        if (symlink (ptyPath.c_str(), path.c_str()) != 0)
-            throw std::runtime_error ("symlink failed");
-    }
-
-    ~UsbModemName() { folder.deleteRecursively(); }
-
-    juce::File folder;
-    std::string path;
-};
-
 struct RecordingListener : Ngimu::Listener
 {
     void quaternionReceived (Ngimu*, const float* q) override

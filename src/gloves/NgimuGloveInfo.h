@@ -1,0 +1,42 @@
+#pragma once
+
+#include "gloves/NgimuBoardNetwork.h"
+#include "gloves/NgimuConnectionSettings.h"
+
+#include <juce_core/juce_core.h>
+
+namespace NgimuGloveHelpers
+{
+
+/** A found glove: how to reach its board and what the board says it is. */
+struct GloveInfo
+{
+    NgimuHelpers::ConnectionSettings settings; // as discovered; the receive port as retargeting set it
+    juce::String name;                         // "/name"
+    juce::String serialNumber;                 // "/serialnumber"
+    juce::String firmware;                     // "/firmware"
+    juce::String hardware;                     // "/hardware"
+    juce::String bootloader;                   // "/bootloader"
+    juce::String wifiFirmware;                 // "/wifi/firmware"
+    juce::String gloveFirmware;                // "/glove/firmware": the flex sensor board's
+    juce::String hand;                         // "left", "right", or empty when unknown
+
+    /** All eight texts are known. */
+    bool isComplete() const;
+
+    /** The longest text taken from a board; longer answers are cut. */
+    static constexpr int maxTextLength = 256;
+};
+
+/** Asks the board for its identity and fills the texts of info; a text is replaced
+    only by a well-formed answer. A board on Wi-Fi is first told to send to this
+    computer (a "Connection Error" notice when it does not confirm).
+    Blocks: up to nine requests of 1.2 s each, plus about 2 s of retargeting; call it
+    on the message thread, never on a board connection's receiving thread. */
+void queryGloveInfo (GloveInfo& info, const NgimuHelpers::BoardNetwork& network = NgimuHelpers::BoardNetwork());
+
+/** A text argument from a board as a string of at most GloveInfo::maxTextLength
+    characters; bytes that are not valid UTF-8 become '?'. */
+juce::String textFromBoard (const std::string& bytes);
+
+} // namespace NgimuGloveHelpers
