@@ -1,6 +1,60 @@
 #include "diagnostics/BatteryLog.h"
 
+#include "app/DialogService.h"
+#include "diagnostics/HtmlText.h"
+#include "diagnostics/ReportFile.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
 #include <cstdio>
+
+namespace
+{
+juce::String twoDecimals (double value)
+{
+    return juce::String (value, 2);
+}
+
+/** A number inside the page's script: a board's NaN or infinity would otherwise end up
+    as an undefined name and stop every chart from drawing. */
+juce::String scriptNumber (double value)
+{
+    return std::isfinite (value) ? BatteryLog::formatGeneral (value) : juce::String ("null");
+}
+
+juce::String applicationVersion()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationVersion();
+
+    return {};
+}
+
+juce::String withCrLf (const juce::String& text)
+{
+    return text.replace ("\n", "\r\n");
+}
+
+/** folder/name, or a null file when the name would leave the folder. */
+juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
+{
+    const auto file = folder.getChildFile (fileName);
+
+    if (! file.isAChildOf (folder) || file.getFileName() != fileName)
+        return {};
+
+    return file;
+}
+
+juce::File writeText (const juce::File& file, const juce::String& text)
+{
+    if (file == juce::File())
+        return {};
+
+    return ReportFile::replaceWithText (file, text) ? file : juce::File();
+}
+} // namespace
 
 BatteryLog::BatteryLog (NgimuGlove* owningGlove)
     : glove (owningGlove)
@@ -19,15 +73,7 @@ void BatteryLog::addSample (const BatterySample& sample)
 
 juce::String BatteryLog::makeReportName (juce::Time now)
 {
-    // Month names in English whatever the locale, so the name is the same everywhere.
-    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    return "battery report ["
-           + juce::String (now.getDayOfMonth()).paddedLeft ('0', 2) + "-" + months[now.getMonth()] + "-"
-           + juce::String (now.getYear()) + " "
-           + juce::String (now.getHours()).paddedLeft ('0', 2) + "-"
-           + juce::String (now.getMinutes()).paddedLeft ('0', 2) + "-"
-           + juce::String (now.getSeconds()).paddedLeft ('0', 2) + "]";
+    return "battery report [" + ReportFile::formatTimeForFileName (now) + "]";
 }
 
 juce::String BatteryLog::formatClockText (juce::int64 timeMs)
@@ -68,13 +114,257 @@ juce::String BatteryLog::createCsv() const
 
 juce::File BatteryLog::writeCsv (const juce::String& reportName, const juce::File& folder) const
 {
-    const auto file = folder.getChildFile (reportName + ".csv");
+    return writeText (fileInFolder (folder, reportName + ".csv"), createCsv());
+}
 
-    if (! file.isAChildOf (folder) || file.getFileName() != reportName + ".csv")
+juce::File BatteryLog::writeHtml (const juce::String& reportName, const GloveDetails& glove, float batteryHealth,
+                                  float chargeCycles, const juce::File& folder) const
+{
+    return writeText (fileInFolder (folder, reportName + ".html"), createHtml (glove, batteryHealth, chargeCycles));
+}
+
+//==============================================================================
+juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHealth, float chargeCycles,
+                                     juce::Time now) const
+{
+    std::vector<float> minutes, voltage, current, charging;
+
+    for (const auto& sample : samples)
+    {
+        minutes.push_back ((float) ((double) (sample.timeMs - samples.front().timeMs) * 0.001 / 60.0));
+        voltage.push_back (sample.voltage);
+        current.push_back (sample.current);
+        charging.push_back (sample.isCharging ? 1.0f : 0.0f);
+    }
+
+    const auto escape = HtmlText::escape;
+    juce::String html;
+
+    html << "<!doctype html>\n"
+         << "<html>\n"
+         << "<head>\n"
+         << "<title>Orbek | Glove Battery Health Report</title>\n"
+         << "<link href=\"https://fonts.googleapis.com/icon?family=Material+Icons\" rel=\"stylesheet\">\n"
+         << "<link rel=\"stylesheet\" "
+            "href=\"https://cdnjs.cloudflare.com/ajax/libs/materialize/1.0.0/css/materialize.min.css\">\n"
+         << "<script src=\"https://cdnjs.cloudflare.com/ajax/libs/materialize/1.0.0/js/materialize.min.js\"></script>\n"
+         << "<style>\n"
+         << "    canvas {\n"
+         << "        margin-bottom: 50px;\n"
+         << "    }\n"
+         << "    p {\n"
+         << "        font-family: monospace;\n"
+         << "    }\n"
+         << "    .circle {\n"
+         << "        width: 50px;\n"
+         << "        height: 50px;\n"
+         << "    }\n"
+         << "    .led-container {\n"
+         << "        padding: 10px;\n"
+         << "        background-color: #aaaaaa;\n"
+         << "    }\n"
+         << "</style>\n"
+         << "</head>\n"
+         << "<body>\n"
+         << "<script src=\"https://cdnjs.cloudflare.com/ajax/libs/Chart.js/2.8.0/Chart.min.js\"></script>\n"
+         << "<div class=\"container\">\n"
+         << "<h1>Glove Battery Health Report</h1>\n"
+         << "<div class=\"row\">\n";
+
+    html << "    <div class=\"col s6\">\n"
+         << "        <div class=\"card white\">\n"
+         << "            <div class=\"card-content\">\n"
+         << "                <span class=\"card-title\">Test Information</span>\n"
+         << "                <p>\n"
+         << "                    <b>Date:</b> " << formatClockText (now.toMilliseconds()) << "<br>\n"
+         << "                    <b>Zarvin Version:</b> " << escape (applicationVersion()) << "<br>\n"
+         << "                    <b>Operating System:</b> " << escape (juce::SystemStats::getOperatingSystemName())
+         << "<br>\n"
+         << "                    <b>Connection Type:</b> "
+         << (glove.connectionState == 1 ? "WiFi" : glove.connectionState == 2 ? "USB" : "Unknown") << "<br>\n"
+         << "                </p>\n"
+         << "            </div>\n"
+         << "        </div>\n"
+         << "    </div>\n";
+
+    html << "    <div class=\"col s6\">\n"
+         << "        <div class=\"card white\">\n"
+         << "            <div class=\"card-content\">\n"
+         << "                <span class=\"card-title\">Glove Hardware</span>\n"
+         << "                <p>\n"
+         << "                    <b>Hand:</b> " << (glove.rightHand ? "Right" : "Left") << "<br>\n"
+         << "                    <b>Serial Number:</b> " << escape (glove.serialNumber) << "<br>\n";
+
+    if (glove.info.isComplete())
+    {
+        const auto& info = glove.info;
+        html << "                    <b>Name:</b> " << escape (info.name) << "<br>\n"
+             << "                    <b>Firmware:</b> " << escape (info.firmware) << "<br>\n"
+             << "                    <b>Hardware:</b> " << escape (info.hardware) << "<br>\n"
+             << "                    <b>Bootloader:</b> " << escape (info.bootloader) << "<br>\n"
+             << "                    <b>WiFi Firmware:</b> " << escape (info.wifiFirmware) << "<br>\n"
+             << "                    <b>Quellar Firmware:</b> " << escape (info.gloveFirmware) << "<br>\n";
+    }
+
+    if (batteryHealth != notGiven)
+        html << "                    <b>Battery Health Estimate:</b> " << twoDecimals (batteryHealth) << "%<br>\n";
+
+    if (chargeCycles != notGiven)
+        html << "                    <b>Battery Charge Cycles:</b> " << twoDecimals (chargeCycles) << "<br>\n";
+
+    html << "                </p>\n"
+         << "            </div>\n"
+         << "        </div>\n"
+         << "    </div>\n"
+         << "</div>\n"
+         << "<canvas id=\"voltage-graph\" width=\"800\" height=\"400\"></canvas>\n"
+         << "<canvas id=\"current-graph\" width=\"800\" height=\"400\"></canvas>\n"
+         << "<canvas id=\"charging-graph\" width=\"800\" height=\"400\"></canvas>\n"
+         << "</div>\n"
+         << "<script>\n"
+         << "Chart.defaults.global.elements.point.radius = 0;\n"
+         << "Chart.defaults.global.legend.display = false;\n";
+
+    writeLineChart (html, minutes, voltage, "voltage-graph", "Battery: Voltage", "Volts",
+                    juce::Colour (37, 205, 189), false);
+    writeLineChart (html, minutes, current, "current-graph", "Battery: Current", "mA", juce::Colour (255, 165, 0), true);
+    writeLineChart (html, minutes, charging, "charging-graph", "Battery: Charging State", {},
+                    juce::Colour (255, 105, 180), false);
+
+    html << "</script>\n"
+         << "</body>\n"
+         << "</html>";
+
+    return withCrLf (html);
+}
+
+void BatteryLog::writeLineChart (juce::String& html, const std::vector<float>& minutes,
+                                 const std::vector<float>& values, const juce::String& canvasId,
+                                 const juce::String& title, const juce::String& yLabel, juce::Colour colour,
+                                 bool withAverage)
+{
+    const auto n = (int) std::min (minutes.size(), values.size());
+
+    const auto dataset = [] (const juce::String& data, const juce::String& rgb)
+    {
+        return "{\n"
+               "            data: [" + data + "],\n"
+               "            fill: false,\n"
+               "            borderColor: \"rgb(" + rgb + ")\",\n"
+               "            lineTension: 0.1\n"
+               "        }";
+    };
+
+    juce::StringArray labels, points;
+
+    for (int i = 0; i < n; ++i)
+        labels.add (twoDecimals (minutes[(size_t) i]));
+
+    for (int i = 0; i < n; ++i)
+        points.add (scriptNumber (values[(size_t) i]));
+
+    // One point per minute of reports, each the mean of the 60 reports around it.
+    juce::String averagePoints;
+    int averageCount = 0;
+
+    for (int i = 60; withAverage && i < n - 30; i += 60)
+    {
+        double sum = 0.0;
+
+        for (int k = i - 30; k < i + 30; ++k)
+            sum += values[(size_t) k];
+
+        averagePoints << "{x: " << twoDecimals (minutes[(size_t) i]) << ", y: " << scriptNumber (sum / 60.0) << "}, ";
+        ++averageCount;
+    }
+
+    const auto rgb = juce::String (colour.getRed()) + ", " + juce::String (colour.getGreen()) + ", "
+                     + juce::String (colour.getBlue());
+
+    html << "new Chart(document.getElementById(\"" << canvasId << "\"), {\n"
+         << "    type: 'line',\n"
+         << "    data: {\n"
+         << "        labels: [" << labels.joinIntoString (", ") << "],\n"
+         << "        datasets: [" << (withAverage && averageCount >= 2 ? dataset (averagePoints, "0, 0, 0") + "," : juce::String())
+         << dataset (points.joinIntoString (", "), rgb) << "]\n"
+         << "    },\n"
+         << "    options: {\n"
+         << "        scales: {\n"
+         << "            xAxes: [{\n"
+         << "                display: true,\n"
+         << "                scaleLabel: {\n"
+         << "                    display: true,\n"
+         << "                    labelString: 'Time (Minutes)'\n"
+         << "                },\n"
+         << "                ticks: {\n"
+         << "                    maxTicksLimit: 10\n"
+         << "                }\n"
+         << "            }],\n"
+         << "            yAxes: [{\n"
+         << "                display: true,\n"
+         << "                scaleLabel: {\n"
+         << "                    display: true,\n"
+         << "                    labelString: '" << yLabel << "'\n"
+         << "                }\n"
+         << "            }]\n"
+         << "        },\n"
+         << "        title: {\n"
+         << "            display: true,\n"
+         << "            text: '" << title << "',\n"
+         << "            fontSize: 24,\n"
+         << "        }\n"
+         << "    }\n"
+         << "});\n";
+}
+
+//==============================================================================
+juce::MemoryBlock BatteryLog::createReportZip (const juce::String& reportName, const GloveDetails& glove,
+                                               float batteryHealth, float chargeCycles, juce::Time now) const
+{
+    const auto addText = [now] (juce::ZipFile::Builder& zip, const juce::String& name, const juce::String& text)
+    {
+        const auto utf8 = text.toUTF8();
+        zip.addEntry (new juce::MemoryInputStream (utf8.getAddress(), utf8.sizeInBytes() - 1, true), 0, name, now);
+    };
+
+    juce::ZipFile::Builder zip;
+    addText (zip, reportName + ".html", createHtml (glove, batteryHealth, chargeCycles, now));
+    addText (zip, reportName + ".csv", createCsv());
+
+    juce::MemoryOutputStream out;
+    zip.writeToStream (out, nullptr);
+    return out.getMemoryBlock();
+}
+
+juce::File BatteryLog::saveReport (const GloveDetails& glove, float batteryHealth, float chargeCycles) const
+{
+    if (samples.empty())
+    {
+        DialogService::showNotice ("Battery Report",
+                                   "There has not been any battery information received, so no report can be produced",
+                                   DialogService::Icon::NoIcon);
+        return {};
+    }
+
+    // The report is made in memory before the dialog opens: no copy of it is left in a
+    // shared temporary folder, and the dialog's message loop cannot change it.
+    const auto now = juce::Time::getCurrentTime();
+    const auto reportName = makeReportName (now);
+    const auto zip = createReportZip (reportName, glove, batteryHealth, chargeCycles, now);
+
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    const auto target = DialogService::chooseFileToSave ("Where would you like to save the file?",
+                                                         desktop.getChildFile (reportName + ".zip"), "*.zip");
+
+    if (target == juce::File())
         return {};
 
-    if (file.exists() && ! file.deleteFile())
+    if (! ReportFile::replaceWith (target, zip.getData(), zip.getSize()))
+    {
+        DialogService::showNotice ("Battery Report", "The battery report could not be saved to " + target.getFullPathName(),
+                                   DialogService::Icon::WarningIcon);
         return {};
+    }
 
-    return file.replaceWithText (createCsv(), false, false, "\r\n") ? file : juce::File();
+    return target;
 }

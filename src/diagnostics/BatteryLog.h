@@ -1,16 +1,32 @@
 #pragma once
 
 #include "diagnostics/BatterySample.h"
+#include "gloves/NgimuGloveInfo.h"
+
+#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
 class NgimuGlove;
 
-/** The battery history of one glove for as long as the glove device exists,
-    and its CSV table. Message thread only. */
+/** The battery history of one glove for as long as the glove device exists, and
+    the battery report made of it: a zip holding an HTML page with three charts and a
+    CSV table of every sample. Message thread only. */
 class BatteryLog
 {
 public:
+    /** What the report says of the glove, as the glove device gives it. */
+    struct GloveDetails
+    {
+        bool rightHand = false;
+        juce::String serialNumber;
+        int connectionState = 0;         // 1 Wi-Fi, 2 USB, anything else unknown
+        NgimuGloveHelpers::GloveInfo info; // of the last connection; listed only when complete
+    };
+
+    /** Passed for a battery health or charge-cycle count the board did not give. */
+    static constexpr float notGiven = -1.0f;
+
     explicit BatteryLog (NgimuGlove* glove);
 
     /** Appends a report stamped with the current wall-clock time. */
@@ -32,6 +48,27 @@ public:
         replacing a file of that name; returns the file, or a null file when the
         name would leave the folder or the write fails. */
     juce::File writeCsv (const juce::String& reportName, const juce::File& folder) const;
+
+    /** The report page; every text from the glove or the project is escaped. */
+    juce::String createHtml (const GloveDetails& glove, float batteryHealth, float chargeCycles,
+                             juce::Time now = juce::Time::getCurrentTime()) const;
+
+    /** Writes createHtml() like writeCsv writes the table, to folder/reportName.html. */
+    juce::File writeHtml (const juce::String& reportName, const GloveDetails& glove, float batteryHealth,
+                          float chargeCycles, const juce::File& folder) const;
+
+    /** Appends one chart's script to the page. */
+    static void writeLineChart (juce::String& html, const std::vector<float>& minutes, const std::vector<float>& values,
+                                const juce::String& canvasId, const juce::String& title, const juce::String& yLabel,
+                                juce::Colour colour, bool withAverage);
+
+    /** The report as a zip: reportName.html, then reportName.csv, both stored uncompressed. */
+    juce::MemoryBlock createReportZip (const juce::String& reportName, const GloveDetails& glove, float batteryHealth,
+                                       float chargeCycles, juce::Time now = juce::Time::getCurrentTime()) const;
+
+    /** Asks where to save the report and saves it there; says so when there is no sample
+        yet or the file cannot be written. Returns the file written, or a null file. */
+    juce::File saveReport (const GloveDetails& glove, float batteryHealth, float chargeCycles) const;
 
     /** Local time as "3 Feb 2021 4:05:09pm". */
     static juce::String formatClockText (juce::int64 timeMs);

@@ -67,6 +67,18 @@ public:
 
     Device* getOwner() const noexcept { return owner; }
 
+    /** The recorded seconds as CSV, oldest first: time stamp, total rate, every
+        stream's rate, every stream's jitter. Sequence divergence is not exported. */
+    juce::String createCsv() const;
+
+    /** The owner's "UserDeviceName" + "_" + local time as "dd-Mon-yyyy HH-MM-SS" +
+        ".csv", every space made "_", and nothing that names another folder. */
+    juce::String makeCsvFileName (juce::Time now = juce::Time::getCurrentTime()) const;
+
+    /** Writes createCsv() as UTF-8 into folder/makeCsvFileName(), replacing a file of
+        that name. Returns the file, or a null file when it could not be written. */
+    juce::File exportCsv (const juce::File& folder) const;
+
     /** The one-second sample at a high-resolution tick count and wall-clock time;
         the timer calls it with the current ones. The first call only stores the ticks. */
     void sampleAt (juce::int64 ticks, juce::int64 wallClockMs);

@@ -96,7 +96,7 @@ void Scanner::scan (ScanRequest request)
     if (!start)
         return;
 
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
         startScan();
         return;
