@@ -339,3 +339,53 @@ TEST_F (NgimuConnectedGlove, LinksAreNotDeletedWhileFeedbackGoesThroughThem)
     EXPECT_GT (sent.load(), 0);
     EXPECT_GT (board->countReceived ("/glove/haptic/id"), 0u);
 }
+
+TEST_F (NgimuConnectedGlove, ABoardThatNeverTakesTheNewTargetLeavesTheGloveDisconnected)
+{
+    board->setSilent ("/wifi/send/port");
+    juce::ValueTree node (ModelIds::DEVICE);
+    node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
+    glove = std::make_shared<NgimuGlove> (node);
+    glove->getConnectionState() = 3;
+
+    settings.receivePort = 0;
+    EXPECT_FALSE (glove->connectToGlove (settings));
+    EXPECT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 0; }));
+    EXPECT_EQ (board->countReceived ("/glove/left"), 0u); // the hand is not asked for
+    EXPECT_NE (glove->getBoard(), nullptr);               // the failed link stays
+    pumpFor (50);
+    EXPECT_EQ (board->countReceived ("/glove/led/flash"), 0u);
+}
+
+// The message thread waits for the board only as long as allowed: five waits of
+// 200 ms for the hand, two for the battery report, with no lock held meanwhile.
+TEST_F (NgimuConnectedGlove, SilentBoardBlocksTheMessageThreadOnlyForTheAllowedWaits)
+{
+    connect();
+    board->setSilent ("/glove/left");
+    board->setSilent ("/battery/health");
+    board->setSilent ("/battery/cycles");
+    NoticeRecorder answerer;
+    const DialogService::ScopedAnswerer scope (answerer);
+
+    // Bend data keep flowing on the receive thread while the message thread waits.
+    const auto handledBefore = glove->getNumMessagesHandled();
+    BoardStreamer streamer (*board, std::vector<OscMessage> (40, GloveMessages::bend ({0, 0, 0, 0, 0, 0, 0, 0})),
+                            100.0);
+
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    glove->detectHand();
+    auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE (elapsed, 5 * 200.0 - 20.0);
+    EXPECT_LT (elapsed, 5 * 200.0 + 1500.0);
+    EXPECT_EQ (answerer.notices.size(), 1);
+    EXPECT_GT (glove->getNumMessagesHandled(), handledBefore);
+
+    start = juce::Time::getMillisecondCounterHiRes();
+    const auto data = glove->queryBatteryHealthAndCycles();
+    elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE (elapsed, 2 * 200.0 - 20.0);
+    EXPECT_LT (elapsed, 2 * 200.0 + 1500.0);
+    EXPECT_EQ (data.health, -1.0f);
+    EXPECT_EQ (data.chargeCycles, -1.0f);
+}

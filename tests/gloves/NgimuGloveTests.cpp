@@ -542,6 +542,15 @@ TEST_F (GloveProcessing, LedOutputsWithoutABoardStillUpdateTheColourAndTellTheVi
         glove->sendOutput (NgimuGloveIds::LEDColourGradient, gradient, c.value);
         EXPECT_EQ (glove->getLedColour(), c.colour) << c.value;
     }
+
+    // A range of one point has no gradient: colour 1 whatever the value.
+    const auto point =
+        DeviceOutputValue::encodeColourGradient (juce::Colour (0xff112233), juce::Colour (0xffc8c8c8), 5.0f, 5.0f);
+    for (const float value : {0.0f, 5.0f, 100.0f})
+    {
+        glove->sendOutput (NgimuGloveIds::LEDColourGradient, point, value);
+        EXPECT_EQ (glove->getLedColour(), 0xff112233u) << value;
+    }
 }
 
 //==============================================================================
@@ -660,4 +669,40 @@ TEST_F (GloveProcessing, PostureInputsFollowTheClassifierAndTheTrainingSetIsStor
         copy->messageReceived (nullptr, bend);
     }
     EXPECT_EQ (copy->getCurrentPosture(), 3);
+}
+
+TEST_F (GloveProcessing, SensorAxesAreTurnedSoThatABoardZSpikeIsADrumHit)
+{
+    // Hand 0: the drum-hit detector sees -z of the turned record, that is the board's own z.
+    const auto sensors = [this] (float gyroZ)
+    {
+        const float values[9] = {0.0f, 0.0f, gyroZ, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+        glove->sensorsReceived (nullptr, values);
+    };
+
+    for (float z : {0.0f, 0.0f, 300.0f, 600.0f, 300.0f, 0.0f, 0.0f})
+        sensors (z);
+
+    EXPECT_GT (input ("DrumHit"), 0.0f);
+    EXPECT_LE (input ("DrumHit"), 1.0f);
+    EXPECT_EQ (input ("Slap"), 0.0f);
+    EXPECT_EQ (glove->getRateIndicator().getNumChannels(), 2);
+
+    // The opposite direction is no drum hit.
+    auto other = std::make_shared<NgimuGlove> (makeGloveNode (0));
+    for (float z : {0.0f, 0.0f, -300.0f, -600.0f, -300.0f, 0.0f, 0.0f})
+    {
+        const float values[9] = {0.0f, 0.0f, z, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+        other->sensorsReceived (nullptr, values);
+    }
+    EXPECT_EQ (other->getInput (NgimuGlove::drumHitInput)->getValue(), 0.0f);
+}
+
+TEST_F (GloveProcessing, SetForwardsOutputActsWhateverTheValue)
+{
+    const float c = std::cos (0.4f), s = std::sin (0.4f);
+    quaternion (c, 0.0f, 0.0f, s);
+    glove->sendOutput (NgimuGloveIds::SetForwards, 0, 0.0f);
+    quaternion (c, 0.0f, 0.0f, s);
+    EXPECT_NEAR (input ("Yaw"), 0.5f, 1e-6f);
 }
