@@ -3,6 +3,7 @@
 
 #include "FakeNgimuBoard.h"
 #include "SceneTestFixture.h"
+#include "app/DialogService.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/NgimuDiscoverer.h"
 #include "gloves/NgimuGlove.h"
@@ -107,6 +108,13 @@ struct NgimuGloveEndToEnd : SceneTest
     NgimuHelpers::BoardNetwork network;
     std::unique_ptr<FakeBoardNetwork> boards;
     std::shared_ptr<NgimuHelpers::Discoverer> discoverer;
+
+    // A slow answer on a loaded machine may make the glove say it found no hand: never in a window.
+    struct QuietDialogs : DialogService::Answerer
+    {
+        int answerQuestion (const DialogService::Question&) override { return 0; }
+    } quietDialogs;
+    DialogService::ScopedAnswerer dialogScope{quietDialogs};
 };
 } // namespace
 

@@ -117,6 +117,9 @@ struct NgimuConnectedGlove : ::testing::Test, UdpBoardSetup
     NgimuHelpers::BoardNetwork network;
     DeviceManager* manager = nullptr;
     std::shared_ptr<NgimuGlove> glove;
+    // A slow answer on a loaded machine may make the glove say it found no hand: never in a window.
+    NoticeRecorder quietDialogs;
+    DialogService::ScopedAnswerer dialogScope{quietDialogs};
 };
 } // namespace
 
