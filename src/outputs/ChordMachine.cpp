@@ -140,11 +140,8 @@ void ChordMachine::playChord (int index, int lengthMs)
 
     int notes[maxNotesPerChord];
     const int numNotes = group->copyNotes (notes, maxNotesPerChord);
-    const int spread = group->getSpreadMs();
-
-    for (int i = 0; i < numNotes; ++i)
-        soundingNotes.play (index, group->getPortIndex(), group->getChannel(), notes[i], group->getNoteOnVelocity(),
-                            i * spread, lengthMs);
+    soundingNotes.playSpread (index, group->getPortIndex(), group->getChannel(), notes, numNotes,
+                              group->getNoteOnVelocity(), group->getSpreadMs(), lengthMs);
 }
 
 void ChordMachine::endChord (int index)

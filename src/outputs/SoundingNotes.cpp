@@ -86,9 +86,27 @@ void SoundingNotes::play (int voice, int portIndex, int channel, int note, int v
 {
     const juce::ScopedLock sl (lock);
     const auto now = nowMs (portIndex);
+    start (voice, portIndex, MidiOutputManager::channelNibble (channel), note, velocity, now + juce::jmax (0, delayMs),
+           lengthMs, now);
+}
+
+void SoundingNotes::playSpread (int voice, int portIndex, int channel, const int* notes, int numNotes, int velocity,
+                                int spreadMs, int lengthMs)
+{
+    const juce::ScopedLock sl (lock);
+    // One start time for the whole group: the clock may move while it is queued.
+    const auto now = nowMs (portIndex);
     const int status = MidiOutputManager::channelNibble (channel);
+
+    for (int i = 0; i < numNotes; ++i)
+        start (voice, portIndex, status, notes[i], velocity, now + (int64_t) i * juce::jmax (0, spreadMs), lengthMs,
+               now);
+}
+
+void SoundingNotes::start (int voice, int portIndex, int status, int note, int velocity, int64_t onDue, int lengthMs,
+                           int64_t now)
+{
     const int noteByte = note & 0x7F;
-    const auto onDue = now + juce::jmax (0, delayMs);
     const auto offDue = lengthMs >= 0 ? onDue + lengthMs : neverMs;
 
     send (portIndex, juce::MidiMessage (0x90 | status, noteByte, juce::jlimit (0, 127, velocity)), onDue, now);

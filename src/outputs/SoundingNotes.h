@@ -28,6 +28,10 @@ public:
         are limited into range; the note keeps its low seven bits. */
     void play (int voice, int portIndex, int channel, int note, int velocity, int delayMs, int lengthMs = -1);
 
+    /** Plays the notes from one start time, note i spreadMs x i after it, as play does. */
+    void playSpread (int voice, int portIndex, int channel, const int* notes, int numNotes, int velocity, int spreadMs,
+                     int lengthMs = -1);
+
     /** Sends a note-off, due no earlier than the note-on of the same note when
         that is still queued, and forgets the note. */
     void end (int voice, int portIndex, int channel, int note);
@@ -55,6 +59,7 @@ private:
     int find (int voice, int portIndex, int status, int note) const;
     void removeAt (int index);
     void makeRoom (int64_t now);
+    void start (int voice, int portIndex, int status, int note, int velocity, int64_t onDue, int lengthMs, int64_t now);
 
     MidiOutputManager& manager;
     mutable juce::CriticalSection lock;
