@@ -127,26 +127,26 @@ TEST_F (ChordMachineTest, OnlyStrengthsAtOrAboveTheThresholdPlay)
     struct Case
     {
         float strength;
-        bool plays;
         float recorded;
     };
 
     // Not a number never reaches the threshold, and is not shown as a strength.
-    const Case cases[] = {{0.39f, false, 0.39f}, {0.4f, true, 0.4f}, {NAN, false, 0.0f}, {1.0f, true, 1.0f}};
+    const Case cases[] = {{0.39f, 0.39f}, {0.4f, 0.4f}, {NAN, 0.0f}, {1.0f, 1.0f}};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.strength);
-        const auto before = reader.size();
         feed ("Tap", c.strength);
-        settle();
-        EXPECT_EQ (reader.size() - before, c.plays ? 1u : 0u);
         EXPECT_FLOAT_EQ (ChordMachine::lastTriggerStrength.load(), c.recorded);
 
-        // Past the trigger lock and the release (Gate mode ends the chord).
+        // Past the trigger lock and the release, which in Gate mode ends the chord's notes.
         advance (300);
-        settle();
     }
+
+    ASSERT_TRUE (deliverMore (6));
+    settle();
+    EXPECT_EQ (sentAfterAuditions(), (std::vector<Bytes>{off (1, 60), on (1, 60, 100), off (1, 60), off (1, 60),
+                                                         on (1, 60, 100), off (1, 60)}));
 }
 
 TEST_F (ChordMachineTest, TriggerModeSilencesEveryChordBeforeItPlays)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace zarvin::test
@@ -18,15 +19,47 @@ namespace zarvin::test
 
 using Bytes = std::vector<uint8_t>;
 
+/** A clock that moves only when told to; a wait lasts until the clock gets
+    there, so nothing that waits for a due time makes time pass. */
+class SteppedClock final : public zarvin::platform::MonotonicClock
+{
+public:
+    int64_t nowMs() const override { return now.load(); }
+
+    bool waitUntil (int64_t targetMs, const std::function<bool()>& shouldStop) override
+    {
+        while (now.load() < targetMs)
+        {
+            if (shouldStop && shouldStop())
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return true;
+    }
+
+    void advance (int64_t ms) { now += ms; }
+
+private:
+    std::atomic<int64_t> now{1'000'000};
+};
+
 /** Scenes with real instruments made by the factory, the test device running,
     and the virtual port "Zarvin" on a manual clock with a reader at its far end. */
 struct InstrumentTest : SceneTest
 {
-    InstrumentTest()
+    /** steppedPortClock: the port runs on steppedClock instead of midiClock. */
+    explicit InstrumentTest (bool steppedPortClock = false)
     {
         InstrumentFactory::install();
         midi = MidiOutputManager::getInstance();
-        midi->createVirtualPort (midiClock);
+
+        if (steppedPortClock)
+            midi->createVirtualPort (steppedClock);
+        else
+            midi->createVirtualPort (midiClock);
+
         startDevice();
     }
 
@@ -150,6 +183,7 @@ struct InstrumentTest : SceneTest
     }
 
     ManualClock midiClock;
+    SteppedClock steppedClock;
     PortReader reader{midiClock};
     MidiOutputManager* midi = nullptr;
 };

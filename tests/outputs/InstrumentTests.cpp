@@ -137,13 +137,12 @@ TEST_F (InstrumentBase, AGlobalScenePlaysUnlessTheCurrentSceneIgnoresGlobalScene
     NoteMatrix::addNote (matrixNode, 90);
     listenTo (combinationOf (matrixNode), "Pitch", InputType::movement);
     listenTo (combinationOf (legacyNode.getChildWithName (InstrumentIds::ROWINPUT)), "Roll", InputType::movement);
-    settle();
-    const auto auditions = reader.size();
+    const size_t auditions = 2;
+    ASSERT_TRUE (reader.waitFor (auditions));
 
     // No current scene: a global scene acts.
     feed ("Pitch", 0.9f);
-    settle();
-    EXPECT_EQ (reader.size(), auditions + 1);
+    ASSERT_TRUE (reader.waitFor (auditions + 1));
     EXPECT_EQ (notesPlayed().back(), 90);
 
     auto ordinaryNode = makeSceneNode();
@@ -155,6 +154,7 @@ TEST_F (InstrumentBase, AGlobalScenePlaysUnlessTheCurrentSceneIgnoresGlobalScene
     // Ignored: the note matrix stops, the legacy matrix plays whatever the scene.
     feed ("Pitch", 0.1f);
     feed ("Roll", 1.0f);
+    ASSERT_TRUE (reader.waitFor (auditions + 2));
     settle();
     EXPECT_EQ (notesPlayed().back(), 67);
     EXPECT_EQ (reader.size(), auditions + 2);
@@ -168,7 +168,7 @@ TEST_F (InstrumentBase, TheGlobalMuteSilencesEveryInstrumentAndSoloSilencesTheOt
     listenTo (combinationOf (node), "Pitch", InputType::movement);
     NoteMatrix::addNote (node, 60);
     NoteMatrix::addNote (node, 72);
-    settle();
+    size_t expected = 2; // the two auditions
 
     struct Case
     {
@@ -194,14 +194,17 @@ TEST_F (InstrumentBase, TheGlobalMuteSilencesEveryInstrumentAndSoloSilencesTheOt
         EXPECT_EQ (matrix->passesInputGate(), c.plays);
 
         // Always the other note's slice, so that an accepted value plays.
-        const auto before = reader.size();
         feed ("Pitch", highPlayedLast ? 0.1f : 0.9f);
 
         if (c.plays)
+        {
             highPlayedLast = !highPlayedLast;
+            ++expected;
+        }
 
+        ASSERT_TRUE (reader.waitFor (expected));
         settle();
-        EXPECT_EQ (reader.size() > before, c.plays);
+        EXPECT_EQ (reader.size(), expected);
     }
 }
 

@@ -12,6 +12,7 @@ namespace
 struct InstrumentThreads : InstrumentTest
 {
     InstrumentThreads()
+        : InstrumentTest (true)
     {
         sceneNode = makeSceneNode();
         machineNode = addInstrumentNode (sceneNode, InstrumentIds::CHORDMACHINE);
@@ -39,29 +40,26 @@ struct InstrumentThreads : InstrumentTest
         settle();
     }
 
-    /** Moves the port's clock through everything still queued. */
+    /** Moves the port's clock on in small steps until everything queued has come out. */
     void drain()
     {
         auto& port = *midi->getVirtualPort();
+        const auto endMs = steppedClock.nowMs() + 2 * MidiNoteGroup::playLengthMs;
 
-        for (int quietRounds = 0; quietRounds < 3;)
+        while (steppedClock.nowMs() < endMs)
         {
-            double dueMs = 0.0;
-
-            if (port.getNextDueMs (dueMs))
-            {
-                quietRounds = 0;
-                midiClock.set (
-                    std::max (midiClock.nowMs(), (int64_t) std::llround (dueMs) - WindowsMidiPort::wakeAheadMs));
-                port.notify();
-            }
-            else
-            {
-                ++quietRounds;
-            }
-
-            pumpFor (2);
+            steppedClock.advance (5);
+            port.notify();
+            pumpFor (1);
         }
+
+        EXPECT_TRUE (pumpUntil (
+            [&port]
+            {
+                double dueMs = 0.0;
+                return !port.getNextDueMs (dueMs);
+            }));
+        settle();
     }
 
     juce::ValueTree sceneNode, machineNode, matrixNode, legacyNode;
@@ -134,7 +132,6 @@ TEST_F (InstrumentThreads, NothingHangsWhileInstrumentsPlayFromTheDeviceThreadAn
 
     transport.join();
     sync();
-    EXPECT_GT (notesPlayed().size(), 50u);
 
     // Something sounds when the instruments go: a Gate chord held down.
     for (auto node : {machineNode, matrixNode, legacyNode})
@@ -156,6 +153,7 @@ TEST_F (InstrumentThreads, NothingHangsWhileInstrumentsPlayFromTheDeviceThreadAn
 
     sync();
     drain();
+    EXPECT_GT (notesPlayed().size(), 50u);
     EXPECT_TRUE (hungNotes (sent()).empty()) << hungNotes (sent()).size() << " notes still sound";
     EXPECT_EQ (midi->getVirtualPort()->getNumDropped(), 0);
 }

@@ -56,6 +56,8 @@ TEST_F (LegacyTest, RowsAndColumnsWalkTheScale)
         expected.push_back (s.note);
     }
 
+    // Note-ons after the first wait behind queued note-offs: the port's thread writes them.
+    ASSERT_TRUE (reader.waitFor (expected.size()));
     settle();
     EXPECT_EQ (notesPlayed(), expected);
     EXPECT_TRUE (pumpUntil ([&] { return (int) node.getProperty (InstrumentIds::CurrentColumn) == 2; }));
@@ -89,6 +91,7 @@ TEST_F (LegacyTest, ACellIsLeftDownwardOnlyPastTheHysteresis)
         EXPECT_EQ (matrix->getCurrentRow(), c.row) << c.position;
     }
 
+    ASSERT_TRUE (reader.waitFor (4));
     settle();
     EXPECT_EQ (notesPlayed(), (std::vector<int>{60, 59, 60, 62}));
 }
@@ -103,6 +106,7 @@ TEST_F (LegacyTest, TheQualifierGatesMovesAndItsTriggerReplaysTheCell)
     press ("ButtonA", true);
     feed ("Pitch", 1.0f);
     EXPECT_EQ (matrix->getCurrentRow(), 8);
+    ASSERT_TRUE (reader.waitFor (2));
     settle();
     EXPECT_EQ (notesPlayed(), (std::vector<int>{53, 67})) << "the trigger replays the cell, then the move plays";
 }
@@ -143,6 +147,7 @@ TEST_F (LegacyTest, InvertedColumnsStepDownward)
     EXPECT_EQ (matrix->getCurrentNote(), 47); // degree -8: scale step 6 two octaves down
 
     // The same value again leaves the cell alone.
+    ASSERT_TRUE (reader.waitFor (2));
     const auto before = reader.size();
     feed ("Roll", 1.0f);
     settle();
@@ -167,7 +172,7 @@ TEST_F (LegacyTest, BoundsCanBeCapturedFromTheLastValue)
 TEST_F (LegacyTest, UnusableValuesAndZeroWidthRangesPlayNothing)
 {
     feed ("Pitch", 0.5f);
-    settle();
+    ASSERT_TRUE (reader.waitFor (1));
     const auto before = reader.size();
 
     for (const float value : {-0.3f, NAN, -1.0e30f})

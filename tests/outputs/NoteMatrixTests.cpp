@@ -82,6 +82,8 @@ TEST_F (NoteMatrixTest, MovingThroughTheSlicesPlaysEachNewNoteOnce)
     for (const float value : {0.1f, 0.2f, 0.24f, -0.5f, NAN, 0.25f, 0.5f, 0.99f, 1.0f, 0.0f})
         feed ("Pitch", value);
 
+    // Note-ons after the first wait behind queued note-offs: the port's thread writes them.
+    ASSERT_TRUE (reader.waitFor (5));
     settle();
     EXPECT_EQ (notesPlayed(), (std::vector<int>{60, 62, 64, 65, 60}));
 }
@@ -166,6 +168,10 @@ TEST_F (NoteMatrixTest, LeavingTheSceneEndsEveryListedNote)
 
         const auto before = reader.size();
         scene.setActive (false);
+
+        if (endNotes)
+            ASSERT_TRUE (reader.waitFor (before + 2));
+
         settle();
         const auto all = sent();
         const auto ended = std::vector<Bytes> (all.begin() + (std::ptrdiff_t) before, all.end());
