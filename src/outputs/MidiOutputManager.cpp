@@ -247,6 +247,7 @@ void MidiOutputManager::createVirtualPort (zarvin::platform::MonotonicClock& clo
     if (ownedVirtualPort != nullptr)
         ownedVirtualPort->stopThread (5000);
 
+    ownedVirtualPort.reset();
     ownedVirtualPort = std::make_unique<WindowsMidiPort> (clock);
     ownedVirtualPort->startThread (juce::Thread::Priority::highest);
     virtualPort = ownedVirtualPort.get();

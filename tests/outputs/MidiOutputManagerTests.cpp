@@ -51,6 +51,14 @@ TEST_F (MidiOutputManagerTest, PortIndexesAreStableAndTheVirtualPortIsMinus100)
     EXPECT_EQ (manager->getReference (1)->getName(), "Synth B");
 }
 
+TEST_F (MidiOutputManagerTest, ARecreatedVirtualPortStillSends)
+{
+    manager->createVirtualPort (clock);
+    manager->sendMessage (MidiOutputManager::virtualPortIndex, juce::MidiMessage::controllerEvent (1, 7, 99));
+    ASSERT_TRUE (reader.waitFor (1));
+    EXPECT_EQ (reader.bytes().front(), (Bytes{0xB0, 7, 99}));
+}
+
 TEST_F (MidiOutputManagerTest, NoteWithLengthClampsVelocityAndChannel)
 {
     struct Case
