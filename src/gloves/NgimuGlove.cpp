@@ -4,7 +4,9 @@
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
+#include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveIds.h"
+#include "gloves/NgimuGloveScanner.h"
 
 namespace
 {
@@ -18,12 +20,6 @@ NgimuHelpers::BoardNetwork& boardNetwork()
 {
     static NgimuHelpers::BoardNetwork network;
     return network;
-}
-
-std::function<std::unique_ptr<NgimuGlove::BatteryLevelEstimator>()>& batteryEstimatorFactory()
-{
-    static std::function<std::unique_ptr<NgimuGlove::BatteryLevelEstimator>()> factory;
-    return factory;
 }
 
 juce::String defaultUserDeviceName (const juce::ValueTree& node)
@@ -81,11 +77,6 @@ NgimuHelpers::BoardNetwork NgimuGlove::getBoardNetwork()
     return boardNetwork();
 }
 
-void NgimuGlove::setBatteryEstimatorFactory (std::function<std::unique_ptr<BatteryLevelEstimator>()> factory)
-{
-    batteryEstimatorFactory() = std::move (factory);
-}
-
 void NgimuGlove::registerDeviceType()
 {
     DeviceManager::registerDeviceType (NgimuGloveIds::deviceType.toString(), "Orbek Glove",
@@ -104,9 +95,6 @@ NgimuGlove::NgimuGlove (const juce::ValueTree& deviceState)
     , feedbackLink (std::make_shared<FeedbackLink>())
 {
     bendValues.resize (GloveMotion::numFlexSensors);
-
-    if (auto& factory = batteryEstimatorFactory())
-        batteryEstimator = factory();
 
     declareInputsAndOutputs();
 
@@ -274,9 +262,33 @@ void NgimuGlove::findAndConnectGlove()
     connectionState = 3;
 
     if (auto& finder = gloveFinder())
+    {
         finder (*this);
-    else
-        gloveNotFound();
+        return;
+    }
+
+    auto request = NgimuGloveHelpers::ScanRequest::fromGloveProperties (
+        getProperty (NgimuGloveIds::Hand), getProperty (NgimuGloveIds::ConnectionType),
+        getProperty (NgimuGloveIds::SerialNumber).toString());
+
+    std::weak_ptr<Device> weak = weak_from_this();
+    request.callback = [weak] (std::vector<NgimuGloveHelpers::GloveInfo> gloves)
+    {
+        auto device = weak.lock();
+        if (device == nullptr)
+            return;
+
+        auto& glove = static_cast<NgimuGlove&> (*device);
+        // With several gloves the user chooses (a modal list); no lock is held here.
+        const auto chosen = NgimuGloveHelpers::chooseGlove (gloves);
+
+        if (chosen.isComplete())
+            glove.connectToFoundGlove (chosen);
+        else
+            glove.gloveNotFound();
+    };
+
+    NgimuGloveHelpers::Scanner::getInstance()->scan (std::move (request));
 }
 
 void NgimuGlove::setConnectionTypeAndReconnect()
@@ -288,6 +300,14 @@ void NgimuGlove::setConnectionTypeAndReconnect()
 void NgimuGlove::gloveNotFound()
 {
     connectionState = 0;
+}
+
+void NgimuGlove::connectToFoundGlove (const NgimuGloveHelpers::GloveInfo& glove)
+{
+    gloveInfo = glove;
+    setProperty (NgimuGloveIds::SerialNumber, glove.serialNumber);
+    setProperty (NgimuGloveIds::ConnectionType, NgimuGloveHelpers::connectionTypeOf (glove));
+    connectToGlove (glove.settings);
 }
 
 bool NgimuGlove::connectToGlove (const NgimuHelpers::ConnectionSettings& settings)
@@ -533,13 +553,8 @@ void NgimuGlove::batteryReceived (Ngimu*, const NgimuBatteryStatus& status)
 
 void NgimuGlove::handleBatteryStatus (const NgimuBatteryStatus& status)
 {
-    float level = status.percentage / 100.0f;
-
-    if (batteryEstimator != nullptr)
-    {
-        batteryEstimator->addVoltage (status.voltage);
-        level = batteryEstimator->getLevel();
-    }
+    batteryEstimator.addVoltage (status.voltage);
+    const float level = batteryEstimator.getLevel();
 
     batteryLog.addSample (status.percentage, status.minutesRemaining, status.voltage, status.current,
                           status.isCharging);
@@ -741,4 +756,16 @@ NgimuGlove::BatteryReportData NgimuGlove::queryBatteryHealthAndCycles()
     ask ("/battery/health", data.health);
     ask ("/battery/cycles", data.chargeCycles);
     return data;
+}
+
+void NgimuGlove::queryBatteryAndSaveReport()
+{
+    const auto data = queryBatteryHealthAndCycles();
+
+    BatteryLog::GloveDetails details;
+    details.rightHand = isRightHand();
+    details.serialNumber = getProperty (NgimuGloveIds::SerialNumber).toString();
+    details.connectionState = (int) connectionState.getValue();
+    details.info = gloveInfo;
+    batteryLog.saveReport (details, data.health, data.chargeCycles);
 }

@@ -4,8 +4,10 @@
 #include "devices/RateIndicator.h"
 #include "diagnostics/BatteryLog.h"
 #include "diagnostics/ConnectionAnalyser.h"
+#include "gloves/BatteryPercentageEstimator.h"
 #include "gloves/GloveMotion.h"
 #include "gloves/Ngimu.h"
+#include "gloves/NgimuGloveInfo.h"
 #include "motion/Matrix3.h"
 #include "motion/OrientationProcessor.h"
 #include "motion/PostureClassifier.h"
@@ -73,9 +75,10 @@ public:
     static constexpr float connectFlashRate = 0.2f;
     static constexpr int handDetectionAttempts = 5;
 
-    /** Finds the glove this device stands for and calls connectToGlove with
-        it, or gloveNotFound; runs on the message thread and may finish later.
-        The glove scanner installs it; without one no glove is ever found. */
+    /** Finds the glove this device stands for and calls connectToFoundGlove
+        with it, or gloveNotFound; runs on the message thread and may finish
+        later. Without one (the normal case) the program's glove scanner looks;
+        tests install their own. */
     using GloveFinder = std::function<void (NgimuGlove& glove)>;
     static void setGloveFinder (GloveFinder finder);
 
@@ -83,18 +86,6 @@ public:
         unless a test sets its own. Message thread, before gloves connect. */
     static void setBoardNetwork (NgimuHelpers::BoardNetwork network);
     static NgimuHelpers::BoardNetwork getBoardNetwork();
-
-    /** Turns the battery voltages reported into the level shown to the user
-        (the scanner's estimator plugs in here). Message thread only. */
-    class BatteryLevelEstimator
-    {
-    public:
-        virtual ~BatteryLevelEstimator() = default;
-        virtual void addVoltage (float voltage) = 0;
-        virtual float getLevel() const = 0;
-    };
-    /** Makes each new glove's estimator; without one the level is the board's own percentage / 100. */
-    static void setBatteryEstimatorFactory (std::function<std::unique_ptr<BatteryLevelEstimator>()> factory);
 
     explicit NgimuGlove (const juce::ValueTree& deviceState);
     ~NgimuGlove() override;
@@ -144,8 +135,11 @@ public:
     void findAndConnectGlove();
     /** ConnectionType 2 (either), then findAndConnectGlove. */
     void setConnectionTypeAndReconnect();
-    /** The finder found no glove: connection state 0. */
+    /** The finder found no glove (or the user chose none): connection state 0. */
     void gloveNotFound();
+    /** Keeps the glove's record, prefers its serial number and transport next
+        time, and connects to it. */
+    void connectToFoundGlove (const NgimuGloveHelpers::GloveInfo& glove);
     /** Opens a new board link for the settings (the previous one is retired),
         asks for the hand and starts the echo timer; false when it cannot open. */
     bool connectToGlove (const NgimuHelpers::ConnectionSettings& settings);
@@ -177,11 +171,14 @@ public:
     };
     /** Asks the board (two waits of 200 ms at most); message thread. */
     BatteryReportData queryBatteryHealthAndCycles();
+    /** The tile's "Save battery report": asks the board, then writes and offers the report. */
+    void queryBatteryAndSaveReport();
 
     //==============================================================================
     ConnectionAnalyser& getConnectionAnalyser() noexcept { return connectionAnalyser; }
     RateIndicator& getRateIndicator() noexcept { return rateIndicator; }
     BatteryLog& getBatteryLog() noexcept { return batteryLog; }
+    const NgimuGloveHelpers::GloveInfo& getGloveInfo() const noexcept { return gloveInfo; }
     juce::Value& getConnectionState() noexcept { return connectionState; }
     PostureClassifier& getPostureClassifier() noexcept { return postureClassifier; }
     /** The current board link (message thread); null before the first connection. */
@@ -235,14 +232,15 @@ private:
     std::shared_ptr<StreamAnalyser> orientationStream;
     std::shared_ptr<StreamAnalyser> flexStream;
     BatteryLog batteryLog{this};
-    std::unique_ptr<BatteryLevelEstimator> batteryEstimator;
+    BatteryPercentageEstimator batteryEstimator; // message thread
     // Written by sendOutput on the "DeviceManager" thread, read by the blink's end on the message thread.
     std::atomic<int32_t> ledMode{0};
     std::atomic<float> lastFlashRate{1.0f};
     std::atomic<bool> blinkPending{false};
     std::atomic<bool> flashOnConnectPending{true};
     std::atomic<uint32_t> messagesHandled{0};
-    juce::Array<float> bendValues; // transport thread only, allocated once
+    NgimuGloveHelpers::GloveInfo gloveInfo; // message thread
+    juce::Array<float> bendValues;          // transport thread only, allocated once
 
     JUCE_DECLARE_NON_COPYABLE (NgimuGlove)
 };

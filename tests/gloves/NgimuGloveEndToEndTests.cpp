@@ -75,7 +75,12 @@ struct NgimuGloveEndToEnd : SceneTest
                                                  if (found->getFoundBoards().empty())
                                                      g.gloveNotFound();
                                                  else
-                                                     g.connectToGlove (found->getFoundBoards().front());
+                                                 {
+                                                     NgimuGloveHelpers::GloveInfo info;
+                                                     info.settings = found->getFoundBoards().front();
+                                                     info.serialNumber = "0037-TEST";
+                                                     g.connectToFoundGlove (info);
+                                                 }
                                              });
             });
     }
@@ -124,6 +129,9 @@ TEST_F (NgimuGloveEndToEnd, FoundGloveStreamsIntoASceneMapping)
     ASSERT_NE (glove, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 1; }, 8000));
     ASSERT_TRUE (pumpUntil ([&] { return glove->getHandLetter() == 'R'; }));
+    EXPECT_EQ (glove->getTree()[NgimuGloveIds::SerialNumber].toString(), "0037-TEST"); // preferred next time
+    EXPECT_EQ ((int) glove->getTree()[NgimuGloveIds::ConnectionType], 0);              // over Wi-Fi
+    EXPECT_EQ (glove->getGloveInfo().settings.name, "NGIMU 0037");
     const auto port = setup.board->getReceived ("/wifi/send/port");
     ASSERT_FALSE (port.empty()); // retargeted to this computer's port for its address
     EXPECT_EQ (port[0].bytes, OscBytes().string ("/wifi/send/port").string (",i").int32 (setup.computerPort).bytes);

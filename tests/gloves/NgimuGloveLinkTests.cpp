@@ -18,6 +18,7 @@ namespace
 struct NoticeRecorder : DialogService::Answerer
 {
     int answerQuestion (const DialogService::Question&) override { return 0; }
+    juce::File chooseFile (const DialogService::FileRequest&) override { return fileToChoose; }
     void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon icon) override
     {
         notices.add (title + ": " + message);
@@ -26,6 +27,7 @@ struct NoticeRecorder : DialogService::Answerer
 
     juce::StringArray notices;
     std::vector<DialogService::Icon> icons;
+    juce::File fileToChoose;
 };
 
 std::vector<char> ledBytes (const char* address, int r, int g, int b)
@@ -391,4 +393,34 @@ TEST_F (NgimuConnectedGlove, SilentBoardBlocksTheMessageThreadOnlyForTheAllowedW
     EXPECT_LT (elapsed, 2 * 200.0 + 1500.0);
     EXPECT_EQ (data.health, -1.0f);
     EXPECT_EQ (data.chargeCycles, -1.0f);
+}
+
+TEST_F (NgimuConnectedGlove, BatteryReportHoldsTheBoardsHealthAndTheLoggedReports)
+{
+    connect();
+    NoticeRecorder answerer;
+    const DialogService::ScopedAnswerer scope (answerer);
+
+    // Nothing logged yet: the user is told there is nothing to report.
+    glove->queryBatteryAndSaveReport();
+    ASSERT_EQ (answerer.notices.size(), 1);
+    EXPECT_TRUE (answerer.notices[0].startsWith ("Battery Report: "));
+
+    OscMessage health ("/battery/health");
+    health.addFloat (91.0f);
+    board->setAnswer ("/battery/health", health);
+    board->sendToComputer (GloveMessages::battery (64.0f, 200.0f, 3.8f, -90.0f, false));
+    ASSERT_TRUE (pumpUntil ([&] { return glove->getBatteryLog().getSamples().size() == 1; }));
+
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    answerer.fileToChoose = folder.getFile().getChildFile ("battery.zip");
+    glove->queryBatteryAndSaveReport();
+
+    EXPECT_EQ (answerer.notices.size(), 1);
+    ASSERT_TRUE (answerer.fileToChoose.existsAsFile());
+    juce::ZipFile zip (answerer.fileToChoose);
+    EXPECT_EQ (zip.getNumEntries(), 2);
+    EXPECT_EQ (board->countReceived ("/battery/health"), 2u);
+    folder.getFile().deleteRecursively();
 }

@@ -509,7 +509,8 @@ TEST_F (GloveProcessing, BatteryReportsGoToTheLogAndTheListeners)
 
     EXPECT_FLOAT_EQ (glove->getBoardBatteryLevel(), 0.8f);
     ASSERT_TRUE (pumpUntil ([&] { return !status.last (DeviceIds::BatteryIsCharging).isVoid(); }));
-    EXPECT_FLOAT_EQ ((float) status.last (DeviceIds::BatteryPercentage), 0.8f);
+    // The level is estimated from the voltage: the first report fills the average.
+    EXPECT_NEAR ((float) status.last (DeviceIds::BatteryPercentage), (3.9f - 3.2f) / 0.9f, 1e-5f);
     EXPECT_FLOAT_EQ ((float) status.last (DeviceIds::BatteryMinutesRemaining), 95.0f);
     EXPECT_EQ ((int) status.last (DeviceIds::BatteryIsCharging), 1);
 
