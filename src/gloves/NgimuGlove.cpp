@@ -316,6 +316,7 @@ bool NgimuGlove::connectToGlove (const NgimuHelpers::ConnectionSettings& setting
     jassert (!weak_from_this().expired()); // posted work holds weak references
 
     retireBoard();
+    ++boardGeneration; // states the old link posted and that arrive late are ignored
 
     board = std::make_shared<Ngimu> (settings, boardNetwork());
     board->addListener (this);
@@ -379,7 +380,12 @@ void NgimuGlove::connectionStateChanged (int state, const juce::String&)
     if (juce::MessageManager::existsAndIsCurrentThread())
         connectionState = state;
     else
-        GloveMotion::postToMessageThread (*this, [state] (NgimuGlove& glove) { glove.connectionState = state; });
+        GloveMotion::postToMessageThread (*this,
+                                          [state, generation = boardGeneration.load()] (NgimuGlove& glove)
+                                          {
+                                              if (glove.boardGeneration.load() == generation)
+                                                  glove.connectionState = state;
+                                          });
 
     if (state != 0 && flashOnConnectPending.load())
         GloveMotion::postToMessageThread (*this,

@@ -239,8 +239,9 @@ private:
     std::atomic<bool> blinkPending{false};
     std::atomic<bool> flashOnConnectPending{true};
     std::atomic<uint32_t> messagesHandled{0};
-    NgimuGloveHelpers::GloveInfo gloveInfo; // message thread
-    juce::Array<float> bendValues;          // transport thread only, allocated once
+    std::atomic<uint32_t> boardGeneration{0}; // counts the links made
+    NgimuGloveHelpers::GloveInfo gloveInfo;   // message thread
+    juce::Array<float> bendValues;            // transport thread only, allocated once
 
     JUCE_DECLARE_NON_COPYABLE (NgimuGlove)
 };

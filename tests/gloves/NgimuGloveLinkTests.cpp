@@ -424,3 +424,58 @@ TEST_F (NgimuConnectedGlove, BatteryReportHoldsTheBoardsHealthAndTheLoggedReport
     EXPECT_EQ (board->countReceived ("/battery/health"), 2u);
     folder.getFile().deleteRecursively();
 }
+
+// Over USB: the board is the far end of a pty, speaking SLIP-framed OSC.
+TEST (NgimuUsbGlove, ConnectsOverTheSerialPortAndReadsItsStream)
+{
+    NoticeRecorder quiet;
+    const DialogService::ScopedAnswerer scope (quiet);
+    FakeSerialNgimuBoard board;
+    board.setAnswer ("/glove/left", OscMessage ("/glove/left", false));
+
+    NgimuHelpers::BoardNetwork network;
+    network.listSerialPorts = [path = board.getPortPath()] { return std::vector<std::string>{path}; };
+    NgimuGlove::setBoardNetwork (network);
+    DeviceManager::getInstance();
+
+    NgimuGloveHelpers::GloveInfo info;
+    info.settings.type = 1;
+    info.settings.serialPortName = board.getPortPath();
+    info.serialNumber = "USB-1";
+
+    juce::ValueTree node (ModelIds::DEVICE);
+    node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
+    auto glove = std::make_shared<NgimuGlove> (node);
+    glove->connectToFoundGlove (info);
+
+    // The serial port reports its state from its own thread: the glove takes it on the message thread.
+    EXPECT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 2; }));
+    EXPECT_EQ ((int) glove->getTree()[NgimuGloveIds::ConnectionType], 1);
+    EXPECT_TRUE (pumpUntil ([&] { return glove->getHandLetter() == 'R'; }));
+    EXPECT_TRUE (pumpUntil ([&] { return board.countReceived ("/glove/led/flash") == 1; }));
+
+    const auto before = glove->getNumMessagesHandled();
+    board.sendToComputer (GloveMessages::bend ({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}));
+    ASSERT_TRUE (pumpUntil ([&] { return glove->getNumMessagesHandled() > before; }));
+    EXPECT_FLOAT_EQ (glove->getInput (NgimuGlove::firstFlexInput)->getValue(), 0.8f);
+
+    // The tile's connection button: the transport closes, the state follows.
+    glove->disconnect();
+    EXPECT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 0; }));
+
+    // A state the previous link posted from its thread arrives after the next link
+    // failed: the failure stands.
+    glove->connectToFoundGlove (info);
+    NgimuHelpers::ConnectionSettings missing;
+    missing.type = 1;
+    missing.serialPortName = "/nonexistent/ttyACM9";
+    EXPECT_FALSE (glove->connectToGlove (missing));
+    pumpFor (200);
+    EXPECT_EQ ((int) glove->getConnectionState().getValue(), 0);
+
+    glove.reset();
+    pumpFor (20);
+    DeviceManager::deleteInstance();
+    pumpFor (5);
+    NgimuGlove::setBoardNetwork ({});
+}
