@@ -4,7 +4,8 @@
 // output, and the output sends it on: (a) an OSC datagram caught by a UDP
 // socket on 127.0.0.1, (b) MIDI bytes read from the virtual port by a peer.
 // Values arrive at 1000 a second. Reported per run: median and 99th
-// percentile latency, its spread (jitter, the standard deviation) and losses.
+// percentile latency, its spread (jitter, the standard deviation), losses,
+// and the median and 99th percentile of the first two stages.
 
 #include "OutputCatchers.h"
 #include "common/JuceBenchmarkMain.h"
@@ -20,6 +21,7 @@
 #include "outputs/MidiOutputDevice.h"
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OscDestinationManager.h"
+#include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"
 #include "support/TestDevice.h"
 
@@ -67,11 +69,17 @@ struct Timings
     std::vector<std::atomic<int64_t>> arrivedNs = std::vector<std::atomic<int64_t>> (valueCount);
     std::atomic<int> numArrived{0};
 
+    std::vector<std::atomic<int64_t>> mappedNs = std::vector<std::atomic<int64_t>> (valueCount);
+
     /** The device's receive thread has the value. */
-    void received (int index)
+    void received (int index) { stamp (receivedNs, index); }
+    /** The "DeviceManager" thread hands the mapped value to the outputs. */
+    void mapped (int index) { stamp (mappedNs, index); }
+
+    static void stamp (std::vector<std::atomic<int64_t>>& times, int index)
     {
         if (index >= 0 && index < valueCount)
-            receivedNs[(size_t) index] = nowNs();
+            times[(size_t) index] = nowNs();
     }
 
     void arrived (int index)
@@ -82,15 +90,19 @@ struct Timings
 
     void report (benchmark::State& state) const
     {
-        std::vector<double> latencyUs, receiveUs;
+        std::vector<double> latencyUs, receiveUs, mappedUs;
 
         for (size_t i = 0; i < (size_t) valueCount; ++i)
         {
-            if (const auto arrived = arrivedNs[i].load(); arrived != 0)
-                latencyUs.push_back ((double) (arrived - sentNs[i].load()) / 1000.0);
+            const auto since = [&] (const std::vector<std::atomic<int64_t>>& times, std::vector<double>& into)
+            {
+                if (const auto t = times[i].load(); t != 0)
+                    into.push_back ((double) (t - sentNs[i].load()) / 1000.0);
+            };
 
-            if (const auto received = receivedNs[i].load(); received != 0)
-                receiveUs.push_back ((double) (received - sentNs[i].load()) / 1000.0);
+            since (arrivedNs, latencyUs);
+            since (receivedNs, receiveUs);
+            since (mappedNs, mappedUs);
         }
 
         if (latencyUs.size() < 2)
@@ -100,12 +112,37 @@ struct Timings
         }
 
         zarvin::bench::SampleSummary::of (latencyUs).report (state, "_us");
-        // The first stage alone: datagram sent to the value set on the device.
-        const auto receive = zarvin::bench::SampleSummary::of (receiveUs);
-        state.counters["receive_median_us"] = receive.median;
-        state.counters["receive_p99_us"] = receive.p99;
+        // The stages: datagram sent to the value set on the device (receive),
+        // and to the mapped value handed to the outputs (mapped).
+        for (const auto& [name, samples] : {std::pair{"receive", &receiveUs}, std::pair{"mapped", &mappedUs}})
+        {
+            const auto stage = zarvin::bench::SampleSummary::of (*samples);
+            state.counters[std::string (name) + "_median_us"] = stage.median;
+            state.counters[std::string (name) + "_p99_us"] = stage.p99;
+        }
         state.counters["lost"] = double (valueCount - (int) latencyUs.size());
     }
+};
+
+/** Stands first in the mapping output, before the output measured: stamps
+    the time the "DeviceManager" thread hands the value on. */
+class StampingOutput : public OutputDevice
+{
+public:
+    StampingOutput (const juce::ValueTree& node, Timings& timingsToUse)
+        : OutputDevice (node.getType())
+        , timings (timingsToUse)
+    {
+        setTree (node);
+    }
+
+    void sendValue (float value) override { timings.mapped ((int) value - 1); }
+
+protected:
+    void rebuildFromTree() override {}
+
+private:
+    Timings& timings;
 };
 
 struct ActingScene : SceneGate
@@ -151,8 +188,20 @@ void syncDeviceThread()
     mapping output holding the given output node. */
 struct Rig
 {
-    explicit Rig (const juce::ValueTree& outputNode)
+    Rig (const juce::ValueTree& outputNode, Timings& timingsToUse)
+        : timings (timingsToUse)
     {
+        // The measured output is the real one; the speech kind stands in for the stamp.
+        MappingOutput::setOutputFactory (
+            [this] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
+            {
+                if (kind == MappingOutput::speech)
+                    return std::make_shared<StampingOutput> (node, timings);
+
+                return createOutputDevice (node);
+            });
+        transport.timings = &timings;
+
         DeviceManager::registerDeviceType (TestDevice::typeName.toString(), "Test Device",
                                            [] (const juce::ValueTree& n) { return std::make_shared<TestDevice> (n); });
         juce::ValueTree deviceNode (ModelIds::DEVICE);
@@ -176,6 +225,7 @@ struct Rig
         input = MappingInput::create (inputNode, &scene);
 
         juce::ValueTree mappingOutputNode (ModelIds::MAPPINGOUTPUT);
+        mappingOutputNode.appendChild (juce::ValueTree (OutputIds::SPEECHOUTPUT), nullptr);
         mappingOutputNode.appendChild (outputNode, nullptr);
         output = std::make_shared<MappingOutput> (mappingOutputNode);
         input->connectOutput (output, 0);
@@ -194,13 +244,13 @@ struct Rig
         transport.device = nullptr;
         DeviceManager::deleteInstance();
         pump (10);
+        MappingOutput::setOutputFactory ({});
     }
 
     /** Sends value i at start + i ms from a thread of its own while the
         message thread runs, then waits up to two seconds for the stragglers. */
-    void run (Timings& timings)
+    void run()
     {
-        transport.timings = &timings;
         std::atomic<bool> sent{false};
         std::thread sender (
             [&]
@@ -233,6 +283,7 @@ struct Rig
         sender.join();
     }
 
+    Timings& timings;
     ActingScene scene;
     OscReceiver receiver;
     PitchReceiver transport;
@@ -251,8 +302,8 @@ void DatagramToOscDatagram (benchmark::State& state)
             juce::ValueTree node (OutputIds::OSCOUTPUT);
             node.setProperty (OutputIds::AddressPattern, "/bench $", nullptr)
                 .setProperty (OutputIds::SendPort, catcher.getPort(), nullptr);
-            Rig rig (node);
-            rig.run (timings);
+            Rig rig (node, timings);
+            rig.run();
         }
 
         timings.report (state);
@@ -274,8 +325,8 @@ void DatagramToVirtualPortBytes (benchmark::State& state)
 
             juce::ValueTree node (OutputIds::MIDIOUTPUT);
             node.setProperty (OutputIds::MessageType, (int) MidiOutputDevice::PitchBend, nullptr);
-            Rig rig (node);
-            rig.run (timings);
+            Rig rig (node, timings);
+            rig.run();
         }
 
         timings.report (state);
