@@ -67,6 +67,9 @@ struct Rig
     {
         network.retargetBasePort = setup.computerPort - UdpBoardSetup::boardLastByte;
         NgimuGlove::setBoardNetwork (network);
+        // The device manager's connect must not scan the machine's networks and ports:
+        // the bench connects the glove to its fake board itself.
+        NgimuGlove::setGloveFinder ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
         NgimuGlove::registerDeviceType();
         setup.board->setAnswer ("/glove/left", OscMessage ("/glove/left", true));
 
@@ -115,6 +118,7 @@ struct Rig
         DeviceManager::deleteInstance();
         MappingOutput::setOutputFactory ({});
         NgimuGlove::setBoardNetwork ({});
+        NgimuGlove::setGloveFinder ({});
     }
 
     void sync()
