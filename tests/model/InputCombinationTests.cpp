@@ -312,9 +312,9 @@ TEST_F (CombinationTest, RemovingTheDeviceLeavesTheCombinationInvalid)
     EXPECT_TRUE ((bool) node[ModelIds::Valid]);
 
     stopDevice();
+    // The removal reaches the combination through both threads: wait for it.
+    EXPECT_TRUE (pumpUntil ([&] { return !(bool) node[ModelIds::Valid]; }));
     sync();
-    sync();
-    EXPECT_FALSE ((bool) node[ModelIds::Valid]);
     EXPECT_EQ (combination->getNumIdentifiers(), 0);
 }
 

@@ -40,7 +40,9 @@ struct InstrumentThreads : InstrumentTest
         settle();
     }
 
-    /** Moves the port's clock on in small steps until everything queued has come out. */
+    /** Moves the port's clock on in small steps until everything queued has
+        come out. Time stands still while a message is due and not yet taken,
+        so however slowly the port's thread runs, nothing falls late. */
     void drain()
     {
         auto& port = *midi->getVirtualPort();
@@ -48,6 +50,12 @@ struct InstrumentThreads : InstrumentTest
 
         while (steppedClock.nowMs() < endMs)
         {
+            ASSERT_TRUE (pumpUntil (
+                [&]
+                {
+                    double dueMs = 0.0;
+                    return !port.getNextDueMs (dueMs) || dueMs > (double) steppedClock.nowMs();
+                }));
             steppedClock.advance (5);
             port.notify();
             pumpFor (1);
