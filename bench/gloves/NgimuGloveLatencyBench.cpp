@@ -2,6 +2,7 @@
 // from a quaternion datagram leaving the board to its pitch reaching a mapping
 // output, and the message rate one glove handles without dropping a value.
 
+#include "common/JuceBenchmarkMain.h"
 #include "common/SampleSummary.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
@@ -251,13 +252,5 @@ BENCHMARK (BM_SustainedMessageRate)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zarvin::bench::runBenchmarksWithJuce (argc, argv);
 }
