@@ -1,5 +1,4 @@
 #include "SceneTestFixture.h"
-#include "model/ProjectFiles.h"
 
 #include <thread>
 
@@ -38,15 +37,7 @@ struct EndToEnd : SceneTest
         b.appendChild (makeSceneNode(), nullptr);
         managerNode.appendChild (b, nullptr);
 
-        juce::ValueTree project (ModelIds::ZARVIN);
-        project.appendChild (managerNode, nullptr);
-
-        // The project loader hands the arrangement manager its node.
-        ProjectFiles::setLoadTargets ({{}, &ArrangementManager::bindProject});
-        root = ProjectFiles::loadProject (project);
-        ProjectFiles::setLoadTargets ({});
-        arrangements = ArrangementManager::getInstance();
-        sync();
+        arrangements = &loadProjectWith (managerNode);
     }
 
     Arrangement& arrangement() { return arrangements->getArrangement(); }

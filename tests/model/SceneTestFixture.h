@@ -3,6 +3,7 @@
 #include "MappingTestFixture.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
+#include "model/ProjectFiles.h"
 #include "model/Scene.h"
 #include "model/SoloManager.h"
 #include "outputs/OutputDeviceFactory.h"
@@ -138,6 +139,19 @@ struct SceneTest : MappingChainTest
         root = juce::ValueTree (ModelIds::ZARVIN);
         root.appendChild (arrangementManagerNode, nullptr);
         ArrangementManager::bindProject (arrangementManagerNode);
+        sync();
+        return *ArrangementManager::getInstance();
+    }
+
+    /** The same through the project loader, which hands the arrangement
+        manager its node as opening a project does. */
+    ArrangementManager& loadProjectWith (const juce::ValueTree& arrangementManagerNode)
+    {
+        juce::ValueTree project (ModelIds::ZARVIN);
+        project.appendChild (arrangementManagerNode, nullptr);
+        ProjectFiles::setLoadTargets ({{}, &ArrangementManager::bindProject});
+        root = ProjectFiles::loadProject (project);
+        ProjectFiles::setLoadTargets ({});
         sync();
         return *ArrangementManager::getInstance();
     }

@@ -1,5 +1,4 @@
 #include "InstrumentTestFixture.h"
-#include "model/ProjectFiles.h"
 
 using namespace zarvin::test;
 
@@ -63,13 +62,7 @@ struct InstrumentArrangements : InstrumentTest
         b.appendChild (makeSceneNode(), nullptr);
         managerNode.appendChild (b, nullptr);
 
-        juce::ValueTree project (ModelIds::ZARVIN);
-        project.appendChild (managerNode, nullptr);
-        ProjectFiles::setLoadTargets ({{}, &ArrangementManager::bindProject});
-        root = ProjectFiles::loadProject (project);
-        ProjectFiles::setLoadTargets ({});
-        arrangements = ArrangementManager::getInstance();
-        sync();
+        arrangements = &loadProjectWith (managerNode);
     }
 
     juce::ValueTree instrumentNode (int index)
