@@ -23,4 +23,5 @@ endif()
 
 add_library(zarvin_warnings INTERFACE)
 target_compile_options(zarvin_warnings INTERFACE
-    -Wall -Wextra -Wno-unused-parameter -Wshadow=local)
+    -Wall -Wextra -Wno-unused-parameter
+    $<IF:$<CXX_COMPILER_ID:GNU>,-Wshadow=local,-Wshadow-uncaptured-local>)

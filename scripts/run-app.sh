@@ -4,6 +4,6 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 zarvin_install_missing_packages
-zarvin_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-zarvin_build build --target Zarvin
-exec ./build/Zarvin "$@"
+zarvin_configure build-app -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIN_BUILD_TESTS=OFF -DZARVIN_BUILD_BENCH=OFF
+zarvin_build build-app --target Zarvin
+exec ./build-app/Zarvin "$@"

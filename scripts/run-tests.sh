@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit
-# suites, the window suites under Xvfb, the threaded suites under
-# ThreadSanitizer and the fuzz targets for a bounded time.
+# Installs what is missing, builds everything and runs every test.
+#
+# The program is compiled twice:
+#  - build: clang with AddressSanitizer and UndefinedBehaviorSanitizer, the
+#    library coverage-instrumented for libFuzzer. It runs the unit suites, the
+#    window suites under Xvfb and each fuzz target for a bounded time, and
+#    builds the benchmarks (not run here).
+#  - build-tsan: g++ with ThreadSanitizer, for the threaded suites.
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
@@ -10,24 +15,24 @@ export ZARVIN_LOOPBACK_ONLY=1
 
 zarvin_install_missing_packages
 jobs="$(zarvin_jobs)"
+status=0
 
-zarvin_configure build
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+CC=clang CXX=clang++ zarvin_configure build -DZARVIN_SANITIZER=address -DZARVIN_BUILD_FUZZ=ON
 zarvin_build build
 
-status=0
 ctest --test-dir build --output-on-failure -j "$jobs" -LE gui || status=1
-xvfb-run -a ctest --test-dir build --output-on-failure -j "$jobs" -L gui || status=1
+xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build --output-on-failure -j "$jobs" -L gui || status=1
+bash fuzz/run-all.sh build || status=1
 
-if [ "${ZARVIN_SKIP_SANITIZERS:-0}" != 1 ]; then
+if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
     zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF
     zarvin_build build-tsan --target zarvin_threaded_tests
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded || status=1
-
-    CC=clang CXX=clang++ zarvin_configure build-fuzz -DZARVIN_BUILD_FUZZ=ON -DZARVIN_SANITIZER=address \
-        -DZARVIN_BUILD_TESTS=OFF -DZARVIN_BUILD_BENCH=OFF
-    zarvin_build build-fuzz --target zarvin_fuzzers
-    bash fuzz/run-all.sh build-fuzz || status=1
 fi
 
 exit $status

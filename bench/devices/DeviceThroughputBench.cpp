@@ -3,9 +3,9 @@
 
 #include "common/JuceBenchmarkMain.h"
 #include "common/SampleSummary.h"
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
-#include "model/ModelIds.h"
 #include "support/TestDevice.h"
 
 #include <benchmark/benchmark.h>

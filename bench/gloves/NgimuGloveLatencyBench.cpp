@@ -4,6 +4,7 @@
 
 #include "common/JuceBenchmarkMain.h"
 #include "common/SampleSummary.h"
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/FakeNgimuBoard.h"
@@ -12,7 +13,6 @@
 #include "model/InputCombination.h"
 #include "model/MappingInput.h"
 #include "model/MappingOutput.h"
-#include "model/ModelIds.h"
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
 #include "support/MessageLoop.h"

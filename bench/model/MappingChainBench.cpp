@@ -3,12 +3,12 @@
 // mapping output (gates) -> output device.
 
 #include "common/SampleSummary.h"
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "model/InputCombination.h"
 #include "model/MappingInput.h"
 #include "model/MappingOutput.h"
-#include "model/ModelIds.h"
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
 #include "support/TestDevice.h"

@@ -10,13 +10,13 @@
 #include "OutputCatchers.h"
 #include "common/JuceBenchmarkMain.h"
 #include "common/SampleSummary.h"
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "devices/OscReceiver.h"
 #include "model/InputCombination.h"
 #include "model/MappingInput.h"
 #include "model/MappingOutput.h"
-#include "model/ModelIds.h"
 #include "model/SceneGate.h"
 #include "outputs/MidiOutputDevice.h"
 #include "outputs/MidiOutputManager.h"
@@ -220,8 +220,8 @@ struct Rig
         juce::ValueTree inputNode (ModelIds::MAPPINGINPUT);
         inputNode.setProperty (ModelIds::OutputMin, 0.0, nullptr);
         inputNode.setProperty (ModelIds::OutputMax, (double) indexScale, nullptr);
-        InputCombination::addInput (inputNode.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr),
-                                    deviceId, TestDevice::typeName.toString(), "Pitch", toInt (InputType::movement));
+        InputCombination::addInput (inputNode.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr), deviceId,
+                                    TestDevice::typeName.toString(), "Pitch", toInt (InputType::movement));
         input = MappingInput::create (inputNode, &scene);
 
         juce::ValueTree mappingOutputNode (ModelIds::MAPPINGOUTPUT);

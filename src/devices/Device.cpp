@@ -1,7 +1,7 @@
 #include "devices/Device.h"
 
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
-#include "model/ModelIds.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/PropertyOwner.h"
 #include "devices/DeviceInput.h"
 #include "devices/DeviceInputValueFifo.h"
 #include "devices/DeviceOutputDescription.h"
-#include "model/PropertyOwner.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/InputType.h"
+#include "core/InputType.h"
 
 #include <cstdint>
 

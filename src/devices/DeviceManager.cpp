@@ -1,10 +1,11 @@
 #include "devices/DeviceManager.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
+#include "core/MissingHook.h"
+
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
-#include "gloves/NgimuGloveScanner.h"
-#include "model/ModelIds.h"
-#include "outputs/MidiOutputManager.h"
+#include <juce_audio_devices/juce_audio_devices.h>
 
 namespace
 {
@@ -56,6 +57,12 @@ DeviceTypeTable& deviceTypes()
 DeviceManager::DeviceReferenceHooks& referenceHooks()
 {
     static DeviceManager::DeviceReferenceHooks hooks;
+    return hooks;
+}
+
+DeviceManager::ServiceHooks& serviceHooks()
+{
+    static DeviceManager::ServiceHooks hooks;
     return hooks;
 }
 
@@ -152,7 +159,9 @@ DeviceManager::DeviceManager()
 
 DeviceManager::~DeviceManager()
 {
-    NgimuGloveHelpers::Scanner::releaseInstance();
+    if (const auto& release = serviceHooks().releaseSharedServices)
+        release();
+
     stopThread (-1);
     Device::setDeviceListSource (nullptr);
     state.removeListener (this);
@@ -195,6 +204,11 @@ void DeviceManager::setDeviceReferenceHooks (DeviceReferenceHooks hooks)
     referenceHooks() = std::move (hooks);
 }
 
+void DeviceManager::setServiceHooks (ServiceHooks hooks)
+{
+    serviceHooks() = std::move (hooks);
+}
+
 void DeviceManager::setProjectHooks (ProjectHooks hooks)
 {
     projectHooks() = std::move (hooks);
@@ -218,7 +232,15 @@ void DeviceManager::postMidiOutputList()
     for (const auto& device : juce::MidiOutput::getAvailableDevices())
         names.add (device.name);
 
-    callOnDeviceThread ([names] { MidiOutputManager::updateAvailableOutputsOfInstance (names); });
+    const auto receiver = serviceHooks().midiOutputsListed;
+
+    if (!receiver)
+    {
+        reportMissingHook ("the MIDI output list hook");
+        return;
+    }
+
+    callOnDeviceThread ([receiver, names] { receiver (names); });
 }
 
 bool DeviceManager::post (Job&& job, bool mayDrop)

@@ -64,6 +64,19 @@ public:
     };
     static void setProjectHooks (ProjectHooks hooks);
 
+    /** The services above the device framework that it hands work to; the
+        program's composition root installs these. */
+    struct ServiceHooks
+    {
+        /** On the "DeviceManager" thread, with the names of the system's MIDI
+            outputs (the MIDI output manager's availability step). */
+        std::function<void (const juce::StringArray& names)> midiOutputsListed;
+        /** From the destructor, before the thread stops: releases the program-wide
+            helpers of device families (glove scanner, phone discoverer, micro:bit registry). */
+        std::function<void()> releaseSharedServices;
+    };
+    static void setServiceHooks (ServiceHooks hooks);
+
     //==============================================================================
     /** Any thread. Queues a job for the "DeviceManager" thread; when 4095
         jobs wait already it is dropped and false is returned. */
@@ -76,7 +89,8 @@ public:
     int getNumWaitingJobs() const noexcept;
 
     /** Message thread. Reads the names of the system's MIDI outputs and posts
-        a job that hands them to MidiOutputManager::updateAvailableOutputs. */
+        a job that hands them to the midiOutputsListed hook (the MIDI output
+        manager's updateAvailableOutputs). */
     void postMidiOutputList();
 
     /** Sleeps 1 ms at a time until no job waits. */

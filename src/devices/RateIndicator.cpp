@@ -1,10 +1,10 @@
 #include "devices/RateIndicator.h"
 
 RateIndicator::RateIndicator (int numChannelsToUse, juce::StringArray names)
-    : numChannels (juce::jmax (0, numChannelsToUse)),
-      counts (new std::atomic<int>[(size_t) juce::jmax (1, numChannels)]),
-      rateHistories ((size_t) numChannels),
-      channelNames (std::move (names))
+    : numChannels (juce::jmax (0, numChannelsToUse))
+    , counts (new std::atomic<int>[(size_t) juce::jmax (1, numChannels)])
+    , rateHistories ((size_t) numChannels)
+    , channelNames (std::move (names))
 {
     for (int i = 0; i < numChannels; ++i)
     {

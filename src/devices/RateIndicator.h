@@ -19,7 +19,7 @@ public:
     /** The last 256 rates in a ring; position is the slot written next. */
     struct History
     {
-        float values[historySize] {};
+        float values[historySize]{};
         uint8_t position = 0;
 
         void push (float value) noexcept { values[position++] = value; }

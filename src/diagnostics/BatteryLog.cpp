@@ -1,6 +1,6 @@
 #include "diagnostics/BatteryLog.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "diagnostics/HtmlText.h"
 #include "diagnostics/ReportFile.h"
 
@@ -41,7 +41,7 @@ juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
 {
     const auto file = folder.getChildFile (fileName);
 
-    if (! file.isAChildOf (folder) || file.getFileName() != fileName)
+    if (!file.isAChildOf (folder) || file.getFileName() != fileName)
         return {};
 
     return file;
@@ -63,7 +63,7 @@ BatteryLog::BatteryLog (NgimuGlove* owningGlove)
 
 void BatteryLog::addSample (float percentage, float minutesRemaining, float voltage, float current, bool isCharging)
 {
-    addSample ({ percentage, minutesRemaining, voltage, current, isCharging, juce::Time::currentTimeMillis() });
+    addSample ({percentage, minutesRemaining, voltage, current, isCharging, juce::Time::currentTimeMillis()});
 }
 
 void BatteryLog::addSample (const BatterySample& sample)
@@ -78,13 +78,13 @@ juce::String BatteryLog::makeReportName (juce::Time now)
 
 juce::String BatteryLog::formatClockText (juce::int64 timeMs)
 {
-    static const char* const months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const juce::Time time (timeMs);
-    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear())
-           + " " + juce::String (time.getHoursInAmPmFormat()) + ":"
-           + juce::String (time.getMinutes()).paddedLeft ('0', 2) + ":"
-           + juce::String (time.getSeconds()).paddedLeft ('0', 2) + (time.isAfternoon() ? "pm" : "am");
+    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear()) +
+           " " + juce::String (time.getHoursInAmPmFormat()) + ":" +
+           juce::String (time.getMinutes()).paddedLeft ('0', 2) + ":" +
+           juce::String (time.getSeconds()).paddedLeft ('0', 2) + (time.isAfternoon() ? "pm" : "am");
 }
 
 juce::String BatteryLog::formatGeneral (double value)
@@ -102,10 +102,8 @@ juce::String BatteryLog::createCsv() const
     {
         csv << formatClockText (sample.timeMs) << ","
             << formatGeneral ((double) (sample.timeMs - samples.front().timeMs) * 0.001) << ","
-            << formatGeneral (sample.voltage) << ","
-            << formatGeneral (sample.percentage) << ","
-            << formatGeneral (sample.current) << ","
-            << (sample.isCharging ? "1" : "0") << ","
+            << formatGeneral (sample.voltage) << "," << formatGeneral (sample.percentage) << ","
+            << formatGeneral (sample.current) << "," << (sample.isCharging ? "1" : "0") << ","
             << formatGeneral (sample.minutesRemaining) << "\r\n";
     }
 
@@ -181,7 +179,10 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
          << "                    <b>Operating System:</b> " << escape (juce::SystemStats::getOperatingSystemName())
          << "<br>\n"
          << "                    <b>Connection Type:</b> "
-         << (glove.connectionState == 1 ? "WiFi" : glove.connectionState == 2 ? "USB" : "Unknown") << "<br>\n"
+         << (glove.connectionState == 1   ? "WiFi"
+             : glove.connectionState == 2 ? "USB"
+                                          : "Unknown")
+         << "<br>\n"
          << "                </p>\n"
          << "            </div>\n"
          << "        </div>\n"
@@ -225,9 +226,10 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
          << "Chart.defaults.global.elements.point.radius = 0;\n"
          << "Chart.defaults.global.legend.display = false;\n";
 
-    writeLineChart (html, minutes, voltage, "voltage-graph", "Battery: Voltage", "Volts",
-                    juce::Colour (37, 205, 189), false);
-    writeLineChart (html, minutes, current, "current-graph", "Battery: Current", "mA", juce::Colour (255, 165, 0), true);
+    writeLineChart (html, minutes, voltage, "voltage-graph", "Battery: Voltage", "Volts", juce::Colour (37, 205, 189),
+                    false);
+    writeLineChart (html, minutes, current, "current-graph", "Battery: Current", "mA", juce::Colour (255, 165, 0),
+                    true);
     writeLineChart (html, minutes, charging, "charging-graph", "Battery: Charging State", {},
                     juce::Colour (255, 105, 180), false);
 
@@ -248,9 +250,13 @@ void BatteryLog::writeLineChart (juce::String& html, const std::vector<float>& m
     const auto dataset = [] (const juce::String& data, const juce::String& rgb)
     {
         return "{\n"
-               "            data: [" + data + "],\n"
+               "            data: [" +
+               data +
+               "],\n"
                "            fill: false,\n"
-               "            borderColor: \"rgb(" + rgb + ")\",\n"
+               "            borderColor: \"rgb(" +
+               rgb +
+               ")\",\n"
                "            lineTension: 0.1\n"
                "        }";
     };
@@ -278,14 +284,15 @@ void BatteryLog::writeLineChart (juce::String& html, const std::vector<float>& m
         ++averageCount;
     }
 
-    const auto rgb = juce::String (colour.getRed()) + ", " + juce::String (colour.getGreen()) + ", "
-                     + juce::String (colour.getBlue());
+    const auto rgb = juce::String (colour.getRed()) + ", " + juce::String (colour.getGreen()) + ", " +
+                     juce::String (colour.getBlue());
 
     html << "new Chart(document.getElementById(\"" << canvasId << "\"), {\n"
          << "    type: 'line',\n"
          << "    data: {\n"
          << "        labels: [" << labels.joinIntoString (", ") << "],\n"
-         << "        datasets: [" << (withAverage && averageCount >= 2 ? dataset (averagePoints, "0, 0, 0") + "," : juce::String())
+         << "        datasets: ["
+         << (withAverage && averageCount >= 2 ? dataset (averagePoints, "0, 0, 0") + "," : juce::String())
          << dataset (points.joinIntoString (", "), rgb) << "]\n"
          << "    },\n"
          << "    options: {\n"
@@ -359,9 +366,10 @@ juce::File BatteryLog::saveReport (const GloveDetails& glove, float batteryHealt
     if (target == juce::File())
         return {};
 
-    if (! ReportFile::replaceWith (target, zip.getData(), zip.getSize()))
+    if (!ReportFile::replaceWith (target, zip.getData(), zip.getSize()))
     {
-        DialogService::showNotice ("Battery Report", "The battery report could not be saved to " + target.getFullPathName(),
+        DialogService::showNotice ("Battery Report",
+                                   "The battery report could not be saved to " + target.getFullPathName(),
                                    DialogService::Icon::WarningIcon);
         return {};
     }

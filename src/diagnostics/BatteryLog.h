@@ -1,7 +1,7 @@
 #pragma once
 
 #include "diagnostics/BatterySample.h"
-#include "gloves/NgimuGloveInfo.h"
+#include "diagnostics/GloveIdentity.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -20,8 +20,8 @@ public:
     {
         bool rightHand = false;
         juce::String serialNumber;
-        int connectionState = 0;         // 1 Wi-Fi, 2 USB, anything else unknown
-        NgimuGloveHelpers::GloveInfo info; // of the last connection; listed only when complete
+        int connectionState = 0; // 1 Wi-Fi, 2 USB, anything else unknown
+        GloveIdentity info;      // of the last connection; listed only when complete
     };
 
     /** Passed for a battery health or charge-cycle count the board did not give. */

@@ -7,9 +7,9 @@
 ConnectionAnalyser::ConnectionAnalyser (Device* ownerDevice)
     : owner (ownerDevice)
 {
-    statistics[packetRate] = { true, true, 0.0f, "Packet Rate", "Hz" };
-    statistics[packetIntervalJitter] = { true, false, 50.0f, "Packet Interval Jitter", {} };
-    statistics[packetSequenceDivergence] = { false, true, 0.0f, "Packet Sequence Divergence", {} };
+    statistics[packetRate] = {true, true, 0.0f, "Packet Rate", "Hz"};
+    statistics[packetIntervalJitter] = {true, false, 50.0f, "Packet Interval Jitter", {}};
+    statistics[packetSequenceDivergence] = {false, true, 0.0f, "Packet Sequence Divergence", {}};
 }
 
 ConnectionAnalyser::~ConnectionAnalyser()
@@ -19,7 +19,7 @@ ConnectionAnalyser::~ConnectionAnalyser()
 
 std::shared_ptr<StreamAnalyser> ConnectionAnalyser::addStream (const std::string& name, float expectedRate)
 {
-    jassert (! isTimerRunning()); // the stream list is read without a lock once sampling runs
+    jassert (!isTimerRunning()); // the stream list is read without a lock once sampling runs
     streams.push_back (std::make_shared<StreamAnalyser> (name, expectedRate));
     return streams.back();
 }
@@ -56,7 +56,7 @@ juce::int64 ConnectionAnalyser::getTimestamp (int k) const noexcept
 
 void ConnectionAnalyser::sampleAt (juce::int64 ticks, juce::int64 wallClockMs)
 {
-    if (! hasTicked)
+    if (!hasTicked)
     {
         hasTicked = true;
         lastTick = ticks;
@@ -129,7 +129,7 @@ juce::String ConnectionAnalyser::makeCsvFileName (juce::Time now) const
     // chosen folder, and no control character may go into the name.
     juce::String legal;
 
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    for (auto p = name.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 

@@ -87,7 +87,7 @@ private:
     void timerCallback() override;
 
     int timestampIndex = 0;
-    juce::int64 timestampsMs[historySize] {};
+    juce::int64 timestampsMs[historySize]{};
     Device* const owner;
     std::vector<std::shared_ptr<StreamAnalyser>> streams;
     juce::int64 lastTick = 0;

@@ -24,10 +24,9 @@ int64_t PacketSequenceCounter::addSequenceNumber (uint64_t number) noexcept
     const auto step = (int) (magnitude < intMax ? magnitude : intMax);
 
     auto total = divergence.load (std::memory_order_relaxed);
-    while (! divergence.compare_exchange_weak (total,
-                                               total > std::numeric_limits<int>::max() - step ? std::numeric_limits<int>::max()
-                                                                                             : total + step,
-                                               std::memory_order_relaxed))
+    while (!divergence.compare_exchange_weak (
+        total, total > std::numeric_limits<int>::max() - step ? std::numeric_limits<int>::max() : total + step,
+        std::memory_order_relaxed))
     {
     }
 

@@ -30,8 +30,8 @@ public:
 
 private:
     uint64_t lastNumber = 0;
-    std::array<uint64_t, historySize> history {};
+    std::array<uint64_t, historySize> history{};
     int writeIndex = 0;
     int count = 0;
-    std::atomic<int> divergence { 0 };
+    std::atomic<int> divergence{0};
 };

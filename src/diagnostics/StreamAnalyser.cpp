@@ -11,8 +11,8 @@ float sanitisedRate (float expectedRate) noexcept
 } // namespace
 
 StreamAnalyser::StreamAnalyser (const std::string& streamName, float expectedRate)
-    : name (juce::String::fromUTF8 (streamName.c_str())),
-      updatePeriod ((int) juce::jmin (sanitisedRate (expectedRate), 1.0e9f))
+    : name (juce::String::fromUTF8 (streamName.c_str()))
+    , updatePeriod ((int) juce::jmin (sanitisedRate (expectedRate), 1.0e9f))
 {
     const auto expectedIntervalMs = 1000.0f / sanitisedRate (expectedRate);
     for (auto& interval : intervalsMs)

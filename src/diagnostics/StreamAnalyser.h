@@ -18,12 +18,12 @@ public:
         writeIndex = (writeIndex + 1) % N;
     }
 
-    T get (int k) const noexcept { return juce::isPositiveAndBelow (k, N) ? data[(writeIndex + k) % N] : T {}; }
+    T get (int k) const noexcept { return juce::isPositiveAndBelow (k, N) ? data[(writeIndex + k) % N] : T{}; }
 
     /** The largest of elements from..to (both included), never below 0; 0 when from > to. */
     T getMaximum (int from, int to) const noexcept
     {
-        T result {};
+        T result{};
         for (int k = juce::jmax (0, from); k <= juce::jmin (N - 1, to); ++k)
             result = juce::jmax (result, get (k));
         return result;
@@ -34,7 +34,7 @@ public:
 
 private:
     int writeIndex = 0;
-    T data[N] {};
+    T data[N]{};
 };
 
 using StatisticHistory = CircularBuffer<float, 7200>;
@@ -73,8 +73,8 @@ private:
     void updateJitter() noexcept;
 
     const juce::String name;
-    std::atomic<int> packetCount { 0 };
-    std::atomic<float> rate { 0.0f };
+    std::atomic<int> packetCount{0};
+    std::atomic<float> rate{0.0f};
     StatisticHistory rateHistory;
     StatisticHistory jitterHistory;
     int64_t lastPacketTimeNs = 0;
@@ -82,7 +82,7 @@ private:
     float intervalsMs[numIntervals];
     uint64_t packetsSeen = 0;
     const int updatePeriod;
-    std::atomic<float> jitter { 0.0f };
+    std::atomic<float> jitter{0.0f};
 
     JUCE_DECLARE_NON_COPYABLE (StreamAnalyser)
 };

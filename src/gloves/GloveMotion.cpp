@@ -1,6 +1,6 @@
 #include "gloves/GloveMotion.h"
 
-#include "model/InputType.h"
+#include "core/InputType.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "gloves/NgimuDiscoverer.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "devices/OscSerial.h"
 #include "devices/OscSocket.h"
 #include "devices/OscUdpSender.h"

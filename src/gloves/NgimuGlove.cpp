@@ -1,6 +1,6 @@
 #include "gloves/NgimuGlove.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"

@@ -1,6 +1,6 @@
 #include "gloves/NgimuGloveChooser.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 
 namespace NgimuGloveHelpers
 {

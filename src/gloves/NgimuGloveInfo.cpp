@@ -1,6 +1,6 @@
 #include "gloves/NgimuGloveInfo.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "gloves/NgimuConnection.h"
 #include "gloves/NgimuDiscoverer.h"
 
@@ -20,12 +20,6 @@ const OscArgument* textAnswer (const OscMessage& answer, const char* address)
     return &answer.arguments[0];
 }
 } // namespace
-
-bool GloveInfo::isComplete() const
-{
-    return name.isNotEmpty() && serialNumber.isNotEmpty() && firmware.isNotEmpty() && hardware.isNotEmpty() &&
-           bootloader.isNotEmpty() && wifiFirmware.isNotEmpty() && gloveFirmware.isNotEmpty() && hand.isNotEmpty();
-}
 
 juce::String textFromBoard (const std::string& bytes)
 {

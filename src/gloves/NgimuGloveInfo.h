@@ -1,5 +1,6 @@
 #pragma once
 
+#include "diagnostics/GloveIdentity.h"
 #include "gloves/NgimuBoardNetwork.h"
 #include "gloves/NgimuConnectionSettings.h"
 
@@ -9,20 +10,9 @@ namespace NgimuGloveHelpers
 {
 
 /** A found glove: how to reach its board and what the board says it is. */
-struct GloveInfo
+struct GloveInfo : GloveIdentity
 {
     NgimuHelpers::ConnectionSettings settings; // as discovered; the receive port as retargeting set it
-    juce::String name;                         // "/name"
-    juce::String serialNumber;                 // "/serialnumber"
-    juce::String firmware;                     // "/firmware"
-    juce::String hardware;                     // "/hardware"
-    juce::String bootloader;                   // "/bootloader"
-    juce::String wifiFirmware;                 // "/wifi/firmware"
-    juce::String gloveFirmware;                // "/glove/firmware": the flex sensor board's
-    juce::String hand;                         // "left", "right", or empty when unknown
-
-    /** All eight texts are known. */
-    bool isComplete() const;
 
     /** The longest text taken from a board; longer answers are cut. */
     static constexpr int maxTextLength = 256;

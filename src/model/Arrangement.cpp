@@ -1,8 +1,8 @@
 #include "model/Arrangement.h"
 
+#include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
 #include "model/ArrangementManager.h"
-#include "model/ModelIds.h"
 #include "model/SoloManager.h"
 #include "outputs/OutputDevice.h"
 #include "outputs/OutputIds.h"

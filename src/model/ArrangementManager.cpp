@@ -1,9 +1,9 @@
 #include "model/ArrangementManager.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
-#include "model/ModelIds.h"
 #include "model/Scene.h"
 #include "outputs/OutputDevice.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/PropertyOwner.h"
 #include "model/Arrangement.h"
 #include "model/MidiAssignment.h"
-#include "model/PropertyOwner.h"
 
 #include <map>
 #include <memory>

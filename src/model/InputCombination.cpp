@@ -1,11 +1,11 @@
 #include "model/InputCombination.h"
 
+#include "core/ModelIds.h"
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "model/MappingClock.h"
 #include "model/MappingJobs.h"
-#include "model/ModelIds.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/PropertyOwner.h"
 #include "devices/DeviceInput.h"
 #include "model/InputIdentifier.h"
-#include "model/PropertyOwner.h"
 
 #include <atomic>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "model/InputIdentifier.h"
 
+#include "core/ModelIds.h"
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
-#include "model/ModelIds.h"
 
 #include <juce_events/juce_events.h>
 

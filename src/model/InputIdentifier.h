@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/InputType.h"
-#include "model/PropertyOwner.h"
+#include "core/InputType.h"
+#include "core/PropertyOwner.h"
 
 #include <atomic>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "model/MappingInput.h"
 
+#include "core/ModelIds.h"
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "model/MappingClock.h"
 #include "model/MappingJobs.h"
 #include "model/MappingOutput.h"
-#include "model/ModelIds.h"
 #include "model/SceneGate.h"
 #include "model/SignalHistory.h"
 #include "model/UniqueIdGenerator.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/SafelyDeleted.h"
+#include "core/PropertyOwner.h"
+#include "core/SafelyDeleted.h"
 #include "model/InputCombination.h"
-#include "model/PropertyOwner.h"
 #include "model/RangeMapping.h"
 
 #include <atomic>

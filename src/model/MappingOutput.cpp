@@ -1,9 +1,9 @@
 #include "model/MappingOutput.h"
 
-#include "app/DialogService.h"
-#include "app/SettingsInterface.h"
+#include "core/DialogService.h"
+#include "core/ModelIds.h"
+#include "core/SettingsInterface.h"
 #include "model/MappingJobs.h"
-#include "model/ModelIds.h"
 #include "model/UniqueIdGenerator.h"
 #include "outputs/OutputDevice.h"
 #include "outputs/OutputDeviceFactory.h"

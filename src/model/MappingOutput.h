@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/PropertyOwner.h"
+#include "core/PropertyOwner.h"
 
 #include <atomic>
 #include <functional>

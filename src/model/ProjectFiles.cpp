@@ -1,8 +1,8 @@
 #include "model/ProjectFiles.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
+#include "core/ModelIds.h"
 #include "devices/TreeDefaults.h"
-#include "model/ModelIds.h"
 
 namespace ProjectFiles
 {

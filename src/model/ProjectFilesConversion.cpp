@@ -1,9 +1,9 @@
 // Tree conversions of ProjectFiles: device references of older versions and
 // projects of the older "ZARVINMODEL" format. Pure tree edits without undo.
 
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "gloves/DeviceOutputValue.h"
-#include "model/ModelIds.h"
 #include "model/ProjectFiles.h"
 
 namespace

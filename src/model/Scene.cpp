@@ -1,10 +1,10 @@
 #include "model/Scene.h"
 
+#include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
 #include "model/MappingInput.h"
 #include "model/MappingJobs.h"
 #include "model/MappingOutput.h"
-#include "model/ModelIds.h"
 
 namespace
 {

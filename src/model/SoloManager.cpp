@@ -1,7 +1,7 @@
 #include "model/SoloManager.h"
 
-#include "model/ModelIds.h"
-#include "model/PropertyOwner.h"
+#include "core/ModelIds.h"
+#include "core/PropertyOwner.h"
 #include "outputs/OutputIds.h"
 
 JUCE_IMPLEMENT_SINGLETON (SoloManager)

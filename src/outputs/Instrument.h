@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/PropertyOwner.h"
 #include "model/InputCombination.h"
-#include "model/PropertyOwner.h"
 #include "model/SceneGate.h"
 #include "model/SceneInstrument.h"
 #include "outputs/SoundingNotes.h"

@@ -1,6 +1,6 @@
 #include "outputs/MidiOutputDevice.h"
 
-#include "model/ModelIds.h"
+#include "core/ModelIds.h"
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OutputIds.h"
 

@@ -1,6 +1,6 @@
 #include "outputs/OscDestinationManager.h"
 
-#include "app/SettingsInterface.h"
+#include "core/SettingsInterface.h"
 #include "outputs/OutputIds.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "outputs/SceneSwitchOutputDevice.h"
 
+#include "core/ModelIds.h"
 #include "model/ArrangementManager.h"
-#include "model/ModelIds.h"
 #include "outputs/OutputIds.h"
 
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 #include "outputs/ZarvinOscControl.h"
 
+#include "core/ModelIds.h"
 #include "model/ArrangementManager.h"
-#include "model/ModelIds.h"
 
 #include <cmath>
 #include <string_view>

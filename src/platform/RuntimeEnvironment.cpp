@@ -8,7 +8,8 @@ namespace zarvin::platform
 
 bool isLoopbackOnly()
 {
-    static const bool loopbackOnly = [] {
+    static const bool loopbackOnly = []
+    {
         const char* value = std::getenv ("ZARVIN_LOOPBACK_ONLY");
         return value != nullptr && std::strcmp (value, "1") == 0;
     }();

@@ -1,6 +1,6 @@
 #include "ui/DrumHitPanelComponent.h"
 
-#include "app/HelpText.h"
+#include "core/HelpText.h"
 #include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 

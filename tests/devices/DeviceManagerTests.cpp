@@ -1,5 +1,5 @@
 #include "DeviceManagerFixture.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 
 #include <thread>
 

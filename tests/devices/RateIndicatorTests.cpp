@@ -7,33 +7,37 @@
 TEST (RateIndicator, UnnamedChannelsAreNumberedFromOne)
 {
     RateIndicator indicator (3);
-    EXPECT_EQ (indicator.getChannelNames(), juce::StringArray ({ "Rate 1", "Rate 2", "Rate 3" }));
+    EXPECT_EQ (indicator.getChannelNames(), juce::StringArray ({"Rate 1", "Rate 2", "Rate 3"}));
 }
 
 TEST (RateIndicator, GivenNamesAreKept)
 {
-    RateIndicator indicator (2, { "Flex Sensors", "IMU" });
-    EXPECT_EQ (indicator.getChannelNames(), juce::StringArray ({ "Flex Sensors", "IMU" }));
+    RateIndicator indicator (2, {"Flex Sensors", "IMU"});
+    EXPECT_EQ (indicator.getChannelNames(), juce::StringArray ({"Flex Sensors", "IMU"}));
     EXPECT_EQ (indicator.getRate (0), 0.0f);
     EXPECT_EQ (indicator.getTotalRate(), 0.0f);
 }
 
 TEST (RateIndicator, RatesAreCountsOverElapsedTime)
 {
-    struct Case { int counts0, counts1; double seconds; float rate0, rate1; };
+    struct Case
+    {
+        int counts0, counts1;
+        double seconds;
+        float rate0, rate1;
+    };
     const Case cases[] = {
-        { 50, 0, 1.0, 50.0f, 0.0f },
-        { 50, 100, 1.0, 50.0f, 100.0f },
-        { 50, 100, 0.5, 100.0f, 200.0f },
-        { 0, 0, 1.0, 0.0f, 0.0f },
-        { 101, 7, 1.01, 100.0f, 6.930693f },
+        {50, 0, 1.0, 50.0f, 0.0f}, {50, 100, 1.0, 50.0f, 100.0f},     {50, 100, 0.5, 100.0f, 200.0f},
+        {0, 0, 1.0, 0.0f, 0.0f},   {101, 7, 1.01, 100.0f, 6.930693f},
     };
 
     for (const auto& c : cases)
     {
         RateIndicator indicator (2);
-        for (int i = 0; i < c.counts0; ++i) indicator.countEvent (0);
-        for (int i = 0; i < c.counts1; ++i) indicator.countEvent (1);
+        for (int i = 0; i < c.counts0; ++i)
+            indicator.countEvent (0);
+        for (int i = 0; i < c.counts1; ++i)
+            indicator.countEvent (1);
         indicator.update (c.seconds);
 
         EXPECT_FLOAT_EQ (indicator.getRate (0), c.rate0) << c.counts0 << " in " << c.seconds;
@@ -108,20 +112,21 @@ TEST (RateIndicator, NoCountIsLostWhileAReceiveThreadCounts)
 {
     RateIndicator indicator (2);
     constexpr int perChannel = 20000;
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
 
-    std::thread receiver ([&]
-    {
-        for (int i = 0; i < perChannel; ++i)
+    std::thread receiver (
+        [&]
         {
-            indicator.countEvent (0);
-            indicator.countEvent (1);
-        }
-        done = true;
-    });
+            for (int i = 0; i < perChannel; ++i)
+            {
+                indicator.countEvent (0);
+                indicator.countEvent (1);
+            }
+            done = true;
+        });
 
     double total = 0.0;
-    while (! done)
+    while (!done)
     {
         indicator.update (1.0);
         total += indicator.getTotalRate();

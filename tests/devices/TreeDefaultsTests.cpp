@@ -1,6 +1,6 @@
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/TreeDefaults.h"
-#include "model/ModelIds.h"
 
 #include <gtest/gtest.h>
 

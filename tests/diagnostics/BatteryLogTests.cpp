@@ -13,8 +13,8 @@ struct TempFolder
 {
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zarvin-battery-test", {}, false) };
+    juce::File folder{juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("zarvin-battery-test", {}, false)};
 };
 } // namespace
 
@@ -42,10 +42,14 @@ TEST (BatteryLog, SamplesAreKeptInArrivalOrderWithTheirTime)
 
 TEST (BatteryLog, NumberAndTimeFormats)
 {
-    struct Case { double value; const char* text; };
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
-        { 3.7, "3.7" }, { 12.0, "12" }, { 0.25, "0.25" }, { 1234567.0, "1.23457e+06" },
-        { 0.00001, "1e-05" }, { 0.0001, "0.0001" }, { -150.0, "-150" }, { 123456.0, "123456" },
+        {3.7, "3.7"},       {12.0, "12"},       {0.25, "0.25"},   {1234567.0, "1.23457e+06"},
+        {0.00001, "1e-05"}, {0.0001, "0.0001"}, {-150.0, "-150"}, {123456.0, "123456"},
     };
     for (const auto& c : cases)
         EXPECT_EQ (BatteryLog::formatGeneral (c.value), c.text) << c.value;
@@ -60,20 +64,19 @@ TEST (BatteryLog, CsvHasOneRowPerSampleWithSecondsSinceTheFirst)
 {
     BatteryLog log (nullptr);
     const auto start = localMs (2021, 1, 3, 16, 5, 9);
-    log.addSample ({ 80.0f, 120.0f, 3.9f, -150.0f, false, start });
-    log.addSample ({ 79.5f, 118.5f, 3.85f, 210.25f, true, start + 2500 });
+    log.addSample ({80.0f, 120.0f, 3.9f, -150.0f, false, start});
+    log.addSample ({79.5f, 118.5f, 3.85f, 210.25f, true, start + 2500});
 
-    EXPECT_EQ (log.createCsv(),
-               "Time,Seconds Elapsed,Voltage,Percentage,Current,Charging,Minutes Remaining\r\n"
-               "3 Feb 2021 4:05:09pm,0,3.9,80,-150,0,120\r\n"
-               "3 Feb 2021 4:05:11pm,2.5,3.85,79.5,210.25,1,118.5\r\n");
+    EXPECT_EQ (log.createCsv(), "Time,Seconds Elapsed,Voltage,Percentage,Current,Charging,Minutes Remaining\r\n"
+                                "3 Feb 2021 4:05:09pm,0,3.9,80,-150,0,120\r\n"
+                                "3 Feb 2021 4:05:11pm,2.5,3.85,79.5,210.25,1,118.5\r\n");
 }
 
 TEST (BatteryLog, CsvFileReplacesAnOldOneAndStaysInItsFolder)
 {
     TempFolder temp;
     BatteryLog log (nullptr);
-    log.addSample ({ 50.0f, 60.0f, 3.7f, 0.0f, false, localMs (2021, 1, 3, 16, 5, 9) });
+    log.addSample ({50.0f, 60.0f, 3.7f, 0.0f, false, localMs (2021, 1, 3, 16, 5, 9)});
 
     const auto old = temp.folder.getChildFile ("battery report [x].csv");
     ASSERT_TRUE (old.replaceWithText ("old text that is longer than the new table, much longer, really much longer"));
@@ -84,7 +87,7 @@ TEST (BatteryLog, CsvFileReplacesAnOldOneAndStaysInItsFolder)
     ASSERT_TRUE (file.loadFileAsData (bytes));
     EXPECT_EQ (bytes.toString(), log.createCsv()); // UTF-8, no byte-order mark
 
-    for (const char* name : { "../escape", "sub/name" })
+    for (const char* name : {"../escape", "sub/name"})
         EXPECT_EQ (log.writeCsv (name, temp.folder), juce::File()) << name;
     EXPECT_FALSE (temp.folder.getParentDirectory().getChildFile ("escape.csv").exists());
 }

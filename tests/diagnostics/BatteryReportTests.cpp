@@ -1,4 +1,4 @@
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "diagnostics/BatteryLog.h"
 #include "diagnostics/HtmlText.h"
 #include "outputs/PrivateTempFolder.h"
@@ -206,7 +206,8 @@ TEST (BatteryReport, LinesLeftOutForMissingValues)
     EXPECT_TRUE (html.contains ("<b>Connection Type:</b> Unknown<br>"));
     EXPECT_TRUE (html.contains ("<b>Serial Number:</b> 0042-1234<br>"));
 
-    for (const char* absent : {"<b>Name:</b>", "<b>Firmware:</b>", "Quellar", "Battery Health Estimate", "Charge Cycles"})
+    for (const char* absent :
+         {"<b>Name:</b>", "<b>Firmware:</b>", "Quellar", "Battery Health Estimate", "Charge Cycles"})
         EXPECT_FALSE (html.contains (absent)) << absent;
 
     glove.connectionState = 2;

@@ -43,12 +43,16 @@ TEST (CircularBuffer, ReadsOldestFirstAndWraps)
 TEST (CircularBuffer, MaximumOverRanges)
 {
     CircularBuffer<float, 8> ring;
-    for (float v : { 3.0f, -1.0f, 7.0f, 2.0f, -5.0f, -6.0f, 1.0f, 4.0f })
+    for (float v : {3.0f, -1.0f, 7.0f, 2.0f, -5.0f, -6.0f, 1.0f, 4.0f})
         ring.push (v);
 
-    struct Case { int from, to; float expected; };
+    struct Case
+    {
+        int from, to;
+        float expected;
+    };
     const Case cases[] = {
-        { 0, 7, 7.0f }, { 3, 7, 4.0f }, { 4, 5, 0.0f }, { 5, 4, 0.0f }, { 2, 2, 7.0f }, { -3, 100, 7.0f },
+        {0, 7, 7.0f}, {3, 7, 4.0f}, {4, 5, 0.0f}, {5, 4, 0.0f}, {2, 2, 7.0f}, {-3, 100, 7.0f},
     };
     for (const auto& c : cases)
         EXPECT_EQ (ring.getMaximum (c.from, c.to), c.expected) << c.from << ".." << c.to;
@@ -62,27 +66,33 @@ TEST (StreamAnalyser, JitterIsComputedEveryUpdatePeriodPackets)
     // 49 packets, the first with no interval; intervals 40 ms against the expected 20.
     stream.packetReceivedAt (now);
     for (int i = 1; i < 49; ++i)
-        feed (stream, { 40.0 }, now);
+        feed (stream, {40.0}, now);
     EXPECT_EQ (stream.getJitter(), 0.0f);
 
-    feed (stream, { 40.0 }, now); // the 50th packet: 49 intervals of 40, 207 of 20
+    feed (stream, {40.0}, now); // the 50th packet: 49 intervals of 40, 207 of 20
     const double mean = (49.0 * 40.0 + 207.0 * 20.0) / 256.0;
     EXPECT_NEAR (stream.getJitter(), 40.0 / mean - 1.0, 1.0e-5);
 
     const auto atFifty = stream.getJitter();
     for (int i = 0; i < 49; ++i)
-        feed (stream, { 80.0 }, now);
+        feed (stream, {80.0}, now);
     EXPECT_EQ (stream.getJitter(), atFifty); // unchanged until packet 100
-    feed (stream, { 80.0 }, now);
+    feed (stream, {80.0}, now);
     EXPECT_GT (stream.getJitter(), atFifty);
 }
 
 TEST (StreamAnalyser, JitterOfIntervalPatterns)
 {
-    struct Case { const char* what; float expectedRate; double doubled; float jitter; };
+    struct Case
+    {
+        const char* what;
+        float expectedRate;
+        double doubled;
+        float jitter;
+    };
     const Case cases[] = {
-        { "exact expected rate", 100.0f, 0.0, 0.0f },
-        { "one interval twice the others", 100.0f, 1.0, (float) (2.0 / (257.0 / 256.0) - 1.0) },
+        {"exact expected rate", 100.0f, 0.0, 0.0f},
+        {"one interval twice the others", 100.0f, 1.0, (float) (2.0 / (257.0 / 256.0) - 1.0)},
     };
 
     for (const auto& c : cases)
@@ -93,15 +103,15 @@ TEST (StreamAnalyser, JitterOfIntervalPatterns)
         stream.packetReceivedAt (now);
         // 299 packets after the first, the last with a doubled interval: 300 is a multiple of 100.
         for (int i = 0; i < 298; ++i)
-            feed (stream, { interval }, now);
-        feed (stream, { interval * (1.0 + c.doubled) }, now);
+            feed (stream, {interval}, now);
+        feed (stream, {interval * (1.0 + c.doubled)}, now);
         EXPECT_NEAR (stream.getJitter(), c.jitter, 1.0e-5) << c.what;
     }
 }
 
 TEST (StreamAnalyser, RatesBelowOneAndSimultaneousPacketsStayFinite)
 {
-    for (float expected : { 0.0f, -5.0f, 0.5f, std::nanf ("") })
+    for (float expected : {0.0f, -5.0f, 0.5f, std::nanf ("")})
     {
         StreamAnalyser stream ("s", expected);
         for (int i = 0; i < 300; ++i)
@@ -131,15 +141,15 @@ TEST (ConnectionAnalyser, RegistersTheThreeStatistics)
 
     const auto& jitter = analyser->getStatistic (1);
     EXPECT_EQ (jitter.name, "Packet Interval Jitter");
-    EXPECT_TRUE (jitter.perStream && ! jitter.deviceTotal);
+    EXPECT_TRUE (jitter.perStream && !jitter.deviceTotal);
     EXPECT_EQ (jitter.minimumFullScale, 50.0f);
 
     const auto& divergence = analyser->getStatistic (2);
     EXPECT_EQ (divergence.name, "Packet Sequence Divergence");
-    EXPECT_TRUE (! divergence.perStream && divergence.deviceTotal);
+    EXPECT_TRUE (!divergence.perStream && divergence.deviceTotal);
 
     const auto& unknown = analyser->getStatistic (9);
-    EXPECT_TRUE (unknown.name.isEmpty() && ! unknown.perStream && ! unknown.deviceTotal);
+    EXPECT_TRUE (unknown.name.isEmpty() && !unknown.perStream && !unknown.deviceTotal);
 
     EXPECT_EQ (&analyser->getTotalBuffer (1), &analyser->getTotalBuffer (0));
     EXPECT_NE (&analyser->getTotalBuffer (2), &analyser->getTotalBuffer (0));
@@ -168,7 +178,7 @@ TEST (ConnectionAnalyser, FirstTickRecordsNothing)
 
     EXPECT_EQ (analyser->getTotalBuffer (0).getWriteIndex(), 0);
     EXPECT_EQ (stream->getBuffer (0).getWriteIndex(), 0);
-    for (int k : { 0, 7199 })
+    for (int k : {0, 7199})
     {
         EXPECT_EQ (analyser->getTotalBuffer (0).get (k), 0.0f);
         EXPECT_EQ (analyser->getTimestamp (k), 0);
@@ -185,10 +195,10 @@ TEST (ConnectionAnalyser, OneSecondSampleOfRatesDivergenceAndTime)
 
     int64_t now = 0;
     for (int i = 0; i < 47; ++i)
-        feed (*orientation, { 10.0 }, now);
+        feed (*orientation, {10.0}, now);
     for (int i = 0; i < 20; ++i)
-        feed (*flex, { 20.0 }, now);
-    for (uint64_t n : { 1u, 2u, 5u, 5u, 6u })
+        feed (*flex, {20.0}, now);
+    for (uint64_t n : {1u, 2u, 5u, 5u, 6u})
         analyser->addSequenceNumber (n);
 
     analyser->sampleAt (ticksForSeconds (2.0), 1612345678123);
@@ -246,23 +256,24 @@ TEST (ConnectionAnalyser, SamplingWhileTheReceiveThreadCountsLosesNoPacket)
     auto analyser = std::make_unique<ConnectionAnalyser> (nullptr);
     auto stream = analyser->addStream ("Orientation", 100.0f);
     constexpr int packets = 20000;
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
 
-    std::thread receiver ([&]
-    {
-        for (int i = 1; i <= packets; ++i)
+    std::thread receiver (
+        [&]
         {
-            stream->packetReceived();
-            analyser->addSequenceNumber ((uint64_t) i);
-        }
-        done = true;
-    });
+            for (int i = 1; i <= packets; ++i)
+            {
+                stream->packetReceived();
+                analyser->addSequenceNumber ((uint64_t) i);
+            }
+            done = true;
+        });
 
     // Every sample one second apart, so each rate is the packets of that sample.
     double total = 0.0;
     int second = 0;
     analyser->sampleAt (0, 0);
-    while (! done)
+    while (!done)
     {
         ++second;
         analyser->sampleAt (ticksForSeconds (second), second);

@@ -23,14 +23,14 @@ TEST (PacketSequenceCounter, GapsAndDivergenceOfSequences)
     };
 
     const Case cases[] = {
-        { "in turn", { 1, 2, 3, 4 }, { 0, 0, 0, 0 }, 0 },
-        { "first number has no gap", { 1000 }, { 0 }, 0 },
-        { "lost packets", { 10, 11, 14, 15 }, { 0, 0, 2, 0 }, 2 },
-        { "repeated packet", { 5, 6, 6, 7 }, { 0, 0, -1, 0 }, 1 },
-        { "late packet", { 5, 8, 6, 9 }, { 0, 2, -3, 2 }, 7 },
-        { "wrap-around", { maxU64 - 1, maxU64, 0, 1 }, { 0, 0, 0, 0 }, 0 },
-        { "loss across wrap-around", { maxU64 - 1, 1 }, { 0, 2 }, 2 },
-        { "zero as first number", { 0, 1, 2 }, { 0, 0, 0 }, 0 },
+        {"in turn", {1, 2, 3, 4}, {0, 0, 0, 0}, 0},
+        {"first number has no gap", {1000}, {0}, 0},
+        {"lost packets", {10, 11, 14, 15}, {0, 0, 2, 0}, 2},
+        {"repeated packet", {5, 6, 6, 7}, {0, 0, -1, 0}, 1},
+        {"late packet", {5, 8, 6, 9}, {0, 2, -3, 2}, 7},
+        {"wrap-around", {maxU64 - 1, maxU64, 0, 1}, {0, 0, 0, 0}, 0},
+        {"loss across wrap-around", {maxU64 - 1, 1}, {0, 2}, 2},
+        {"zero as first number", {0, 1, 2}, {0, 0, 0}, 0},
     };
 
     for (const auto& c : cases)
@@ -47,12 +47,17 @@ TEST (PacketSequenceCounter, GapsAndDivergenceOfSequences)
 
 TEST (PacketSequenceCounter, FarJumpsSaturateInsteadOfOverflowing)
 {
-    struct Case { uint64_t from, to; int64_t gap; int divergence; };
+    struct Case
+    {
+        uint64_t from, to;
+        int64_t gap;
+        int divergence;
+    };
     const Case cases[] = {
-        { 1, 1 + (1ull << 32) + 1, int64_t (1ull << 32), maxInt }, // would truncate to 0
-        { 1, 1 + (1ull << 31) + 1, int64_t (1ull << 31), maxInt }, // would be INT_MIN
-        { 1ull << 40, 1, 1 - (int64_t (1) << 40) - 1, maxInt },
-        { 1, 102, 100, 100 },
+        {1, 1 + (1ull << 32) + 1, int64_t (1ull << 32), maxInt}, // would truncate to 0
+        {1, 1 + (1ull << 31) + 1, int64_t (1ull << 31), maxInt}, // would be INT_MIN
+        {1ull << 40, 1, 1 - (int64_t (1) << 40) - 1, maxInt},
+        {1, 102, 100, 100},
     };
 
     for (const auto& c : cases)
@@ -93,17 +98,18 @@ TEST (PacketSequenceCounter, DivergenceTakenWhileTheReceiverCountsLosesNothing)
 {
     PacketSequenceCounter counter;
     constexpr uint64_t packets = 20000;
-    std::atomic<bool> done { false };
+    std::atomic<bool> done{false};
 
-    std::thread receiver ([&]
-    {
-        for (uint64_t n = 1; n <= packets; ++n)
-            counter.addSequenceNumber (n * 2); // every other packet lost
-        done = true;
-    });
+    std::thread receiver (
+        [&]
+        {
+            for (uint64_t n = 1; n <= packets; ++n)
+                counter.addSequenceNumber (n * 2); // every other packet lost
+            done = true;
+        });
 
     long long total = 0;
-    while (! done)
+    while (!done)
     {
         total += counter.takeDivergence();
         std::this_thread::yield();

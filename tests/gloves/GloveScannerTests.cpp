@@ -1,7 +1,7 @@
 #include "FakeNgimuBoard.h"
 #include "RecordingUser.h"
 #include "UsbModemName.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "devices/DeviceManager.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "platform/RuntimeEnvironment.h"
@@ -410,8 +410,11 @@ TEST (GloveScannerInstance, ProgramScannerIsSharedAndReleasedByTheDeviceManager)
     const auto second = Scanner::getInstance();
     EXPECT_NE (second, first); // a glove device still holding the first keeps it alive
 
+    // The program hands the scanner's release to the device manager's shut-down.
+    DeviceManager::setServiceHooks ({{}, &Scanner::releaseInstance});
     DeviceManager::getInstance();
     DeviceManager::deleteInstance();
+    DeviceManager::setServiceHooks ({});
     EXPECT_NE (Scanner::getInstance(), second);
     Scanner::releaseInstance();
 }

@@ -1,4 +1,4 @@
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveScanner.h"
 

@@ -1,6 +1,6 @@
 #include "FakeNgimuBoard.h"
 #include "RecordingUser.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "gloves/NgimuDiscoverer.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/MessageLoop.h"

@@ -3,7 +3,7 @@
 
 #include "FakeNgimuBoard.h"
 #include "SceneTestFixture.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/NgimuDiscoverer.h"
 #include "gloves/NgimuGlove.h"

@@ -1,11 +1,11 @@
 #include "FakeNgimuBoard.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
-#include "model/ModelIds.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/MessageLoop.h"
 

@@ -1,12 +1,12 @@
 #include "FakeNgimuBoard.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
+#include "core/InputType.h"
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
-#include "model/InputType.h"
-#include "model/ModelIds.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "FakeXoscBoard.h"
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/XoscGlove.h"
 #include "gloves/XoscGloveIds.h"
-#include "model/ModelIds.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "SceneTestFixture.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "devices/DeviceIds.h"
 
 using namespace zarvin::test;

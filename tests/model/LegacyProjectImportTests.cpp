@@ -1,7 +1,7 @@
 #include "ProjectFilesFixture.h"
 
+#include "core/ModelIds.h"
 #include "gloves/DeviceOutputValue.h"
-#include "model/ModelIds.h"
 
 using zarvin::test::ProjectFilesTest;
 using zarvin::test::treesMatchAsText;

@@ -3,8 +3,8 @@
 // and the initial content of new nodes.
 
 #include "MappingTestFixture.h"
-#include "app/DialogService.h"
-#include "app/SettingsInterface.h"
+#include "core/DialogService.h"
+#include "core/SettingsInterface.h"
 #include "outputs/OutputIds.h"
 
 #include <gmock/gmock.h>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ManualMappingClock.h"
+#include "core/ModelIds.h"
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "model/InputCombination.h"
 #include "model/MappingInput.h"
 #include "model/MappingOutput.h"
-#include "model/ModelIds.h"
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
 #include "support/MessageLoop.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "model/ProjectFiles.h"
 
 #include <gtest/gtest.h>

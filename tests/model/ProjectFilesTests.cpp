@@ -1,7 +1,7 @@
 #include "ProjectFilesFixture.h"
 
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
-#include "model/ModelIds.h"
 
 #include <csignal>
 #include <sys/resource.h>

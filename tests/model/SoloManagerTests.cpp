@@ -1,5 +1,5 @@
-#include "model/ModelIds.h"
-#include "model/PropertyOwner.h"
+#include "core/ModelIds.h"
+#include "core/PropertyOwner.h"
 #include "model/SoloManager.h"
 #include "outputs/OutputIds.h"
 

@@ -226,8 +226,9 @@ TEST (SVMPatternClassifier, TrainsSeparatedClassesAndAgreesWithLibsvm)
         EXPECT_EQ (classifier.classify (v), label) << level;
 
         svm_node nodes[] = {{0, level}, {1, level}, {2, level}, {3, level}, {-1, 0}};
+        const int expected = label; // a structured binding can't be captured in C++17
         EXPECT_TRUE (
-            classifier.visitModel ([&] (const svm_model& m) { EXPECT_EQ ((int) svm_predict (&m, nodes), label); }));
+            classifier.visitModel ([&] (const svm_model& m) { EXPECT_EQ ((int) svm_predict (&m, nodes), expected); }));
     }
 
     // The examples may go; the model keeps its own copy of the support vectors.

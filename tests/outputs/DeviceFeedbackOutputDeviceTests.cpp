@@ -1,6 +1,6 @@
+#include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/TestDevice.h"
-#include "model/ModelIds.h"
 #include "outputs/DeviceFeedbackOutputDevice.h"
 #include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"

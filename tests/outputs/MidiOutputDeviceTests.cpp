@@ -1,5 +1,5 @@
 #include "MidiTestSupport.h"
-#include "model/ModelIds.h"
+#include "core/ModelIds.h"
 #include "outputs/MidiOutputDevice.h"
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OutputIds.h"

@@ -178,6 +178,7 @@ struct MidiOutputPollTest : MidiOutputManagerTest
     void SetUp() override
     {
         MidiOutputManagerTest::SetUp();
+        DeviceManager::setServiceHooks ({&MidiOutputManager::updateAvailableOutputsOfInstance, {}});
         devices = DeviceManager::getInstance();
         manager->addChangeListener (&changes);
     }
@@ -190,6 +191,7 @@ struct MidiOutputPollTest : MidiOutputManagerTest
             manager->removeChangeListener (&changes);
 
         DeviceManager::deleteInstance();
+        DeviceManager::setServiceHooks ({});
         MidiOutputManagerTest::TearDown();
     }
 

@@ -1,5 +1,5 @@
 #include "PrivateTempFolder.h"
-#include "app/SettingsInterface.h"
+#include "core/SettingsInterface.h"
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OutputIds.h"
 

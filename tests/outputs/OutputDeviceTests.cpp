@@ -1,5 +1,5 @@
 #include "MidiTestSupport.h"
-#include "model/ModelIds.h"
+#include "core/ModelIds.h"
 #include "outputs/GlobalMuteOutputDevice.h"
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OscDestinationManager.h"
@@ -39,7 +39,6 @@ protected:
         MidiOutputManager::deleteInstance();
         OscDestinationManager::deleteInstance();
     }
-
 
     static juce::ValueTree midiNode (bool mute = false, bool solo = false)
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ModelIds.h"
+#include "core/ModelIds.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

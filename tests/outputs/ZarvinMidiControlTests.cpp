@@ -1,4 +1,4 @@
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "model/SceneTestFixture.h"
 #include "outputs/PrivateTempFolder.h"
 #include "outputs/SwitchRecorder.h"

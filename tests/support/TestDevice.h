@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/ModelIds.h"
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
-#include "model/ModelIds.h"
 
 #include <atomic>
 #include <mutex>

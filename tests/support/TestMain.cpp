@@ -6,14 +6,17 @@
 #include <cstdlib>
 
 #if ZARVIN_TEST_HAVE_X11
- #include <X11/Xlib.h>
+#include <X11/Xlib.h>
 
 namespace
 {
 // A test binary is not a JUCEApplication, so JUCE does not install its own
 // X error handler; Xlib's default one kills the process on harmless errors
 // such as BadAtom when a real window is shown under Xvfb.
-int ignoreXError (Display*, XErrorEvent*) { return 0; }
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
 } // namespace
 #endif
 
@@ -21,10 +24,10 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
-   #if ZARVIN_TEST_HAVE_X11
+#if ZARVIN_TEST_HAVE_X11
     if (std::getenv ("DISPLAY") != nullptr)
         XSetErrorHandler (ignoreXError);
-   #endif
+#endif
 
     int result = 0;
     {

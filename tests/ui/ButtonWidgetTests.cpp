@@ -1,5 +1,5 @@
 #include "UiTestSupport.h"
-#include "app/HelpText.h"
+#include "core/HelpText.h"
 #include "support/MessageLoop.h"
 #include "ui/BatteryMeterComponent.h"
 #include "ui/ConnectionStateButton.h"

@@ -2,7 +2,7 @@
 // into PNG files, for people to look at the look and feel.
 
 #include "UiTestSupport.h"
-#include "app/HelpText.h"
+#include "core/HelpText.h"
 #include "ui/BatteryMeterComponent.h"
 #include "ui/ColourPalette.h"
 #include "ui/ConnectionStateButton.h"

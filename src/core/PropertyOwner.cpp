@@ -1,4 +1,4 @@
-#include "model/PropertyOwner.h"
+#include "core/PropertyOwner.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "app/SafelyDeleted.h"
+#include "core/SafelyDeleted.h"
 
 int32_t SafelyDeleted::markForDeletion()
 {

@@ -1,9 +1,9 @@
 // The program-wide services the device manager relies on: the dialog
 // service, the global undo manager and the deferred-deletion base.
 
-#include "app/DialogService.h"
-#include "app/GlobalUndoManager.h"
-#include "app/SafelyDeleted.h"
+#include "core/DialogService.h"
+#include "core/GlobalUndoManager.h"
+#include "core/SafelyDeleted.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "model/Clipboard.h"
+#include "editors/canvas/Clipboard.h"
 
-#include "app/GlobalUndoManager.h"
+#include "core/GlobalUndoManager.h"
 
-#include "model/ModelIds.h"
+#include "core/ModelIds.h"
 
 namespace Clipboard
 {

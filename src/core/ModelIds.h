@@ -77,7 +77,6 @@ inline const juce::Identifier Initialiser{"Initialiser"};
 inline const juce::Identifier ExitMessage{"ExitMessage"};
 inline const juce::Identifier ViewIsExpanded{"ViewIsExpanded"};
 
-
 // Announcements: property-change messages on identifiers that are never stored
 inline const juce::Identifier NODECREATED{"NODECREATED"};
 inline const juce::Identifier SendInitialisers{"SendInitialisers"};
@@ -92,31 +91,31 @@ inline const juce::Identifier AltInputMessageEnded{"AltInputMessageEnded"};
 // Project files: root properties and the node types that project loading,
 // the conversion of older projects and the clipboard work on
 // The root of projects of the older format
-inline const juce::Identifier ZARVINMODEL { "ZARVINMODEL" };
-inline const juce::Identifier GlobalMute { "GlobalMute" };
-inline const juce::Identifier PerformMode { "PerformMode" };
-inline const juce::Identifier CHORDINPUTLIST { "CHORDINPUTLIST" };
-inline const juce::Identifier CHORDMACHINE { "CHORDMACHINE" };
-inline const juce::Identifier CHORDLIST { "CHORDLIST" };
-inline const juce::Identifier NOTEMATRIX { "NOTEMATRIX" };
-inline const juce::Identifier MIDIOUTPUT { "MIDIOUTPUT" };
+inline const juce::Identifier ZARVINMODEL{"ZARVINMODEL"};
+inline const juce::Identifier GlobalMute{"GlobalMute"};
+inline const juce::Identifier PerformMode{"PerformMode"};
+inline const juce::Identifier CHORDINPUTLIST{"CHORDINPUTLIST"};
+inline const juce::Identifier CHORDMACHINE{"CHORDMACHINE"};
+inline const juce::Identifier CHORDLIST{"CHORDLIST"};
+inline const juce::Identifier NOTEMATRIX{"NOTEMATRIX"};
+inline const juce::Identifier MIDIOUTPUT{"MIDIOUTPUT"};
 
 // References to devices and device outputs
-inline const juce::Identifier DeviceIndex { "DeviceIndex" };
-inline const juce::Identifier DeviceId { "DeviceId" };
-inline const juce::Identifier DeviceIdentifier { "DeviceIdentifier" };
-inline const juce::Identifier OutputIdentifier { "OutputIdentifier" };
-inline const juce::Identifier OutputIndex { "OutputIndex" };
+inline const juce::Identifier DeviceIndex{"DeviceIndex"};
+inline const juce::Identifier DeviceId{"DeviceId"};
+inline const juce::Identifier DeviceIdentifier{"DeviceIdentifier"};
+inline const juce::Identifier OutputIdentifier{"OutputIdentifier"};
+inline const juce::Identifier OutputIndex{"OutputIndex"};
 
 // Names and instrument settings
-inline const juce::Identifier MidiChannel { "MidiChannel" };
-inline const juce::Identifier CurrentChord { "CurrentChord" };
-inline const juce::Identifier Mode { "Mode" };
+inline const juce::Identifier MidiChannel{"MidiChannel"};
+inline const juce::Identifier CurrentChord{"CurrentChord"};
+inline const juce::Identifier Mode{"Mode"};
 
 // Patch cords
-inline const juce::Identifier MappingInputUniqueId { "MappingInputUniqueId" };
-inline const juce::Identifier MappingOutputUniqueId { "MappingOutputUniqueId" };
-inline const juce::Identifier MappingInputPortNumber { "MappingInputPortNumber" };
+inline const juce::Identifier MappingInputUniqueId{"MappingInputUniqueId"};
+inline const juce::Identifier MappingOutputUniqueId{"MappingOutputUniqueId"};
+inline const juce::Identifier MappingInputPortNumber{"MappingInputPortNumber"};
 
 // Arrangements and scenes
 inline const juce::Identifier Title{"Title"};

@@ -1,14 +1,23 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 /** The one way the program shows modal dialogs: questions, alerts, notices
-    and file choosers. Tests install an Answerer, which replies instead of a
-    window. Message thread only. */
+    and file choosers. The engine only asks; what answers is installed: the
+    program installs its windows (DialogWindows), tests install an Answerer
+    that replies instead of a window. With nothing installed a dialog is
+    reported on the error stream and answered as cancelled. Message thread only. */
 class DialogService
 {
 public:
-    using Icon = juce::MessageBoxIconType;
+    /** The picture beside a dialog's message (the same set JUCE's alert windows draw). */
+    enum class Icon
+    {
+        NoIcon,
+        QuestionIcon,
+        WarningIcon,
+        InfoIcon
+    };
 
     struct Question
     {
@@ -34,7 +43,7 @@ public:
         juce::StringArray items;
     };
 
-    /** Replies to dialogs instead of the user. */
+    /** Shows dialogs to the user, or replies to them in the user's place. */
     class Answerer
     {
     public:
@@ -69,7 +78,7 @@ public:
     /** Modal; the index of the chosen item, or -1 when the user declines. */
     static int chooseFromList (const ListChoice& choice);
 
-    /** Installs the answerer (nullptr restores real windows). */
+    /** Installs the answerer (nullptr: nothing answers, every dialog counts as cancelled). */
     static void setAnswerer (Answerer* answerer) noexcept;
     static Answerer* getAnswerer() noexcept;
 
@@ -90,4 +99,5 @@ public:
 
 private:
     static juce::File chooseFile (const FileRequest& request);
+    static void reportUnanswered (const juce::String& kind, const juce::String& title);
 };

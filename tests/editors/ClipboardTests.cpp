@@ -1,6 +1,6 @@
-#include "app/GlobalUndoManager.h"
-#include "model/Clipboard.h"
-#include "model/ModelIds.h"
+#include "core/GlobalUndoManager.h"
+#include "core/ModelIds.h"
+#include "editors/canvas/Clipboard.h"
 
 #include <gtest/gtest.h>
 

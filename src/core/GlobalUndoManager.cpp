@@ -1,4 +1,4 @@
-#include "app/GlobalUndoManager.h"
+#include "core/GlobalUndoManager.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "app/SettingsInterface.h"
+#include "core/SettingsInterface.h"
 #include "outputs/PrivateTempFolder.h"
 
 #include <gtest/gtest.h>

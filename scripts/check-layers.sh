@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer it may not use.
+#
+# Each folder of src/ is a subsystem; the views of an engine subsystem live in
+# its views/ subfolder. The table below says, for each of them, which folders
+# its files may include, bottom layer first. The engine (everything above ui
+# in the table) never includes ui/, editors/, app/ or any views/ folder.
+#
+# Usage: scripts/check-layers.sh [source-root]   (default: src)
+set -euo pipefail
+
+root="${1:-src}"
+
+engine="platform core motion devices diagnostics gloves model outputs inputdevices"
+
+declare -A allowed=(
+    [platform]="platform"
+    [core]="core platform"
+    [motion]="motion core platform"
+    [devices]="devices core platform"
+    [diagnostics]="diagnostics devices core platform"
+    [gloves]="gloves diagnostics devices motion core platform"
+    # Mapping outputs own their output devices and instruments are played by
+    # input combinations: model and outputs are one mapping engine.
+    [model]="model outputs gloves devices motion core platform"
+    [outputs]="outputs model gloves devices motion core platform"
+    [inputdevices]="inputdevices model outputs gloves diagnostics devices motion core platform"
+    [ui]="ui $engine"
+    [views]="views ui $engine"
+    [editors]="editors views ui $engine"
+    [app]="app editors views ui $engine"
+)
+
+# The layer of a path below the source root: a views/ folder is the views layer.
+layer_of()
+{
+    local path="$1"
+    case "$path" in
+        */views/*) echo views ;;
+        *) echo "${path%%/*}" ;;
+    esac
+}
+
+status=0
+checked=0
+
+while IFS= read -r -d '' file; do
+    relative="${file#"$root"/}"
+    from="$(layer_of "$relative")"
+
+    if [ -z "${allowed[$from]+set}" ]; then
+        echo "$relative: folder '$from' is not in the layer table" >&2
+        status=1
+        continue
+    fi
+
+    checked=$((checked + 1))
+    while IFS= read -r line; do
+        number="${line%%:*}"
+        target="$(sed -E 's/^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$line")"
+        [[ "$target" == */* ]] || continue
+        to="$(layer_of "$target")"
+        if [[ " ${allowed[$from]} " != *" $to "* ]]; then
+            echo "$relative:$number: '$from' may not include \"$target\"" >&2
+            status=1
+        fi
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$file" || true)
+done < <(find "$root" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+
+if [ "$checked" -eq 0 ]; then
+    echo "no source files under $root" >&2
+    exit 1
+fi
+
+exit $status
