@@ -9,9 +9,30 @@ std::atomic<MidiOutputManager*> instance{nullptr};
 } // namespace
 
 //==============================================================================
+/** Plays a device port's messages at their due times. JUCE's own background
+    thread would drop a note-off that fell 200 ms late, so the port keeps its
+    own queue. */
+class MidiOutputReference::DeviceSender final : public ScheduledMidiSender
+{
+public:
+    explicit DeviceSender (MidiOutputReference& ownerToUse)
+        : ScheduledMidiSender ("Midi Device Out", zarvin::platform::MonotonicClock::getSystemClock())
+        , owner (ownerToUse)
+    {
+    }
+
+    ~DeviceSender() override { stopThread (5000); }
+
+private:
+    void writeMessage (const juce::MidiMessage& message) override { owner.writeNow (message); }
+
+    MidiOutputReference& owner;
+};
+
 MidiOutputReference::MidiOutputReference (MidiOutputManager& ownerToUse, const juce::String& deviceName)
     : owner (ownerToUse)
     , name (deviceName)
+    , sender (std::make_unique<DeviceSender> (*this))
 {
     requestOpen();
 }
@@ -19,6 +40,8 @@ MidiOutputReference::MidiOutputReference (MidiOutputManager& ownerToUse, const j
 MidiOutputReference::~MidiOutputReference()
 {
     cancelPendingUpdate();
+    // The note-ends still queued go out while the output is open.
+    sender.reset();
     replaceOutput (nullptr);
 }
 
@@ -28,31 +51,32 @@ void MidiOutputReference::setAvailable (bool shouldBeAvailable)
     owner.sendChangeMessage();
 }
 
-bool MidiOutputReference::send (const juce::MidiBuffer& buffer)
+ScheduledMidiSender& MidiOutputReference::getSender() noexcept
 {
-    const juce::SpinLock::ScopedLockType lock (outputLock);
+    return *sender;
+}
 
-    if (output == nullptr)
-        return false;
+void MidiOutputReference::writeNow (const juce::MidiMessage& message)
+{
+    const juce::ScopedLock lock (outputLock);
 
-    output->sendBlockOfMessages (buffer, juce::Time::getMillisecondCounter(), 1000.0);
-    return true;
+    if (output != nullptr)
+        output->sendMessageNow (message);
 }
 
 void MidiOutputReference::replaceOutput (std::unique_ptr<juce::MidiOutput> newOutput)
 {
-    if (newOutput != nullptr)
-        newOutput->startBackgroundThread();
+    if (newOutput != nullptr && sender != nullptr && !sender->isThreadRunning())
+        sender->startThread (juce::Thread::Priority::highest);
 
     {
-        const juce::SpinLock::ScopedLockType lock (outputLock);
+        const juce::ScopedLock lock (outputLock);
         std::swap (output, newOutput);
         open = output != nullptr;
     }
 
-    // The old output is closed outside the lock: stopping its thread takes time.
-    if (newOutput != nullptr)
-        newOutput->stopBackgroundThread();
+    // The old output closes outside the lock.
+    newOutput.reset();
 }
 
 void MidiOutputReference::handleAsyncUpdate()
@@ -146,59 +170,41 @@ MidiOutputReference* MidiOutputManager::getReference (int index) const noexcept
     return references[(size_t) index].load (std::memory_order_acquire);
 }
 
-void MidiOutputManager::sendMessage (int portIndex, const juce::MidiMessage& message)
+ScheduledMidiSender* MidiOutputManager::getSender (int portIndex) const noexcept
 {
     if (portIndex == virtualPortIndex)
-    {
-        // Straight into the queue: no buffer to allocate on the real-time path.
-        if (auto* port = virtualPort.load())
-            port->addMessage (message, (double) port->getClock().nowMs());
+        return virtualPort.load();
 
-        return;
-    }
+    if (auto* reference = getReference (portIndex))
+        if (reference->isAvailable() && reference->isOpen())
+            return &reference->getSender();
 
-    juce::MidiBuffer buffer;
-    buffer.addEvent (message, 0);
-    sendBuffer (portIndex, buffer);
+    return nullptr;
+}
+
+void MidiOutputManager::sendMessage (int portIndex, const juce::MidiMessage& message)
+{
+    // Straight into the queue: no buffer to allocate on the real-time path.
+    if (auto* sender = getSender (portIndex))
+        sender->addMessage (message, (double) sender->getClock().nowMs());
 }
 
 void MidiOutputManager::playNoteWithLength (int portIndex, int channel, int note, int velocity, int lengthMs)
 {
     const auto status = channelNibble (channel);
-    const auto on = juce::MidiMessage (0x90 | status, note & 0x7F, juce::jlimit (0, 127, velocity));
-    const auto off = juce::MidiMessage (0x80 | status, note & 0x7F, 0);
 
-    if (portIndex == virtualPortIndex)
+    if (auto* sender = getSender (portIndex))
     {
-        if (auto* port = virtualPort.load())
-        {
-            const auto now = (double) port->getClock().nowMs();
-            port->addMessage (on, now);
-            port->addMessage (off, now + lengthMs);
-        }
-
-        return;
+        const auto now = (double) sender->getClock().nowMs();
+        sender->addMessage (juce::MidiMessage (0x90 | status, note & 0x7F, juce::jlimit (0, 127, velocity)), now);
+        sender->addMessage (juce::MidiMessage (0x80 | status, note & 0x7F, 0), now + lengthMs);
     }
-
-    juce::MidiBuffer buffer;
-    buffer.addEvent (on, 0);
-    buffer.addEvent (off, lengthMs);
-    sendBuffer (portIndex, buffer);
 }
 
 void MidiOutputManager::sendBuffer (int portIndex, const juce::MidiBuffer& buffer)
 {
-    if (portIndex == virtualPortIndex)
-    {
-        if (auto* port = virtualPort.load())
-            port->addMessagesToQueue (buffer, (double) port->getClock().nowMs(), 1000.0);
-
-        return;
-    }
-
-    if (auto* reference = getReference (portIndex))
-        if (reference->isAvailable())
-            reference->send (buffer);
+    if (auto* sender = getSender (portIndex))
+        sender->addMessagesToQueue (buffer, (double) sender->getClock().nowMs(), 1000.0);
 }
 
 void MidiOutputManager::updateAvailableOutputs (const juce::StringArray& names)

@@ -15,8 +15,10 @@ class MidiOutputManager;
 
 /** One system MIDI output that some output or instrument named. Its index in
     the manager never changes; the device behind it may come and go.
-    Opening and closing run on the message thread; send() may run on any
-    thread and never sees a half-replaced output. */
+    Opening and closing run on the message thread; the sender may be given
+    messages on any thread and never writes to a half-replaced output. Its
+    thread starts with the first open and writes the note-ends still queued
+    when the reference goes. */
 class MidiOutputReference : private juce::AsyncUpdater
 {
 public:
@@ -33,19 +35,23 @@ public:
     /** (Re)opens the device asynchronously on the message thread. */
     void requestOpen() { triggerAsyncUpdate(); }
 
-    /** Plays the buffer (positions in milliseconds from now) from the
-        output's background thread; false when the port is closed. */
-    bool send (const juce::MidiBuffer& buffer);
+    /** The queue that plays messages on the device at their due times (on the
+        system clock); what it writes while the port is closed is lost. */
+    ScheduledMidiSender& getSender() noexcept;
 
 private:
+    class DeviceSender;
+
     void handleAsyncUpdate() override;
     void replaceOutput (std::unique_ptr<juce::MidiOutput> newOutput);
+    void writeNow (const juce::MidiMessage& message);
 
     MidiOutputManager& owner;
     const juce::String name;
-    juce::SpinLock outputLock; // held only to swap or to hand over a buffer
+    juce::CriticalSection outputLock; // held to swap the output or to write one message
     std::unique_ptr<juce::MidiOutput> output;
     std::atomic<bool> available{false}, open{false};
+    std::unique_ptr<DeviceSender> sender;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputReference)
 };
@@ -78,6 +84,11 @@ public:
     void playNoteWithLength (int portIndex, int channel, int note, int velocity, int lengthMs);
     /** Sample positions in the buffer are milliseconds from now. */
     void sendBuffer (int portIndex, const juce::MidiBuffer& buffer);
+
+    /** The queue that sends to the port: the virtual port itself, or an open
+        and available device port's sender; null when sends to the index are
+        dropped. */
+    ScheduledMidiSender* getSender (int portIndex) const noexcept;
 
     /** "DeviceManager" thread (safe there: it reads the published ports and
         only posts to the message thread). Marks each device port available or

@@ -16,34 +16,23 @@ SoundingNotes::SoundingNotes (MidiOutputManager& managerToUse)
 
 int64_t SoundingNotes::nowMs (int portIndex) const
 {
-    // The virtual port queues by its own clock; device ports take delays only.
-    if (portIndex == MidiOutputManager::virtualPortIndex)
-        if (auto* port = manager.getVirtualPort())
-            return port->getClock().nowMs();
+    // Due times are in the clock of the queue that sends to the port.
+    if (auto* sender = manager.getSender (portIndex))
+        return sender->getClock().nowMs();
 
     return zarvin::platform::MonotonicClock::getSystemClock().nowMs();
 }
 
-void SoundingNotes::send (int portIndex, const juce::MidiMessage& message, int64_t dueMs, int64_t now)
+void SoundingNotes::send (int portIndex, const juce::MidiMessage& message, int64_t dueMs)
 {
-    if (portIndex == MidiOutputManager::virtualPortIndex)
-    {
-        // Straight into the port's queue: nothing is allocated on the device thread.
-        if (auto* port = manager.getVirtualPort())
-            port->addMessage (message, (double) dueMs);
-
-        return;
-    }
-
-    juce::MidiBuffer buffer;
-    buffer.addEvent (message, (int) juce::jmax ((int64_t) 0, dueMs - now));
-    manager.sendBuffer (portIndex, buffer);
+    // Straight into the port's queue: nothing is allocated on the device thread.
+    if (auto* sender = manager.getSender (portIndex))
+        sender->addMessage (message, (double) dueMs);
 }
 
 void SoundingNotes::sendNoteOff (const Entry& entry, int64_t now)
 {
-    send (entry.portIndex, juce::MidiMessage (0x80 | entry.status, entry.note, 0), juce::jmax (now, entry.onDueMs),
-          now);
+    send (entry.portIndex, juce::MidiMessage (0x80 | entry.status, entry.note, 0), juce::jmax (now, entry.onDueMs));
 }
 
 int SoundingNotes::find (int voice, int portIndex, int status, int note) const
@@ -109,11 +98,11 @@ void SoundingNotes::start (int voice, int portIndex, int status, int note, int v
     const int noteByte = note & 0x7F;
     const auto offDue = lengthMs >= 0 ? onDue + lengthMs : neverMs;
 
-    send (portIndex, juce::MidiMessage (0x90 | status, noteByte, juce::jlimit (0, 127, velocity)), onDue, now);
+    send (portIndex, juce::MidiMessage (0x90 | status, noteByte, juce::jlimit (0, 127, velocity)), onDue);
 
     // Equal due times keep their order, so a zero length still ends the note.
     if (lengthMs >= 0)
-        send (portIndex, juce::MidiMessage (0x80 | status, noteByte, 0), offDue, now);
+        send (portIndex, juce::MidiMessage (0x80 | status, noteByte, 0), offDue);
 
     if (const int index = find (voice, portIndex, status, noteByte); index >= 0)
     {

@@ -54,7 +54,7 @@ private:
     };
 
     int64_t nowMs (int portIndex) const;
-    void send (int portIndex, const juce::MidiMessage& message, int64_t dueMs, int64_t now);
+    void send (int portIndex, const juce::MidiMessage& message, int64_t dueMs);
     void sendNoteOff (const Entry& entry, int64_t now);
     int find (int voice, int portIndex, int status, int note) const;
     void removeAt (int index);

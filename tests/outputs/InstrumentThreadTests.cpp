@@ -40,9 +40,21 @@ struct InstrumentThreads : InstrumentTest
         settle();
     }
 
-    /** Moves the port's clock on in small steps until everything queued has
-        come out. Time stands still while a message is due and not yet taken,
-        so however slowly the port's thread runs, nothing falls late. */
+    /** Moves the port's clock on by 5 ms, unless the port has something due
+        that it has not written yet: time stands still until it has, so
+        however slowly the port's thread runs, nothing falls late. */
+    void stepPortClock()
+    {
+        auto& port = *midi->getVirtualPort();
+
+        if (port.hasMessageDueBy (steppedClock.nowMs()))
+            return;
+
+        steppedClock.advance (5);
+        port.notify();
+    }
+
+    /** Steps the port's clock on until everything queued has come out. */
     void drain()
     {
         auto& port = *midi->getVirtualPort();
@@ -50,23 +62,14 @@ struct InstrumentThreads : InstrumentTest
 
         while (steppedClock.nowMs() < endMs)
         {
-            ASSERT_TRUE (pumpUntil (
-                [&]
-                {
-                    double dueMs = 0.0;
-                    return !port.getNextDueMs (dueMs) || dueMs > (double) steppedClock.nowMs();
-                }));
-            steppedClock.advance (5);
-            port.notify();
+            ASSERT_TRUE (pumpUntil ([&] { return !port.hasMessageDueBy (steppedClock.nowMs()); }, 30000));
+            stepPortClock();
             pumpFor (1);
         }
 
-        EXPECT_TRUE (pumpUntil (
-            [&port]
-            {
-                double dueMs = 0.0;
-                return !port.getNextDueMs (dueMs);
-            }));
+        EXPECT_TRUE (pumpUntil ([&] { return !port.hasMessageDueBy (steppedClock.nowMs()); }, 30000));
+        double dueMs = 0.0;
+        EXPECT_FALSE (port.getNextDueMs (dueMs)) << "still queued, due at " << dueMs;
         settle();
     }
 
@@ -136,6 +139,7 @@ TEST_F (InstrumentThreads, NothingHangsWhileInstrumentsPlayFromTheDeviceThreadAn
             machineNode.sendPropertyChangeMessage (InstrumentIds::StopAllChords);
 
         pumpFor (1);
+        stepPortClock();
     }
 
     transport.join();

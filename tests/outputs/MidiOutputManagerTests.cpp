@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 using zarvin::test::deliverQueued;
+using zarvin::test::HoldingClock;
+using zarvin::test::holdPortThread;
 using zarvin::test::ManualClock;
 using zarvin::test::PortReader;
 using Bytes = std::vector<uint8_t>;
@@ -232,8 +234,7 @@ TEST_F (MidiOutputPollTest, ListsPostedBeforeTheManagerWentAreSkipped)
 {
     manager->getPortIndex ("Keys");
     holdDeviceThread();
-    zarvin::test::pumpFor (2 * MidiOutputManager::pollIntervalMs + 100);
-    EXPECT_GT (devices->getNumWaitingJobs(), 0);
+    EXPECT_TRUE (zarvin::test::pumpUntil ([&] { return devices->getNumWaitingJobs() > 0; }, 20000));
 
     manager->removeChangeListener (&changes);
     MidiOutputManager::deleteInstance();
@@ -250,4 +251,42 @@ TEST (MidiOutputManager, WithoutAVirtualPortSendsAreDropped)
     manager.sendMessage (-100, juce::MidiMessage (0xB0, 1, 2));
     manager.playNoteWithLength (-100, 1, 60, 100, 10);
     EXPECT_EQ (manager.getVirtualPort(), nullptr);
+}
+
+TEST (MidiOutputManager, NoteOffsThatFallLateAreStillSentAndLateNoteOnsAreDropped)
+{
+    HoldingClock clock;
+    PortReader reader (clock);
+    struct DeleteManager
+    {
+        ~DeleteManager() { MidiOutputManager::deleteInstance(); }
+    } deleteManager;
+    auto* manager = MidiOutputManager::getInstance();
+    manager->createVirtualPort (clock);
+    auto& port = *manager->getVirtualPort();
+
+    // A chord: its first note starts at once, the others 30 and 60 ms later;
+    // all end 1500 ms after their start.
+    MidiNoteGroup group;
+
+    for (int note : {60, 64, 67})
+        group.addNote (note);
+
+    group.setSpreadMs (30);
+    group.playNotes();
+    ASSERT_EQ (reader.size(), 1u);
+
+    // The port's thread is held while a note with a length is played and the
+    // clock moves past everything queued.
+    ASSERT_TRUE (holdPortThread (clock, port, juce::MidiMessage (0xB0, 1, 0)));
+    manager->playNoteWithLength (MidiOutputManager::virtualPortIndex, 2, 50, 90, 250);
+    clock.set (clock.nowMs() + 5000);
+    clock.release();
+
+    ASSERT_TRUE (zarvin::test::waitForOutcomes (port, 9));
+    EXPECT_EQ (reader.bytes(),
+               (std::vector<Bytes>{
+                   {0x90, 60, 100}, {0xB0, 1, 0}, {0x81, 50, 0}, {0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}}));
+    EXPECT_EQ (port.getNumDropped(), 3) << "the note-ons of 64, 67 and 50";
+    EXPECT_EQ (port.getNumSentLate(), 4);
 }

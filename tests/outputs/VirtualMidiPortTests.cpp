@@ -8,8 +8,11 @@
 #include <thread>
 
 using zarvin::test::deliverQueued;
+using zarvin::test::HoldingClock;
+using zarvin::test::holdPortThread;
 using zarvin::test::ManualClock;
 using zarvin::test::PortReader;
+using zarvin::test::waitForOutcomes;
 using Bytes = std::vector<uint8_t>;
 
 namespace
@@ -24,24 +27,16 @@ Bytes bytesOf (const juce::MidiMessage& m)
     return Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize());
 }
 
-/** A clock whose exact wait lasts until the waiting thread is told to stop. */
-class StuckClock final : public zarvin::platform::MonotonicClock
+juce::MidiMessage noteOn (int note, int velocity = 100)
 {
-public:
-    int64_t nowMs() const override { return 5000; }
+    return juce::MidiMessage (0x90, note, velocity);
+}
 
-    bool waitUntil (int64_t, const std::function<bool()>& shouldStop) override
-    {
-        waiting = true;
+juce::MidiMessage noteOff (int note)
+{
+    return juce::MidiMessage (0x80, note, 0);
+}
 
-        while (!shouldStop())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        return false;
-    }
-
-    std::atomic<bool> waiting{false};
-};
 } // namespace
 
 TEST (WindowsMidiPort, EqualDueTimesKeepArrivalOrderAndEarlierMessagesGoFirst)
@@ -83,7 +78,7 @@ TEST (WindowsMidiPort, NoMessageLeavesBeforeItsDueTime)
     EXPECT_EQ (received[1].atMs, start + 2000);
 }
 
-TEST (WindowsMidiPort, LateMessagesAreSentUnder200MsAndDroppedAfter)
+TEST (WindowsMidiPort, LateMessagesAreSentUnder200MsAndDroppedAfterUnlessTheyEndNotes)
 {
     struct Case
     {
@@ -95,40 +90,141 @@ TEST (WindowsMidiPort, LateMessagesAreSentUnder200MsAndDroppedAfter)
     // when it reaches the front of the queue (the send loop decides).
     for (const bool reachesFrontLate : {false, true})
     {
-        for (const auto c : {Case{0, true}, Case{150, true}, Case{199, true}, Case{200, false}, Case{250, false}})
+        for (const auto& message : {cc (7, 99), noteOn (60), noteOff (60)})
         {
-            SCOPED_TRACE (::testing::Message() << c.lateMs << (reachesFrontLate ? " at the front" : " when added"));
-            ManualClock clock;
-            PortReader reader (clock);
-            WindowsMidiPort port (clock);
-            port.startThread();
+            const bool endsNotes = ScheduledMidiSender::endsNotes (message);
 
-            juce::MidiBuffer buffer;
-            buffer.addEvent (cc (7, 99), 0);
-
-            if (reachesFrontLate)
+            for (const auto c :
+                 {Case{0, true}, Case{150, true}, Case{199, true}, Case{200, endsNotes}, Case{250, endsNotes}})
             {
-                const auto due = clock.nowMs() + 100;
-                port.addMessagesToQueue (buffer, (double) due, 1000.0);
-                EXPECT_EQ (port.getNumSent(), 0);
-                clock.set (due + c.lateMs);
-                port.notify();
+                SCOPED_TRACE (::testing::Message() << message.getDescription() << ", " << c.lateMs
+                                                   << (reachesFrontLate ? " at the front" : " when added"));
+                ManualClock clock;
+                PortReader reader (clock);
+                WindowsMidiPort port (clock);
+                port.startThread();
+
+                juce::MidiBuffer buffer;
+                buffer.addEvent (message, 0);
+
+                if (reachesFrontLate)
+                {
+                    const auto due = clock.nowMs() + 100;
+                    port.addMessagesToQueue (buffer, (double) due, 1000.0);
+                    EXPECT_EQ (port.getNumSent(), 0);
+                    clock.set (due + c.lateMs);
+                    port.notify();
+                }
+                else
+                {
+                    port.addMessagesToQueue (buffer, (double) (clock.nowMs() - c.lateMs), 1000.0);
+                }
+
+                ASSERT_TRUE (waitForOutcomes (port, 1));
+                EXPECT_EQ (port.getNumSent(), c.sent ? 1 : 0);
+                EXPECT_EQ (port.getNumDropped(), c.sent ? 0 : 1);
+                EXPECT_EQ (port.getNumSentLate(), c.sent && c.lateMs >= 200 ? 1 : 0);
+                EXPECT_EQ (reader.bytes(), c.sent ? std::vector<Bytes>{bytesOf (message)} : std::vector<Bytes>{});
             }
-            else
-            {
-                port.addMessagesToQueue (buffer, (double) (clock.nowMs() - c.lateMs), 1000.0);
-            }
-
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-            while (port.getNumSent() + port.getNumDropped() == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-            EXPECT_EQ (port.getNumSent(), c.sent ? 1 : 0);
-            EXPECT_EQ (port.getNumDropped(), c.sent ? 0 : 1);
-            EXPECT_EQ (reader.size(), c.sent ? 1u : 0u);
         }
     }
+}
+
+// The fault this guards against: a note-off dropped for lateness leaves the
+// note sounding on the synthesiser until something else ends it.
+TEST (WindowsMidiPort, NoteEndsMadeLateWhileThePortIsHeldAreAllWrittenAndLateNoteOnsDropped)
+{
+    HoldingClock clock;
+    PortReader reader (clock);
+    WindowsMidiPort port (clock);
+    port.startThread();
+
+    // Notes that started in time; their note-offs are due 250 ms later.
+    const int64_t start = clock.nowMs();
+
+    for (int note = 60; note < 70; ++note)
+        port.addMessage (noteOn (note), (double) start);
+
+    ASSERT_EQ (reader.size(), 10u) << "note-ons due now on an idle port are written at once";
+
+    for (int note = 60; note < 70; ++note)
+        port.addMessage (noteOff (note), (double) start + 250);
+
+    ASSERT_TRUE (holdPortThread (clock, port, cc (1, 0)));
+
+    // Behind the held thread: more of every kind, all due before the clock moves on.
+    const std::vector<juce::MidiMessage> more{
+        noteOn (72),  cc (7, 100), noteOff (72), juce::MidiMessage (0x91, 40, 0),
+        noteOn (73),  cc (123, 0), cc (120, 0),  juce::MidiMessage (0xE0, 0, 64),
+        cc (64, 127), cc (64, 0),  noteOn (74),  juce::MidiMessage (0x82, 50, 64),
+    };
+
+    for (size_t i = 0; i < more.size(); ++i)
+        port.addMessage (more[i], (double) start + 20 + (double) i);
+
+    clock.set (start + 250 + 1000);
+    clock.release();
+
+    std::vector<Bytes> expected{bytesOf (cc (1, 0))}; // taken before the clock moved: in time
+    int64_t notesEnded = 0, dropped = 0;
+
+    for (const auto& m : more)
+    {
+        if (ScheduledMidiSender::endsNotes (m))
+        {
+            expected.push_back (bytesOf (m));
+            ++notesEnded;
+        }
+        else
+        {
+            ++dropped;
+        }
+    }
+
+    for (int note = 60; note < 70; ++note)
+        expected.push_back (bytesOf (noteOff (note)));
+
+    ASSERT_TRUE (waitForOutcomes (port, 10 + 1 + (int64_t) more.size() + 10));
+    auto written = reader.bytes();
+    written.erase (written.begin(), written.begin() + 10);
+    EXPECT_EQ (written, expected);
+    EXPECT_EQ (port.getNumDropped(), dropped);
+    EXPECT_EQ (port.getNumSentLate(), notesEnded + 10);
+}
+
+TEST (WindowsMidiPort, AFullPoolDropsOtherMessagesButTakesEveryNoteEnd)
+{
+    ManualClock clock;
+    PortReader reader (clock);
+    WindowsMidiPort port (clock); // not started: nothing leaves the queue yet
+    const auto due = (double) clock.nowMs() + 1000;
+    constexpr int shared = ScheduledMidiSender::poolSize - ScheduledMidiSender::noteEndReserve;
+
+    for (int i = 0; i < shared + 10; ++i)
+        port.addMessage (juce::MidiMessage (0xE0, i & 0x7F, (i >> 7) & 0x7F), due);
+
+    EXPECT_EQ (port.getNumDropped(), 10);
+
+    // More note-ends than the reserve holds: the last ones come from the heap.
+    constexpr int noteEnds = ScheduledMidiSender::noteEndReserve + 50;
+
+    for (int i = 0; i < noteEnds; ++i)
+        port.addMessage (i % 2 == 0 ? noteOff (i & 0x7F) : cc (123, 0), due);
+
+    port.addMessage (noteOn (1), due);
+    EXPECT_EQ (port.getNumDropped(), 11);
+
+    port.startThread();
+    ASSERT_TRUE (deliverQueued (clock, port, reader, shared + noteEnds, 30000));
+    const auto written = reader.bytes();
+    EXPECT_EQ (written[shared - 1],
+               bytesOf (juce::MidiMessage (0xE0, (shared - 1) & 0x7F, ((shared - 1) >> 7) & 0x7F)));
+    EXPECT_EQ (written.back(), bytesOf (cc (123, 0)));
+    EXPECT_EQ (port.getNumDropped(), 11);
+
+    // The nodes came back: the shared part takes messages again.
+    port.addMessage (cc (2, 2), (double) clock.nowMs() + 500);
+    EXPECT_EQ (port.getNumDropped(), 11);
 }
 
 // A 32-bit millisecond count wraps after about 49.7 days; a note-off queued
@@ -153,23 +249,61 @@ TEST (WindowsMidiPort, NoteOffAcrossThe32BitMillisecondWrapIsSentOnTime)
     EXPECT_EQ (port.getNumDropped(), 0);
 }
 
-TEST (WindowsMidiPort, StoppingDuringTheExactWaitDropsThePendingMessage)
+TEST (WindowsMidiPort, StoppingWritesTheQueuedNoteEndsAndDropsEverythingElse)
 {
-    StuckClock clock;
-    PortReader reader (clock);
-    WindowsMidiPort port (clock);
-    port.startThread();
-    port.addMessage (cc (1, 1), 5010.0);
+    // The thread is stopped while it waits exactly for the held message: that
+    // one too goes out only when it ends notes.
+    for (const auto& held : {cc (1, 1), noteOff (61)})
+    {
+        SCOPED_TRACE (held.getDescription());
+        HoldingClock clock;
+        PortReader reader (clock);
+        WindowsMidiPort port (clock);
+        port.startThread();
+        ASSERT_TRUE (holdPortThread (clock, port, held));
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        const auto later = (double) clock.nowMs() + 5000;
+        port.addMessage (noteOn (62), later);
+        port.addMessage (noteOff (62), later + 1);
+        port.addMessage (cc (2, 2), later + 2);
+        port.addMessage (cc (123, 0), later + 3);
 
-    while (!clock.waiting && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        EXPECT_TRUE (port.stopThread (5000));
+        std::vector<Bytes> expected;
 
-    ASSERT_TRUE (clock.waiting);
-    EXPECT_TRUE (port.stopThread (5000));
-    EXPECT_EQ (reader.size(), 0u);
-    EXPECT_EQ (port.getNumSent(), 0);
+        if (ScheduledMidiSender::endsNotes (held))
+            expected.push_back (bytesOf (held));
+
+        expected.push_back (bytesOf (noteOff (62)));
+        expected.push_back (bytesOf (cc (123, 0)));
+        EXPECT_EQ (reader.bytes(), expected);
+    }
+}
+
+TEST (ScheduledMidiSender, NoteEndsAreNoteOffsSilentNoteOnsAndControllersThatReleaseNotes)
+{
+    struct Case
+    {
+        juce::MidiMessage message;
+        bool endsNotes;
+    };
+
+    const Case cases[] = {
+        {juce::MidiMessage (0x80, 60, 0), true},   {juce::MidiMessage (0x8F, 60, 64), true},
+        {juce::MidiMessage (0x95, 60, 0), true},   {juce::MidiMessage (0x95, 60, 1), false},
+        {juce::MidiMessage (0xB3, 123, 0), true},  {juce::MidiMessage (0xB0, 120, 0), true},
+        {juce::MidiMessage (0xB0, 124, 0), true},  {juce::MidiMessage (0xB0, 127, 0), true},
+        {juce::MidiMessage (0xB0, 121, 0), false}, {juce::MidiMessage (0xB0, 122, 0), false},
+        {juce::MidiMessage (0xB0, 64, 0), true},   {juce::MidiMessage (0xB0, 64, 63), true},
+        {juce::MidiMessage (0xB0, 64, 64), false}, {juce::MidiMessage (0xB0, 66, 10), true},
+        {juce::MidiMessage (0xB0, 69, 0), true},   {juce::MidiMessage (0xB0, 65, 0), false},
+        {juce::MidiMessage (0xB0, 7, 0), false},   {juce::MidiMessage (0xA0, 60, 0), false},
+        {juce::MidiMessage (0xE0, 0, 0), false},   {juce::MidiMessage (0xC0, 0), false},
+        {juce::MidiMessage (0xF8), false},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ScheduledMidiSender::endsNotes (c.message), c.endsNotes) << c.message.getDescription();
 }
 
 TEST (WindowsMidiPort, WhatAnotherProgramWritesIntoThePortComesBackOutUnchanged)
