@@ -80,7 +80,7 @@ TEST (DeviceInputValueFifo, ExcessIsDroppedWhenFullAcrossThreads)
 {
     constexpr int total = 100000;
     DeviceInputValueFifo fifo;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, refused{false};
     std::vector<int> accepted;
     accepted.reserve (total);
 
@@ -88,10 +88,18 @@ TEST (DeviceInputValueFifo, ExcessIsDroppedWhenFullAcrossThreads)
         [&]
         {
             for (int i = 0; i < total; ++i)
+            {
                 if (fifo.push ({i, (float) i, 2}))
                     accepted.push_back (i);
+                else
+                    refused = true;
+            }
             done = true;
         });
+
+    // The ring fills before anything is taken, however the threads are scheduled.
+    while (!refused.load() && !done.load())
+        std::this_thread::yield();
 
     std::vector<int> received;
     received.reserve (total);

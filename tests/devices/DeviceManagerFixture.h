@@ -31,7 +31,7 @@ struct DeviceManagerFixture : ::testing::Test
     }
 
     /** Runs a job on the "DeviceManager" thread and pumps the message loop until it ran. */
-    bool runOnDeviceThread (std::function<void()> job, int timeoutMs = 5000)
+    bool runOnDeviceThread (std::function<void()> job, int timeoutMs = 20000)
     {
         auto done = std::make_shared<std::atomic<bool>> (false);
         manager->callOnDeviceThreadWithoutDropping (

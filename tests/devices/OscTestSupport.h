@@ -35,13 +35,13 @@ public:
     }
 
     /** Waits until at least count messages arrived; false after the timeout. */
-    bool waitForMessages (size_t count, int timeoutMs = 5000)
+    bool waitForMessages (size_t count, int timeoutMs = 20000)
     {
         std::unique_lock<std::mutex> lock (mutex);
         return changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&] { return messages.size() >= count; });
     }
 
-    bool waitForStates (size_t count, int timeoutMs = 5000)
+    bool waitForStates (size_t count, int timeoutMs = 20000)
     {
         std::unique_lock<std::mutex> lock (mutex);
         return changed.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&] { return states.size() >= count; });

@@ -58,7 +58,7 @@ public:
     size_t countReceived (const std::string& address) const { return getReceived (address).size(); }
 
     /** Waits (without pumping messages) until at least n packets with this address came. */
-    bool waitForReceived (const std::string& address, size_t count, int timeoutMs = 5000) const;
+    bool waitForReceived (const std::string& address, size_t count, int timeoutMs = 20000) const;
 
 protected:
     /** Called by the subclass's reading thread for every packet received. */

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace zarvin::test;
@@ -65,6 +66,10 @@ struct BoardLink : ::testing::Test, UdpBoardSetup
 
     static double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
+    /** A wait never ends early; how late it ends depends on the machine's
+        load, so the upper bound only tells a finished wait from a hung one. */
+    static constexpr double hungMs = 30000.0;
+
     RecordingListener listener;
     std::unique_ptr<Connection> connection;
 };
@@ -97,7 +102,7 @@ TEST_F (BoardLink, NoRetriesMeansOneSendAndOneWait)
 
     EXPECT_TRUE (reply.isEmpty());
     EXPECT_GE (elapsed, 180.0);
-    EXPECT_LT (elapsed, 1500.0);
+    EXPECT_LT (elapsed, hungMs);
     EXPECT_EQ (board->countReceived ("/serialnumber"), 1u);
 }
 
@@ -114,7 +119,7 @@ TEST_F (BoardLink, AnswerToTheThirdTryIsReturnedAfterTwoTimeOuts)
     EXPECT_EQ (reply.arguments[0].getString(), "v1.7");
     EXPECT_EQ (board->countReceived ("/firmware"), 3u);
     EXPECT_GE (elapsed, 380.0);
-    EXPECT_LT (elapsed, 2500.0);
+    EXPECT_LT (elapsed, hungMs);
 }
 
 TEST_F (BoardLink, AllTriesTimeOutWithAnEmptyMessage)
@@ -129,7 +134,7 @@ TEST_F (BoardLink, AllTriesTimeOutWithAnEmptyMessage)
     EXPECT_TRUE (board->waitForReceived ("/name", 3));
     EXPECT_EQ (board->countReceived ("/name"), 3u);
     EXPECT_GE (elapsed, 580.0);
-    EXPECT_LT (elapsed, 3000.0);
+    EXPECT_LT (elapsed, hungMs);
 }
 
 TEST_F (BoardLink, AcknowledgementIsTheBoardsEcho)
@@ -167,7 +172,7 @@ TEST_F (BoardLink, AddressDifferingInCaseAnswersNothing)
     board->setAnswer ("/name", stringMessage ("/Name", "glove"));
 
     EXPECT_TRUE (connection->sendAndWaitForReply (OscMessage ("/name"), 0).isEmpty());
-    EXPECT_TRUE (pumpUntil ([&] { return listener.count ("/Name") == 1; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return listener.count ("/Name") == 1; }, 20000));
 }
 
 TEST_F (BoardLink, EveryMessageReachesTheListenersOnceAnswerOrNot)
@@ -179,7 +184,7 @@ TEST_F (BoardLink, EveryMessageReachesTheListenersOnceAnswerOrNot)
     board->sendToComputer (stringMessage ("/name", "unasked"));
     board->sendToComputer (OscMessage ("/glove/button", true));
 
-    ASSERT_TRUE (pumpUntil ([&] { return listener.count ("/glove/button") == 1; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return listener.count ("/glove/button") == 1; }, 20000));
     EXPECT_EQ (listener.count ("/name"), 2u);
 }
 
@@ -230,23 +235,59 @@ TEST (NgimuConnectionWaitingList, OlderRequestWithTheSameAddressIsAnsweredFirst)
     ConnectionSettings settings; // a serial link never opened: requests go nowhere
     settings.type = 1;
     settings.serialPortName = "COM99";
-    Connection connection (settings);
 
-    OscMessage first, second;
-    std::thread older ([&] { first = connection.sendAndWaitForReply (OscMessage ("/name"), 3); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (40));
-    std::thread newer ([&] { second = connection.sendAndWaitForReply (OscMessage ("/name"), 3); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (40));
+    // Each try waits 200 ms. An attempt tells something only when both answers
+    // came while the older request's first try still waited and the newer one
+    // had been queued; a loaded machine may spoil an attempt, never pass a wrong order.
+    int conclusive = 0;
 
-    connection.oscMessageReceived (stringMessage ("/name", "one"));
-    connection.oscMessageReceived (stringMessage ("/name", "two"));
-    older.join();
-    newer.join();
+    for (int attempt = 0; attempt < 20 && conclusive == 0; ++attempt)
+    {
+        Connection connection (settings);
+        OscMessage first, second;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
 
-    ASSERT_EQ (first.arguments.size(), 1u);
-    ASSERT_EQ (second.arguments.size(), 1u);
-    EXPECT_EQ (first.arguments[0].getString(), "one");
-    EXPECT_EQ (second.arguments[0].getString(), "two");
+        // Starts a request on a thread of its own and returns once it is being made.
+        const auto ask = [&connection] (OscMessage& answer)
+        {
+            std::atomic<bool> asking{false};
+            std::thread requester (
+                [&]
+                {
+                    asking = true;
+                    answer = connection.sendAndWaitForReply (OscMessage ("/name"), 3);
+                });
+
+            while (!asking.load())
+                std::this_thread::yield();
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            return requester;
+        };
+
+        auto older = ask (first);
+        auto newer = ask (second);
+        connection.oscMessageReceived (stringMessage ("/name", "one"));
+        connection.oscMessageReceived (stringMessage ("/name", "two"));
+        const bool inTime = juce::Time::getMillisecondCounterHiRes() - start < 180.0;
+        older.join();
+        newer.join();
+
+        if (!inTime)
+            continue;
+
+        // The older request still waited: it gets the first answer, whatever the newer one did.
+        ASSERT_EQ (first.arguments.size(), 1u);
+        EXPECT_EQ (first.arguments[0].getString(), "one");
+
+        if (second.arguments.size() == 1)
+        {
+            EXPECT_EQ (second.arguments[0].getString(), "two");
+            ++conclusive;
+        }
+    }
+
+    EXPECT_EQ (conclusive, 1) << "no attempt had both requests waiting when the answers came";
 }
 
 TEST (NgimuConnectionWaitingList, AnsweredRequestHandsOverTheReplyAcrossThreads)

@@ -60,7 +60,7 @@ TEST_F (NetworkDiscovery, EachBoardIsReportedOnceInTheOrderItAnswered)
     discoverer->addListener (&listener);
     EXPECT_EQ (discoverer->scanNetwork(), 900);
 
-    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
     pumpFor (200);
 
     ASSERT_EQ (listener.found.size(), 2u);
@@ -76,7 +76,7 @@ TEST_F (NetworkDiscovery, AhoyGoesToEveryAdaptersNetworkFiveTimes)
     auto discoverer = Discoverer::create (network);
     discoverer->scanNetwork();
 
-    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
     pumpFor (200);
 
     const auto ahoys = boards->getAhoys();
@@ -119,7 +119,7 @@ TEST_F (NetworkDiscovery, MalformedAnswersAreIgnored)
     discoverer->addListener (&listener);
     discoverer->scanNetwork();
 
-    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
     pumpFor (200);
     EXPECT_TRUE (listener.found.empty());
 }
@@ -139,7 +139,7 @@ TEST_F (NetworkDiscovery, AnswerNamingAnotherAddressThanItsSenderIsIgnored)
     discoverer->addListener (&listener);
     discoverer->scanNetwork();
 
-    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
     pumpFor (200);
 
     ASSERT_EQ (listener.found.size(), 1u);
@@ -156,7 +156,7 @@ TEST_F (NetworkDiscovery, NewScanForgetsTheBoardsOfTheLastOne)
     for (int scan = 1; scan <= 2; ++scan)
     {
         discoverer->scanNetwork();
-        ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= (size_t) scan * ahoysPerScan; }, 3000));
+        ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= (size_t) scan * ahoysPerScan; }, 20000));
         pumpFor (200);
         EXPECT_EQ (listener.found.size(), (size_t) scan);
         EXPECT_EQ (discoverer->getFoundBoards().size(), 1u);
@@ -179,7 +179,7 @@ TEST_F (NetworkDiscovery, BusyAnswerPortIsReportedAndTheScanGoesOn)
     EXPECT_EQ (user.icons[0], DialogService::Icon::WarningIcon);
     EXPECT_EQ (user.notices[0], "Connection Error: Ngimu Ahoy connection not be opened\nMake sure that port: " +
                                     juce::String (network.ahoyAnswerPort) + " is free");
-    EXPECT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
 }
 
 TEST_F (NetworkDiscovery, DiscovererGoneBeforeTheAnswersArriveIsHarmless)
@@ -192,7 +192,7 @@ TEST_F (NetworkDiscovery, DiscovererGoneBeforeTheAnswersArriveIsHarmless)
         discoverer->scanNetwork();
     }
 
-    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
     pumpFor (100);
     EXPECT_TRUE (listener.found.empty());
 }

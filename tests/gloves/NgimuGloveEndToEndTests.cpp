@@ -127,7 +127,7 @@ TEST_F (NgimuGloveEndToEnd, FoundGloveStreamsIntoASceneMapping)
 {
     auto glove = startGlove();
     ASSERT_NE (glove, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 1; }, 8000));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 1; }, 20000));
     ASSERT_TRUE (pumpUntil ([&] { return glove->getHandLetter() == 'R'; }));
     EXPECT_EQ (glove->getTree()[NgimuGloveIds::SerialNumber].toString(), "0037-TEST"); // preferred next time
     EXPECT_EQ ((int) glove->getTree()[NgimuGloveIds::ConnectionType], 0);              // over Wi-Fi
@@ -244,7 +244,7 @@ TEST_F (NgimuGloveEndToEnd, PitchDrivesTheGlovesLedThroughAFeedbackOutput)
 
     auto glove = startGlove();
     ASSERT_NE (glove, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 1; }, 8000));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 1; }, 20000));
 
     const auto gradient =
         DeviceOutputValue::encodeColourGradient (juce::Colour (0xff0000ff), juce::Colour (0xffff0000), 1.0f, 127.0f);

@@ -82,7 +82,7 @@ TEST_F (SerialBoard, LinkConnectsWithoutRetargetingAndSpeaksSlip)
     for (float v : {0.0f, 0.0f, 0.0f, 1.0f})
         quaternion.addFloat (v);
     board.sendToComputer (quaternion);
-    ASSERT_TRUE (pumpUntil ([&] { return listener.quaternionCount() == 2; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return listener.quaternionCount() == 2; }, 20000));
 
     link.sendHaptic (0xc0db); // bytes that need escaping
     ASSERT_TRUE (board.waitForReceived ("/glove/haptic/id", 1));
@@ -134,7 +134,7 @@ TEST_F (SerialBoard, SerialScanProbesBoardPortsAndReportsTheBoardOnce)
 
     // One probed port: probes at 0, 150 and 300 ms, closed at 450 ms.
     EXPECT_EQ (discoverer->scanSerialPorts(), 600);
-    ASSERT_TRUE (pumpUntil ([&] { return !found.found.empty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return !found.found.empty(); }, 20000));
     pumpFor (900);
 
     ASSERT_EQ (found.found.size(), 1u);
@@ -142,7 +142,7 @@ TEST_F (SerialBoard, SerialScanProbesBoardPortsAndReportsTheBoardOnce)
     EXPECT_EQ (found.found[0].serialPortName, modem.path);
     EXPECT_EQ (found.found[0].name, "NGIMU 1411");
     EXPECT_TRUE (found.found[0].ip.isNull());
-    EXPECT_GE (board.countReceived ("/ahoy"), 2u);
+    EXPECT_TRUE (board.waitForReceived ("/ahoy", 2));
     EXPECT_EQ (otherDevice.countReceived ("/ahoy"), 0u);
 
     const auto ahoy = board.getReceived ("/ahoy");

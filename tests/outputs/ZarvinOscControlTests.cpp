@@ -227,13 +227,14 @@ TEST_F (ZarvinOscControlTests, AFloodIsBoundedAndTheControlKeepsWorking)
     setState (manager, 0, 0);
     SwitchRecorder recorder (manager.getTree());
 
-    // The message thread does not run while the flood arrives.
+    // The message thread does not run while the flood arrives; the receiving
+    // thread gets ample time to take all of it, even on a loaded machine.
     for (int i = 0; i < 20 * ZarvinOscControl::maxPendingRequests; ++i)
         send (bare ("/scene/next"), control.getPort());
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
 
+    EXPECT_TRUE (pumpUntil ([&] { return recorder.changes.size() > 0; }, 20000));
     pumpFor (100);
-    EXPECT_GT (recorder.changes.size(), 0);
     EXPECT_LT (recorder.changes.size(), ZarvinOscControl::maxPendingRequests);
 
     ASSERT_TRUE (send (withInt ("/arrangement", 3), control.getPort()));
