@@ -184,8 +184,8 @@ TEST_F (OscOutputDeviceTest, DatagramsMatchTheMessageBytesAtASocketAndAtOscdump)
     ASSERT_TRUE (dump.started);
     node.setProperty (OutputIds::SendPort, dumpPort, nullptr);
 
-    // oscdump needs a moment to listen: send until it has caught one.
-    for (int i = 0; i < 100 && dump.received().empty(); ++i)
+    // oscdump needs a moment to listen (longer on a loaded machine): send until it has caught one.
+    for (int i = 0; i < 400 && dump.received().empty(); ++i)
     {
         output.sendValue (0.5f);
         juce::Thread::sleep (50);

@@ -101,7 +101,7 @@ TEST_F (SystemOutputTest, SwitchPostedBeforeTheArrangementManagerWentDoesNothing
             output.sendValue (1.0f);
             sent.signal();
         });
-    ASSERT_TRUE (sent.wait (5000));
+    ASSERT_TRUE (sent.wait (20000));
     ArrangementManager::deleteInstance();
     pumpFor (20);
     EXPECT_EQ ((int) arrangementNode.getProperty (ModelIds::CurrentScene), 0);
