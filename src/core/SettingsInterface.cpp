@@ -4,26 +4,257 @@ namespace
 {
 SettingsInterface* currentInstance = nullptr;
 
-juce::PropertiesFile::Options makeOptions()
+const juce::String fileName{"Zarvin.settings"};
+const juce::String fileTag{"PROPERTIES"};
+const juce::String valueTag{"VALUE"};
+const juce::String nameAttribute{"name"};
+const juce::String valueAttribute{"val"};
+
+/** Nesting deeper than this is refused before the recursive reader sees it. */
+constexpr int maxXmlDepth = 64;
+
+/** Well-formed UTF-8 without NUL bytes: JUCE copies invalid UTF-8 past the end
+    of its strings. */
+bool isWellFormedUtf8 (const unsigned char* bytes, size_t size) noexcept
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Zarvin";
-    options.filenameSuffix = "settings";
-    options.folderName = "Zarvin";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = SettingsInterface::saveDelayMs;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            length = 3;
+            low = lead == 0xe0 ? 0xa0 : 0x80;  // no overlong forms
+            high = lead == 0xed ? 0x9f : 0xbf; // no surrogates
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            length = 4;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf; // nothing above U+10FFFF
+        }
+        else
+            return false;
+
+        if (i + (size_t) length > size || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (int k = 2; k < length; ++k)
+            if (bytes[i + (size_t) k] < 0x80 || bytes[i + (size_t) k] > 0xbf)
+                return false;
+
+        i += (size_t) length;
+    }
+
+    return true;
+}
+
+/** Whether juce::XmlDocument may read the text: the settings file never holds
+    a DOCTYPE, a declaration or a processing instruction beyond the XML
+    declaration (the reader loops for ever on some of them), nor deep nesting
+    (the reader is recursive). */
+bool hasSafeMarkup (const juce::String& text)
+{
+    auto rest = text.trimStart();
+
+    if (rest.startsWith ("<?xml"))
+    {
+        const auto end = rest.indexOf ("?>");
+
+        if (end < 0)
+            return false;
+
+        rest = rest.substring (end + 2);
+    }
+
+    if (rest.contains ("<!") || rest.contains ("<?"))
+        return false;
+
+    int depth = 0;
+
+    for (auto p = rest.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        if (*p == '<')
+        {
+            if (p[1] == '/')
+                --depth;
+            else if (++depth > maxXmlDepth)
+                return false;
+        }
+        else if (*p == '/' && p[1] == '>')
+            --depth;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text)
+{
+    if (!hasSafeMarkup (text))
+        return {};
+
+    return juce::parseXML (text);
 }
 } // namespace
 
+//==============================================================================
+/** The stored values and the file they live in. */
+class SettingsInterface::Store final : public juce::PropertySet, private juce::Timer
+{
+public:
+    explicit Store (juce::File fileToUse)
+        : juce::PropertySet (false)
+        , file (std::move (fileToUse))
+    {
+        load();
+    }
+
+    ~Store() override
+    {
+        stopTimer();
+        saveIfNeeded();
+    }
+
+    /** Stores the XML as the key's value; it is written as a child element. */
+    void setXml (const juce::String& key, std::unique_ptr<juce::XmlElement> element)
+    {
+        const auto text = element->toString();
+        xmlValues[key] = {text, std::move (element)};
+        setValue (key, text);
+    }
+
+    /** The element stored for the key, while the key's value is still its text. */
+    const juce::XmlElement* getXml (const juce::String& key) const
+    {
+        const auto found = xmlValues.find (key);
+
+        if (found == xmlValues.end() || found->second.text != getValue (key))
+            return nullptr;
+
+        return found->second.element.get();
+    }
+
+    bool needsToBeSaved() const noexcept { return changed; }
+
+    bool saveIfNeeded() { return !changed || save(); }
+
+    const juce::File file;
+
+private:
+    struct XmlValue
+    {
+        juce::String text;
+        std::unique_ptr<juce::XmlElement> element;
+    };
+
+    void propertyChanged() override
+    {
+        changed = true;
+        startTimer (saveDelayMs);
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        save();
+    }
+
+    bool save()
+    {
+        stopTimer();
+        juce::XmlElement document (fileTag);
+        const auto& properties = getAllProperties();
+
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            const auto& key = properties.getAllKeys()[i];
+            auto* element = document.createNewChildElement (valueTag);
+            element->setAttribute (nameAttribute, key);
+
+            if (const auto* xml = getXml (key))
+                element->addChildElement (new juce::XmlElement (*xml));
+            else
+                element->setAttribute (valueAttribute, properties.getAllValues()[i]);
+        }
+
+        // XmlElement::writeTo writes a temporary file beside the target and
+        // renames it over the target only when the whole text is written.
+        if (!file.getParentDirectory().createDirectory() || !document.writeTo (file, {}))
+            return false;
+
+        changed = false;
+        return true;
+    }
+
+    void load()
+    {
+        if (!file.existsAsFile())
+            return;
+
+        // Read through a stream with a limit: a device or a pipe in place of
+        // the file reports no size and never ends.
+        juce::MemoryBlock data;
+        {
+            juce::FileInputStream in (file);
+
+            if (!in.openedOk())
+                return;
+
+            in.readIntoMemoryBlock (data, maxFileSize + 1);
+        }
+
+        if ((juce::int64) data.getSize() > maxFileSize ||
+            !isWellFormedUtf8 (static_cast<const unsigned char*> (data.getData()), data.getSize()))
+            return;
+
+        const auto document =
+            parseCheckedXml (juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize()));
+
+        if (document == nullptr || !document->hasTagName (fileTag))
+            return;
+
+        for (auto* element : document->getChildWithTagNameIterator (valueTag))
+        {
+            const auto key = element->getStringAttribute (nameAttribute);
+
+            if (key.isEmpty())
+                continue;
+
+            if (const auto* child = element->getFirstChildElement())
+            {
+                const auto text = child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+                getAllProperties().set (key, text);
+                xmlValues[key] = {text, std::make_unique<juce::XmlElement> (*child)};
+            }
+            else
+            {
+                getAllProperties().set (key, element->getStringAttribute (valueAttribute));
+            }
+        }
+    }
+
+    std::map<juce::String, XmlValue> xmlValues;
+    bool changed = false;
+};
+
+//==============================================================================
 SettingsInterface::SettingsInterface (const juce::File& folder)
 {
-    file = std::make_unique<juce::PropertiesFile> (folder.getChildFile ("Zarvin.settings"), makeOptions());
+    file = std::make_unique<Store> (folder.getChildFile (fileName));
     registerDefaults();
     applyDefaults();
     restoreRecentFiles();
@@ -41,6 +272,11 @@ SettingsInterface::~SettingsInterface()
 juce::File SettingsInterface::getDefaultFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Zarvin");
+}
+
+juce::File SettingsInterface::getFile() const
+{
+    return file->file;
 }
 
 SettingsInterface* SettingsInterface::getInstance() noexcept
@@ -102,6 +338,7 @@ void SettingsInterface::addRecentFile (const juce::File& recentFile)
 
 void SettingsInterface::setValue (const juce::Identifier& key, const juce::var& value)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     file->setValue (key.toString(), value);
 
     // A listener may remove itself (or others) during its call.
@@ -121,23 +358,31 @@ int SettingsInterface::getValue (const juce::Identifier& key) const
 
 void SettingsInterface::setTreeValue (const juce::Identifier& key, const juce::ValueTree& tree)
 {
-    juce::String text;
+    JUCE_ASSERT_MESSAGE_THREAD
 
     if (tree.isValid())
+    {
         if (auto xml = tree.createXml())
-            text = xml->toString();
+        {
+            file->setXml (key.toString(), std::move (xml));
+            return;
+        }
+    }
 
-    file->setValue (key.toString(), text);
+    file->setValue (key.toString(), juce::String());
 }
 
 juce::ValueTree SettingsInterface::getTreeValue (const juce::Identifier& key) const
 {
+    if (const auto* xml = file->getXml (key.toString()))
+        return juce::ValueTree::fromXml (*xml);
+
     const auto text = file->getValue (key.toString());
 
     if (text.isEmpty())
         return {};
 
-    if (auto xml = juce::parseXML (text))
+    if (auto xml = parseCheckedXml (text))
         return juce::ValueTree::fromXml (*xml);
 
     return {};
@@ -151,4 +396,19 @@ void SettingsInterface::addListener (Listener* listener)
 void SettingsInterface::removeListener (Listener* listener)
 {
     listeners.removeFirstMatchingValue (listener);
+}
+
+juce::PropertySet& SettingsInterface::getPropertiesFile() noexcept
+{
+    return *file;
+}
+
+bool SettingsInterface::needsToBeSaved() const noexcept
+{
+    return file->needsToBeSaved();
+}
+
+bool SettingsInterface::saveIfNeeded()
+{
+    return file->saveIfNeeded();
 }

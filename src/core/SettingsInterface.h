@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
+#include <map>
 #include <memory>
 
 /** Keys of the per-user settings file; the texts are stored and must not change. */
@@ -24,12 +26,28 @@ inline const juce::Identifier NgimuGloveRouterRegion{"NgimuGloveRouterRegion"};
 inline const juce::Identifier NgimuGloveEnableMagnetometer{"NgimuGloveEnableMagnetometer"};
 inline const juce::Identifier SidebarState{"SidebarState"};
 inline const juce::Identifier OscDestinationList{"OscDestinationList"};
+
+/** The scheme and host of the maker's web service; absent unless the user or a
+    test sets it, when the program's built-in address is used. */
+inline const juce::Identifier WebServiceAddress{"WebServiceAddress"};
 } // namespace SettingsIds
 
 /** The per-user settings: one XML properties file "Zarvin.settings" in the
     folder "Zarvin" of the user's application-data folder, defaults written
     into it when missing, change listeners, whole trees kept in one setting,
-    and the recently opened project files. Message thread only. */
+    and the recently opened project files.
+
+    The file is JUCE's XML properties document ("PROPERTIES" holding one
+    "VALUE" per key, the text in "val", a tree as a child element). It is
+    written saveDelayMs after the last change of a burst and when the settings
+    go, each time into a temporary file beside it that is then renamed over
+    it, so a failed write leaves the last good file. The program reads and
+    writes the file itself rather than through juce::PropertiesFile: that
+    class parses every value as XML when it saves, and some texts a user can
+    type make JUCE's XML reader loop for ever. Only values stored as trees
+    become child elements, and the file is checked before it is parsed.
+
+    Message thread only. */
 class SettingsInterface
 {
 public:
@@ -43,6 +61,9 @@ public:
     static constexpr int saveDelayMs = 3000;
     static constexpr int maxRecentFiles = 10;
 
+    /** Larger settings files are not read (they start from the defaults). */
+    static constexpr juce::int64 maxFileSize = 4 * 1024 * 1024;
+
     /** Uses the settings file in the given folder; by default the application's
         folder (getDefaultFolder). */
     explicit SettingsInterface (const juce::File& folder = getDefaultFolder());
@@ -50,6 +71,9 @@ public:
 
     /** The folder "Zarvin" in the user's application-data folder. */
     static juce::File getDefaultFolder();
+
+    /** The settings file, "Zarvin.settings" in the folder given at construction. */
+    juce::File getFile() const;
 
     /** The application's one instance, once its owner has registered it. */
     static SettingsInterface* getInstance() noexcept;
@@ -70,8 +94,16 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
-    /** The properties file, for reads by key through its own getters. */
-    juce::PropertiesFile& getPropertiesFile() noexcept { return *file; }
+    /** The stored values, for reads by key through their own getters (text,
+        int, bool). Writes made here are saved like any other. */
+    juce::PropertySet& getPropertiesFile() noexcept;
+
+    /** Whether a change waits to be written. */
+    bool needsToBeSaved() const noexcept;
+
+    /** Writes the file now when a change waits; false when that write failed
+        (the change then still waits). */
+    bool saveIfNeeded();
 
     /** Full paths of the recently opened project files, most recent first. */
     const juce::StringArray& getRecentFiles() const noexcept { return recentFiles; }
@@ -80,11 +112,13 @@ public:
     const juce::NamedValueSet& getDefaults() const noexcept { return defaults; }
 
 private:
+    class Store;
+
     void registerDefaults();
     void applyDefaults();
     void restoreRecentFiles();
 
-    std::unique_ptr<juce::PropertiesFile> file;
+    std::unique_ptr<Store> file;
     juce::NamedValueSet defaults;
     juce::Array<Listener*> listeners;
     juce::StringArray recentFiles;

@@ -1,5 +1,7 @@
 #include "core/SettingsInterface.h"
 #include "outputs/PrivateTempFolder.h"
+#include "support/MessageLoop.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,22 @@ protected:
     juce::File settingsFile() const { return folder.getChildFile ("Zarvin.settings"); }
 
     std::unique_ptr<juce::XmlElement> readFile() const { return juce::parseXML (settingsFile()); }
+
+    /** The settings file's inode: every write renames a new file over it. */
+    juce::uint64 fileIdentity() const { return settingsFile().exists() ? settingsFile().getFileIdentifier() : 0; }
+
+    /** Names of everything in the folder but the settings file itself. */
+    juce::StringArray otherFiles() const
+    {
+        juce::StringArray names;
+
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            if (entry.getFile() != settingsFile())
+                names.add (entry.getFile().getFileName());
+
+        return names;
+    }
 
     zarvin::test::PrivateTempFolder temp;
     juce::File folder = temp.get();
@@ -48,7 +66,7 @@ TEST_F (SettingsInterfaceTest, FirstStartWritesTheDefaultsIntoANewFile)
     {
         SettingsInterface settings (folder);
         EXPECT_FALSE (settingsFile().exists()) << "written after the save delay or at exit";
-        EXPECT_TRUE (settings.getPropertiesFile().needsToBeSaved());
+        EXPECT_TRUE (settings.needsToBeSaved());
         EXPECT_EQ (settings.getValue (SettingsIds::SceneSwitchMidiChannel), 1);
         EXPECT_EQ (settings.getValue (SettingsIds::ArrangementSwitchMidiChannel), 2);
         EXPECT_EQ (settings.getValue (SettingsIds::OscDestinationList), -1);
@@ -192,4 +210,192 @@ TEST_F (SettingsInterfaceTest, TheDefaultFolderIsNamedAfterTheApplication)
     EXPECT_EQ (SettingsInterface::getDefaultFolder().getFileName(), "Zarvin");
     EXPECT_EQ (SettingsInterface::getDefaultFolder().getParentDirectory(),
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+}
+
+TEST_F (SettingsInterfaceTest, EveryDefaultIsWrittenWithItsValue)
+{
+    struct Case
+    {
+        const juce::Identifier& key;
+        const char* stored;
+    };
+
+    const Case cases[] = {{SettingsIds::RecentFiles, ""},
+                          {SettingsIds::ShowWelcomeWindowOnStartup, "1"},
+                          {SettingsIds::SceneSwitchMidiChannel, "1"},
+                          {SettingsIds::ArrangementSwitchMidiChannel, "2"},
+                          {SettingsIds::AgreedToEULA, "0"},
+                          {SettingsIds::UserFeedbackEmail, ""},
+                          {SettingsIds::UserFeedbackName, ""},
+                          {SettingsIds::NgimuConfigRouterName, ""},
+                          {SettingsIds::EnableXsensSuitDevice, "0"},
+                          {SettingsIds::EnableOstrelDevice, "0"},
+                          {SettingsIds::EnableMyoDevice, "0"},
+                          {SettingsIds::MappingOutputInitialContent, "0"},
+                          {SettingsIds::SceneNotesFontSize, "14"},
+                          {SettingsIds::NgimuGloveRouterRegion, "2"},
+                          {SettingsIds::NgimuGloveEnableMagnetometer, "1"}};
+
+    {
+        SettingsInterface settings (folder);
+    }
+
+    auto xml = readFile();
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (xml->getNumChildElements(), (int) std::size (cases));
+
+    // In the order of the table.
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        auto* value = xml->getChildElement (i);
+        ASSERT_NE (value, nullptr);
+        EXPECT_EQ (value->getStringAttribute ("name"), cases[i].key.toString());
+        EXPECT_EQ (value->getStringAttribute ("val"), cases[i].stored) << cases[i].key.toString();
+    }
+}
+
+TEST_F (SettingsInterfaceTest, AFileWrittenByJucePropertiesFileReadsTheSame)
+{
+    {
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile stored (settingsFile(), options);
+        stored.setValue ("UserFeedbackName", "Ann & \"Bo\" <x>");
+        stored.setValue ("SidebarState", "<SIDEBAR Width=\"350\"><PANEL Name=\"Devices\"/></SIDEBAR>");
+        ASSERT_TRUE (stored.save());
+    }
+
+    SettingsInterface settings (folder);
+    EXPECT_EQ (settings.getPropertiesFile().getValue ("UserFeedbackName"), "Ann & \"Bo\" <x>");
+    const auto sidebar = settings.getTreeValue (SettingsIds::SidebarState);
+    ASSERT_TRUE (sidebar.hasType ("SIDEBAR"));
+    EXPECT_EQ ((int) sidebar["Width"], 350);
+    EXPECT_EQ (sidebar.getChild (0)["Name"].toString(), "Devices");
+}
+
+TEST_F (SettingsInterfaceTest, TheFileIsWrittenOnceThreeSecondsAfterTheLastChangeOfABurst)
+{
+    SettingsInterface settings (folder);
+    ASSERT_TRUE (settings.saveIfNeeded());
+    const auto firstWrite = fileIdentity();
+    ASSERT_NE (firstWrite, 0u);
+    EXPECT_FALSE (settings.needsToBeSaved());
+
+    settings.setValue (SettingsIds::SceneNotesFontSize, 20);
+    zarvin::test::pumpFor (1000);
+    EXPECT_EQ (fileIdentity(), firstWrite) << "not written one second after a change";
+
+    settings.setValue (SettingsIds::SceneNotesFontSize, 22);
+    const auto secondChange = juce::Time::getMillisecondCounterHiRes();
+
+    // Every write replaces the file by a new one; count the replacements.
+    juce::Array<juce::uint64> identities{firstWrite};
+    double writtenAfterMs = -1;
+
+    while (juce::Time::getMillisecondCounterHiRes() - secondChange < 6000)
+    {
+        zarvin::test::pumpFor (20);
+
+        if (const auto identity = fileIdentity(); identity != identities.getLast())
+        {
+            if (writtenAfterMs < 0)
+                writtenAfterMs = juce::Time::getMillisecondCounterHiRes() - secondChange;
+
+            identities.add (identity);
+        }
+    }
+
+    EXPECT_EQ (identities.size(), 2) << "one write for the burst";
+    EXPECT_GE (writtenAfterMs, SettingsInterface::saveDelayMs - 100.0);
+    EXPECT_LE (writtenAfterMs, 6000.0);
+    EXPECT_FALSE (settings.needsToBeSaved());
+
+    auto xml = readFile();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("name", "SceneNotesFontSize")->getStringAttribute ("val"), "22");
+}
+
+TEST_F (SettingsInterfaceTest, AWriteThatFailsHalfWayLeavesTheLastGoodFile)
+{
+    auto settings = std::make_unique<SettingsInterface> (folder);
+    settings->setValue (SettingsIds::UserFeedbackName, "Ann");
+    ASSERT_TRUE (settings->saveIfNeeded());
+    const auto good = settingsFile().loadFileAsString();
+    ASSERT_TRUE (good.contains ("Ann"));
+
+    // A value far larger than the space left: the write stops part of the way.
+    settings->setValue (SettingsIds::UserFeedbackName, juce::String::repeatedString ("x", 200000));
+
+    {
+        zarvin::test::ScopedFileSizeLimit limit (16 * 1024);
+        ASSERT_TRUE (limit.isActive());
+        EXPECT_FALSE (settings->saveIfNeeded());
+        EXPECT_TRUE (settings->needsToBeSaved()) << "the change still waits";
+        EXPECT_EQ (settingsFile().loadFileAsString(), good);
+        EXPECT_TRUE (otherFiles().isEmpty()) << otherFiles().joinIntoString (", ");
+    }
+
+    EXPECT_TRUE (settings->saveIfNeeded());
+    settings.reset();
+    SettingsInterface reread (folder);
+    EXPECT_EQ (reread.getPropertiesFile().getValue ("UserFeedbackName").length(), 200000);
+}
+
+TEST_F (SettingsInterfaceTest, TypedTextThatLooksLikeXmlIsKeptAsTextAndSavedWithoutHanging)
+{
+    // JUCE's XML reader loops for ever on a processing instruction between
+    // texts; the settings must never hand a typed value to it.
+    const juce::String typed[] = {"<a>text<?x?>more</a>", "<b>bold</b>", "<", "Ann <ann@example.org>"};
+
+    {
+        SettingsInterface settings (folder);
+
+        for (int i = 0; i < (int) std::size (typed); ++i)
+            settings.setValue ("Typed" + juce::String (i), typed[i]);
+
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    auto xml = readFile();
+    ASSERT_NE (xml, nullptr);
+
+    SettingsInterface settings (folder);
+
+    for (int i = 0; i < (int) std::size (typed); ++i)
+    {
+        auto* value = xml->getChildByAttribute ("name", "Typed" + juce::String (i));
+        ASSERT_NE (value, nullptr);
+        EXPECT_EQ (value->getNumChildElements(), 0) << "stored as text, not as an element";
+        EXPECT_EQ (settings.getPropertiesFile().getValue ("Typed" + juce::String (i)), typed[i]);
+    }
+
+    EXPECT_FALSE (settings.getTreeValue ("Typed0").isValid());
+}
+
+TEST_F (SettingsInterfaceTest, AHostileOrBrokenFileStartsFromTheDefaults)
+{
+    auto secret = folder.getChildFile ("secret.txt");
+    secret.replaceWithText ("SECRET");
+
+    const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const juce::String hostile[] = {
+        header + "<PROPERTIES><VALUE name=\"SidebarState\"><a>t<?x?>m</a></VALUE></PROPERTIES>",
+        header + "<!DOCTYPE PROPERTIES [<!ENTITY s SYSTEM \"" + secret.getFullPathName() +
+            "\">]>\n<PROPERTIES><VALUE name=\"UserFeedbackName\" val=\"&s;\"/></PROPERTIES>",
+        header + "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000) + "</PROPERTIES>",
+    };
+
+    for (const auto& text : hostile)
+    {
+        settingsFile().replaceWithText (text);
+        SettingsInterface settings (folder);
+        EXPECT_EQ (settings.getValue (SettingsIds::SceneNotesFontSize), 14) << text.substring (0, 80);
+        EXPECT_FALSE (settings.getPropertiesFile().getValue ("UserFeedbackName").contains ("SECRET"));
+    }
+
+    // Bytes that are not UTF-8.
+    const char bytes[] = "<PROPERTIES><VALUE name=\"UserFeedbackName\" val=\"\xc0\x80\xff\"/></PROPERTIES>";
+    settingsFile().replaceWithData (bytes, sizeof (bytes) - 1);
+    SettingsInterface settings (folder);
+    EXPECT_EQ (settings.getPropertiesFile().getValue ("UserFeedbackName"), "");
 }
