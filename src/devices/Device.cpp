@@ -27,6 +27,7 @@ void callLastToFirst (juce::Array<ListenerType*>& listeners, Callback&& callback
 
 Device::Device (const juce::Identifier& type, const juce::String& defaultUserDeviceName)
     : PropertyOwner (ModelIds::DEVICE)
+    , inputTable (std::make_shared<DeviceInputTablePublisher>())
     , deviceType (type)
 {
     addProperty (DeviceIds::DeviceType, type.toString());
@@ -91,15 +92,24 @@ int Device::getTreeIndex() const
 //==============================================================================
 int Device::addInputSet (const juce::String& name)
 {
-    inputSetNames.add (name);
-    return inputSetNames.size() - 1;
+    return inputTable->update (
+        [&name] (DeviceInputTable& table)
+        {
+            table.inputSetNames.add (name);
+            return table.inputSetNames.size() - 1;
+        });
 }
 
 void Device::addInput (const juce::Identifier& id, const juce::String& description, int type, int inputSetIndex)
 {
-    const int index = inputs.size();
-    inputs.add (new DeviceInput (id.toString(), description, index, type, inputSetIndex));
-    inputIndexById.set (id, index);
+    inputTable->update (
+        [&] (DeviceInputTable& table)
+        {
+            const int index = (int) table.inputs.size();
+            table.inputs.push_back (
+                std::make_shared<DeviceInput> (id.toString(), description, index, type, inputSetIndex));
+            table.indexById.set (id, index);
+        });
 }
 
 void Device::addQualifierSetInput (const juce::Identifier& id, const juce::String& description)
@@ -107,15 +117,15 @@ void Device::addQualifierSetInput (const juce::Identifier& id, const juce::Strin
     addInput (id, description, toInt (InputType::qualifierSet), -1);
 }
 
-int Device::getInputIndex (const juce::Identifier& id) const
+void Device::clearInputs()
 {
-    const auto* index = inputIndexById.getVarPointer (id);
-    return index != nullptr ? (int) *index : -1;
+    inputTable->clear();
 }
 
 int Device::getInputSetId (const juce::Identifier& id) const
 {
-    const auto* input = getInput (getInputIndex (id));
+    const auto& table = inputTable->current();
+    const auto* input = table.getInput (table.getIndex (id));
     return input != nullptr ? input->inputSetIndex : -1;
 }
 
@@ -123,9 +133,19 @@ juce::Array<DeviceInput*> Device::getInputsInSet (int setIndex) const
 {
     juce::Array<DeviceInput*> result;
 
-    for (auto* input : inputs)
+    for (const auto& input : inputTable->current().inputs)
         if (input->inputSetIndex == setIndex)
-            result.add (input);
+            result.add (input.get());
+
+    return result;
+}
+
+juce::Array<DeviceInput::Listener*> Device::getAllInputListeners() const
+{
+    juce::Array<DeviceInput::Listener*> result;
+
+    for (const auto& input : inputTable->current().inputs)
+        result.addArray (input->listeners);
 
     return result;
 }
@@ -153,9 +173,14 @@ DeviceOutputDescription* Device::findOutput (const juce::Identifier& outputId) c
 //==============================================================================
 void Device::setInputValue (const juce::Identifier& id, float value) noexcept
 {
-    // An identifier the device never added finds no index and is ignored.
-    if (const auto* index = inputIndexById.getVarPointer (id))
-        setInputValueAt ((int) *index, value);
+    if (muted.load())
+        return;
+
+    const auto table = readInputs();
+
+    // An identifier the device never added (or no longer has) finds no index and is ignored.
+    if (auto* input = table->getInput (table->getIndex (id)))
+        inputValueQueue.push (input->store (value));
 }
 
 void Device::setInputValue (const juce::Identifier& id, int value) noexcept
@@ -168,7 +193,9 @@ void Device::setInputValueAt (int index, float value) noexcept
     if (muted.load())
         return;
 
-    if (auto* input = inputs[index])
+    const auto table = readInputs();
+
+    if (auto* input = table->getInput (index))
         inputValueQueue.push (input->store (value));
 }
 
@@ -180,19 +207,19 @@ void Device::setInputValueAt (int index, int value) noexcept
 //==============================================================================
 void Device::addInputListener (int index, DeviceInput::Listener* listener)
 {
-    if (auto* input = inputs[index]; input != nullptr && listener != nullptr)
+    if (auto* input = getInput (index); input != nullptr && listener != nullptr)
         input->listeners.addIfNotAlreadyThere (listener);
 }
 
 void Device::removeInputListener (int index, DeviceInput::Listener* listener)
 {
-    if (auto* input = inputs[index])
+    if (auto* input = getInput (index))
         input->listeners.removeAllInstancesOf (listener);
 }
 
 void Device::removeListenerFromAllInputs (DeviceInput::Listener* listener)
 {
-    for (auto* input : inputs)
+    for (const auto& input : inputTable->current().inputs)
         input->listeners.removeAllInstancesOf (listener);
 }
 
@@ -248,13 +275,14 @@ void Device::sendStatusValue (const juce::Identifier& status, const juce::var& v
 int Device::dispatchQueuedInputValues()
 {
     const int id = getDeviceUniqueId();
+    const auto& table = inputTable->current();
     DeviceInputValue record;
     int count = 0;
 
     while (inputValueQueue.pop (record))
     {
         ++count;
-        auto* input = inputs[record.inputIndex];
+        auto* input = table.getInput (record.inputIndex);
 
         if (input == nullptr)
             continue;
@@ -271,7 +299,7 @@ void Device::notifyRemoved()
     const int id = getDeviceUniqueId();
     callLastToFirst (deviceListeners, [id] (Listener& l) { l.deviceRemoved (id); });
 
-    for (auto* input : inputs)
+    for (const auto& input : inputTable->current().inputs)
         callLastToFirst (input->listeners, [id] (DeviceInput::Listener& l) { l.deviceInputRemoved (id); });
 }
 

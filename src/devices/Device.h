@@ -2,6 +2,7 @@
 
 #include "core/PropertyOwner.h"
 #include "devices/DeviceInput.h"
+#include "devices/DeviceInputTable.h"
 #include "devices/DeviceInputValueFifo.h"
 #include "devices/DeviceOutputDescription.h"
 
@@ -87,19 +88,42 @@ public:
     virtual bool matchesPresetDevice (const juce::ValueTree& presetDevice) const { return true; }
 
     //==============================================================================
+    // The input list is published as one immutable table: an edit publishes
+    // an edited copy, and the table it replaced is freed once no thread can
+    // still read it. Edits come from the family's constructor or from
+    // updateInputs on the "DeviceManager" thread. Pointers to inputs stay
+    // valid for the rest of the message-thread callback or "DeviceManager"
+    // pass in which they were taken.
+
     int addInputSet (const juce::String& name);
-    juce::String getInputSetName (int setIndex) const { return inputSetNames[setIndex]; }
-    int getNumInputSets() const noexcept { return inputSetNames.size(); }
+    juce::String getInputSetName (int setIndex) const { return inputTable->current().inputSetNames[setIndex]; }
+    int getNumInputSets() const noexcept { return inputTable->current().inputSetNames.size(); }
 
     void addInput (const juce::Identifier& id, const juce::String& description, int type, int inputSetIndex);
     void addQualifierSetInput (const juce::Identifier& id, const juce::String& description);
 
-    DeviceInput* getInput (int index) const noexcept { return inputs[index]; }
-    int getNumInputs() const noexcept { return inputs.size(); }
-    bool hasInput (const juce::Identifier& id) const { return inputIndexById.contains (id); }
-    int getInputIndex (const juce::Identifier& id) const;
+    /** Empties the input list, the identifier table and the input sets, before
+        a device rebuilds its inputs. Listeners of the old inputs are not told
+        here: take them first with getAllInputListeners. */
+    void clearInputs();
+
+    DeviceInput* getInput (int index) const noexcept { return inputTable->current().getInput (index); }
+    int getNumInputs() const noexcept { return (int) inputTable->current().inputs.size(); }
+    bool hasInput (const juce::Identifier& id) const { return getInputIndex (id) >= 0; }
+    int getInputIndex (const juce::Identifier& id) const { return inputTable->current().getIndex (id); }
     int getInputSetId (const juce::Identifier& id) const;
     juce::Array<DeviceInput*> getInputsInSet (int setIndex) const;
+    /** The listeners of every input, in input order, duplicates kept. "DeviceManager" thread. */
+    juce::Array<DeviceInput::Listener*> getAllInputListeners() const;
+
+    /** Any thread other than the message and "DeviceManager" threads (a
+        receive thread) holds one while it reads the input list itself,
+        beyond setInputValue, which takes its own. */
+    using ScopedInputRead = DeviceInputTablePublisher::Reader;
+    ScopedInputRead readInputs() const noexcept { return ScopedInputRead (*inputTable); }
+
+    /** Replaced input tables not freed yet. */
+    int getNumRetiredInputTables() const noexcept { return inputTable->getNumRetired(); }
 
     DeviceOutputDescription* addOutput (const juce::Identifier& outputId, const juce::String& displayName,
                                         juce::var defaultValue);
@@ -149,11 +173,10 @@ protected:
 private:
     void sendStatusValue (const juce::Identifier& status, const juce::var& value);
 
-    juce::NamedValueSet inputIndexById;
+    // The inputs, their identifier table and the input-set names.
+    const std::shared_ptr<DeviceInputTablePublisher> inputTable;
     const juce::Identifier deviceType;
-    juce::OwnedArray<DeviceInput> inputs;
     juce::OwnedArray<DeviceOutputDescription> outputs;
-    juce::StringArray inputSetNames;
     DeviceInputValueFifo inputValueQueue;
     std::atomic<int32_t> deviceUniqueId{-1};
     juce::Array<Listener*> deviceListeners;
