@@ -1,0 +1,357 @@
+#include "inputdevices/XsensController.h"
+
+#include "core/InputType.h"
+#include "core/SettingsInterface.h"
+#include "devices/DeviceManager.h"
+#include "inputdevices/XsensIds.h"
+
+namespace
+{
+XsensController::LinkPorts& linkPorts()
+{
+    static XsensController::LinkPorts ports;
+    return ports;
+}
+
+constexpr const char* broadcastAddress = "255.255.255.255";
+} // namespace
+
+XsensController::XsensController (const juce::ValueTree& deviceState)
+    : Device (XsensIds::deviceType, "Xsens")
+    , juce::Thread ("XsensDataReceiver")
+{
+    lowerBodyFeatures.resize (XsensBody::numLowerBodyFeatures);
+    upperBodyFeatures.resize (XsensBody::numUpperBodyFeatures);
+
+    packetStream = connectionAnalyser.addStream ("Packet Rate", expectedFrameRate);
+    connectionAnalyser.start();
+
+    addProperty (XsensIds::LowerBodyPostureTrainingSet, juce::String());
+    addProperty (XsensIds::UpperBodyPostureTrainingSet, juce::String());
+
+    const auto names = getDefaultPostureNames();
+    for (int i = 0; i < numPostures; ++i)
+        addProperty (XsensIds::lowerBodyPostureName (i), names[i]);
+    for (int i = 0; i < numPostures; ++i)
+        addProperty (XsensIds::upperBodyPostureName (i), names[i]);
+
+    createInputs();
+    setTree (deviceState);
+}
+
+XsensController::~XsensController()
+{
+    // Nothing may call in from the receive thread while the members go.
+    stopReceiving();
+    stopTimer();
+}
+
+void XsensController::registerDeviceType()
+{
+    DeviceManager::registerDeviceType (XsensIds::deviceType.toString(), "Xsens",
+                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
+                                       { return std::make_shared<XsensController> (node); });
+}
+
+bool XsensController::isOfferedInAddDeviceMenu()
+{
+    const auto* settings = SettingsInterface::getInstance();
+    return settings != nullptr && settings->getValue (SettingsIds::EnableXsensSuitDevice) == 1;
+}
+
+void XsensController::setLinkPorts (LinkPorts ports)
+{
+    linkPorts() = ports;
+}
+
+XsensController::LinkPorts XsensController::getLinkPorts()
+{
+    return linkPorts();
+}
+
+juce::StringArray XsensController::getDefaultPostureNames()
+{
+    return {"Neutral", "Open", "Raised", "Crossed", "Posture 5", "Posture 6", "Posture 7", "Posture 8", "Posture 9"};
+}
+
+void XsensController::createInputs()
+{
+    const auto qualifier = toInt (InputType::qualifier);
+    const auto movement = toInt (InputType::movement);
+    const auto names = getDefaultPostureNames();
+
+    int set = addInputSet ("Lower Body Posture");
+    for (int i = 0; i < numPostures; ++i)
+    {
+        addInput (XsensIds::lowerBodyPostureInput (i), names[i], qualifier, set);
+        lowerBodyPostureInputs[(size_t) i] = getNumInputs() - 1;
+    }
+
+    set = addInputSet ("Upper Body Posture");
+    for (int i = 0; i < numPostures; ++i)
+    {
+        addInput (XsensIds::upperBodyPostureInput (i), names[i], qualifier, set);
+        upperBodyPostureInputs[(size_t) i] = getNumInputs() - 1;
+    }
+
+    set = addInputSet ("Position");
+    for (int segment = 0; segment < XsensBody::numSegments; ++segment)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            addInput (XsensIds::positionInput (XsensBody::segmentNames[(size_t) segment], axis), {}, movement, set);
+            positionInputs[(size_t) segment][(size_t) axis] = getNumInputs() - 1;
+        }
+    }
+
+    set = addInputSet ("Body Features");
+    addInput (XsensIds::HandsDistance, "Hands Distance", movement, set);
+    handsDistanceInput = getNumInputs() - 1;
+    addInput (XsensIds::HeadAngle, "Head Angle", movement, set);
+    headAngleInput = getNumInputs() - 1;
+    addInput (XsensIds::LeftHandAngle, "Left Hand Angle", movement, set);
+    leftHandAngleInput = getNumInputs() - 1;
+    addInput (XsensIds::RightHandAngle, "Right Hand Angle", movement, set);
+    rightHandAngleInput = getNumInputs() - 1;
+}
+
+//==============================================================================
+void XsensController::rebuildFromTree()
+{
+    lowerBodyClassifier.loadTrainingSet (getProperty (XsensIds::LowerBodyPostureTrainingSet).toString());
+    upperBodyClassifier.loadTrainingSet (getProperty (XsensIds::UpperBodyPostureTrainingSet).toString());
+
+    for (int i = 0; i < numPostures; ++i)
+    {
+        getInput (lowerBodyPostureInputs[(size_t) i])->description =
+            getProperty (XsensIds::lowerBodyPostureName (i)).toString();
+        getInput (upperBodyPostureInputs[(size_t) i])->description =
+            getProperty (XsensIds::upperBodyPostureName (i)).toString();
+    }
+}
+
+void XsensController::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
+{
+    if (changedTree != getTree())
+        return;
+
+    for (int i = 0; i < numPostures; ++i)
+    {
+        if (property == XsensIds::lowerBodyPostureName (i))
+            getInput (lowerBodyPostureInputs[(size_t) i])->description = getProperty (property).toString();
+        else if (property == XsensIds::upperBodyPostureName (i))
+            getInput (upperBodyPostureInputs[(size_t) i])->description = getProperty (property).toString();
+    }
+}
+
+void XsensController::storePostureTrainingSet (PostureClassifier* source, const juce::String& text)
+{
+    if (source == &lowerBodyClassifier)
+        setProperty (XsensIds::LowerBodyPostureTrainingSet, text);
+    else if (source == &upperBodyClassifier)
+        setProperty (XsensIds::UpperBodyPostureTrainingSet, text);
+}
+
+juce::Value XsensController::getPostureNameValue (PostureClassifier* source, int index)
+{
+    const auto name = source == &lowerBodyClassifier ? XsensIds::lowerBodyPostureName (index)
+                                                     : XsensIds::upperBodyPostureName (index);
+    return getTree().getPropertyAsValue (name, nullptr);
+}
+
+juce::Path XsensController::getIconPath() const
+{
+    // Placeholder until the icon set is in: a stick figure.
+    juce::Path path;
+    path.addEllipse (4.0f, 0.0f, 4.0f, 4.0f);
+    path.addRectangle (5.0f, 4.0f, 2.0f, 6.0f);
+    path.addRectangle (1.0f, 5.0f, 10.0f, 1.5f);
+    path.addRectangle (4.0f, 10.0f, 1.5f, 6.0f);
+    path.addRectangle (6.5f, 10.0f, 1.5f, 6.0f);
+    return path;
+}
+
+//==============================================================================
+void XsensController::startHandshake()
+{
+    const auto ports = getLinkPorts();
+
+    connectionState = 3;
+    startTimer (connectTimeoutMs);
+
+    hasStreamer = false;
+    awaitingReply = true;
+    openSocket (ports.receivePort); // without it no reply can arrive, and the time-out says so
+
+    const auto handshake = XsensFrame::makeHandshake();
+    sendSocket.write (broadcastAddress, ports.handshakePort, handshake.data(), handshake.size());
+}
+
+void XsensController::timerCallback()
+{
+    if ((int) connectionState.getValue() != 3)
+        return;
+
+    connectionState = 0;
+    awaitingReply = false;
+    stopTimer();
+}
+
+bool XsensController::openSocket (int port)
+{
+    stopReceiving();
+
+    receiveSocket = std::make_unique<zarvin::platform::UdpSocket> (false);
+    if (!receiveSocket->bindToPort (port))
+        return false;
+
+    replyPosted = false;
+    return startThread (juce::Thread::Priority::normal);
+}
+
+void XsensController::stopReceiving()
+{
+    signalThreadShouldExit();
+    if (receiveSocket != nullptr)
+        receiveSocket->shutdown(); // ends a pending wait at once
+
+    // Also joins a thread that ended on its own; the socket goes only after it.
+    stopThread (-1);
+    receiveSocket.reset();
+}
+
+int XsensController::getReceivePort() const noexcept
+{
+    return receiveSocket != nullptr ? receiveSocket->getBoundPort() : -1;
+}
+
+void XsensController::replyReceived (int portOffset, uint32_t senderAddress)
+{
+    replyPosted = false;
+
+    // Only the reply to a handshake of ours rebinds: a stray or repeated one
+    // must not move a running stream.
+    if ((int) connectionState.getValue() != 3 || !awaitingReply.load())
+    {
+        ++droppedDatagrams;
+        return;
+    }
+
+    streamerAddress = senderAddress;
+    hasStreamer = true;
+
+    if (!openSocket (getLinkPorts().receivePort + (portOffset & 0xff)))
+    {
+        hasStreamer = false;
+        return; // the time-out gives up
+    }
+
+    awaitingReply = false;
+    connectionState = 1;
+    stopTimer();
+}
+
+//==============================================================================
+void XsensController::run()
+{
+    uint8_t buffer[maxDatagramSize];
+    auto* socket = receiveSocket.get(); // replaced only while this thread is stopped
+
+    while (!threadShouldExit())
+    {
+        if (socket == nullptr || !socket->isValid())
+            return;
+
+        const auto waited = socket->waitUntilReadable (readinessWaitMs);
+        if (waited == zarvin::platform::UdpSocket::WaitResult::timedOut)
+            continue;
+        if (waited == zarvin::platform::UdpSocket::WaitResult::failed || !socket->isBound())
+            return;
+
+        uint32_t sender = 0;
+        const long size = socket->read (buffer, sizeof buffer, &sender);
+        if (size > 0)
+            handleDatagram (buffer, size_t (size), sender);
+    }
+}
+
+void XsensController::handleDatagram (const uint8_t* data, size_t size, uint32_t senderAddress)
+{
+    const auto datagram = XsensFrame::classify (data, size);
+
+    if (datagram.kind == XsensFrame::DatagramKind::frame)
+    {
+        if (!hasStreamer.load() || streamerAddress.load() != senderAddress)
+        {
+            ++droppedDatagrams;
+            return;
+        }
+
+        packetStream->packetReceived();
+
+        XsensSegmentRecord records[XsensFrame::numRecords];
+        XsensFrame::decodeRecords (data, size, records);
+        processFrame (records);
+        ++framesReceived;
+        return;
+    }
+
+    if (datagram.kind == XsensFrame::DatagramKind::reply && awaitingReply.load() && !replyPosted.exchange (true))
+    {
+        std::weak_ptr<Device> weak = weak_from_this();
+        const int offset = datagram.portOffset;
+        juce::MessageManager::callAsync (
+            [weak, offset, senderAddress]
+            {
+                if (auto device = weak.lock())
+                    static_cast<XsensController&> (*device).replyReceived (offset, senderAddress);
+            });
+        return;
+    }
+
+    ++droppedDatagrams;
+}
+
+void XsensController::processFrame (const XsensSegmentRecord* records)
+{
+    pose.update (records);
+
+    for (int k = 0; k < XsensFrame::numRecords; ++k)
+    {
+        const auto& p = pose.positions[(size_t) k];
+        const auto& inputs = positionInputs[(size_t) k];
+        setInputValueAt (inputs[0], p.x);
+        setInputValueAt (inputs[1], p.y);
+        setInputValueAt (inputs[2], p.z);
+    }
+
+    setInputValueAt (handsDistanceInput, pose.handsDistance);
+    setInputValueAt (headAngleInput, pose.headAngle);
+    setInputValueAt (leftHandAngleInput, pose.leftHandAngle);
+    setInputValueAt (rightHandAngleInput, pose.rightHandAngle);
+
+    updatePostureFeatures();
+}
+
+void XsensController::updatePostureFeatures()
+{
+    pose.getLowerBodyFeatures (lowerBodyFeatures.getRawDataPointer());
+    pose.getUpperBodyFeatures (upperBodyFeatures.getRawDataPointer());
+
+    lowerBodyClassifier.setFeatures (lowerBodyFeatures);
+    const int lower = lowerBodyClassifier.classifyCurrentFeatures();
+    upperBodyClassifier.setFeatures (upperBodyFeatures);
+    const int upper = upperBodyClassifier.classifyCurrentFeatures();
+
+    setPostureInputs (lowerBodyPostureInputs, lower);
+    setPostureInputs (upperBodyPostureInputs, upper);
+}
+
+void XsensController::setPostureInputs (const std::array<int, numPostures>& inputs, int result) noexcept
+{
+    if (result == PostureClassifier::nothingNew)
+        return;
+
+    for (int i = 0; i < numPostures; ++i)
+        setInputValueAt (inputs[(size_t) i], i == result ? 1 : 0);
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "devices/Device.h"
+#include "diagnostics/ConnectionAnalyser.h"
+#include "inputdevices/XsensBody.h"
+#include "inputdevices/XsensFrame.h"
+#include "motion/PostureClassifier.h"
+#include "platform/UdpSocket.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** The motion-capture suit ("XsensSuitDevice"). A streaming application on
+    the network is asked by a broadcast handshake to send the suit's segments;
+    it answers with a port offset and then streams fixed-size frames there.
+    Each frame becomes position inputs per segment (relative to the hips), four
+    body features and the results of a lower-body and an upper-body posture
+    classifier.
+
+    Threads: construction, the handshake, the reply, the time-out, the
+    connection state, every replacement of the receive socket, properties and
+    the posture owner operations on the message thread. The receive thread
+    "XsensDataReceiver" reads the socket, counts frames, decodes them, sets the
+    input values and runs both classifiers; the body tables are its alone. */
+class XsensController : public Device, private juce::Thread, public PostureClassifierOwner, private juce::Timer
+{
+public:
+    /** Where the handshake goes and which port the reply and frames arrive
+        on (plus the reply's offset). The streamer's are the defaults; tests
+        give free ports of their own. */
+    struct LinkPorts
+    {
+        int handshakePort = XsensFrame::handshakePort;
+        int receivePort = XsensFrame::handshakePort;
+    };
+
+    static constexpr int connectTimeoutMs = 3000;
+    static constexpr int readinessWaitMs = 200;
+    static constexpr int maxDatagramSize = 65535;
+    static constexpr int numPostures = 9;
+    static constexpr float expectedFrameRate = 200.0f;
+
+    explicit XsensController (const juce::ValueTree& deviceState);
+    ~XsensController() override;
+
+    /** Adds the suit to the device factory under "XsensSuitDevice". Start-up, message thread. */
+    static void registerDeviceType();
+
+    /** Whether the add-device menu offers the suit: only while the setting
+        EnableXsensSuitDevice is 1 in the program's settings. Message thread. */
+    static bool isOfferedInAddDeviceMenu();
+
+    /** Message thread; read at each handshake. */
+    static void setLinkPorts (LinkPorts ports);
+    static LinkPorts getLinkPorts();
+
+    static juce::StringArray getDefaultPostureNames();
+
+    //==============================================================================
+    /** Starts the handshake: state 3 (connecting), the time-out, the receive
+        socket on the receive port, then the broadcast. The tile's connection
+        button calls it; the factory's connect() does not. */
+    void startHandshake();
+
+    /** Stops the receive thread and drops the receive socket. */
+    void stopReceiving();
+
+    /** Replaces the receive socket by one bound to the port and starts the
+        receive thread; false when binding fails (the thread stays stopped). */
+    bool openSocket (int port);
+
+    /** Message thread, for a reply that arrived while connecting. */
+    void replyReceived (int portOffset, uint32_t senderAddress);
+
+    /** Receive thread: one datagram as read from the receive socket. */
+    void handleDatagram (const uint8_t* data, size_t size, uint32_t senderAddress);
+
+    /** Receive thread: the 23 records of one accepted frame. */
+    void processFrame (const XsensSegmentRecord* records);
+
+    //==============================================================================
+    juce::Path getIconPath() const override;
+    /** Views are built elsewhere: no tile yet. */
+    DeviceComponent* createDeviceComponent() override { return nullptr; }
+    /** The suit has no feedback outputs. */
+    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
+    {
+        return nullptr;
+    }
+    void sendOutput (const juce::Identifier&, juce::var, float) override {}
+    /** The suit connects when its tile's button asks, not when it is made. */
+    void connect() override {}
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    //==============================================================================
+    juce::ValueTree& getDeviceState() override { return getTree(); }
+    void storePostureTrainingSet (PostureClassifier* source, const juce::String& text) override;
+    juce::Value getPostureNameValue (PostureClassifier* source, int index) override;
+
+    //==============================================================================
+    juce::Value& getConnectionState() noexcept { return connectionState; }
+    ConnectionAnalyser& getConnectionAnalyser() noexcept { return connectionAnalyser; }
+    PostureClassifier& getLowerBodyClassifier() noexcept { return lowerBodyClassifier; }
+    PostureClassifier& getUpperBodyClassifier() noexcept { return upperBodyClassifier; }
+
+    /** The bound port of the receive socket, -1 without one. Message thread. */
+    int getReceivePort() const noexcept;
+    bool isReceiving() const noexcept { return isThreadRunning(); }
+
+    /** Frames accepted from the streamer and decoded. Any thread. */
+    uint32_t getNumFramesReceived() const noexcept { return framesReceived.load(); }
+    /** Datagrams that were neither an accepted frame nor a reply taken up:
+        other lengths, frames from another sender, replies nobody asked for. */
+    uint32_t getNumDroppedDatagrams() const noexcept { return droppedDatagrams.load(); }
+
+protected:
+    void rebuildFromTree() override;
+
+private:
+    void run() override;
+    void timerCallback() override;
+
+    void createInputs();
+    void updatePostureFeatures();
+    void setPostureInputs (const std::array<int, numPostures>& inputs, int result) noexcept;
+
+    zarvin::platform::UdpSocket sendSocket{true};
+    juce::Value connectionState{juce::var (0)};
+    std::unique_ptr<zarvin::platform::UdpSocket> receiveSocket;
+    PostureClassifier lowerBodyClassifier{XsensBody::numLowerBodyFeatures, this};
+    PostureClassifier upperBodyClassifier{XsensBody::numUpperBodyFeatures, this};
+    XsensBody::Pose pose; // receive thread only
+    ConnectionAnalyser connectionAnalyser{this};
+    std::shared_ptr<StreamAnalyser> packetStream;
+
+    // Input indexes, fixed by createInputs before any frame can arrive, so the
+    // receive thread never looks an identifier up.
+    std::array<int, numPostures> lowerBodyPostureInputs{};
+    std::array<int, numPostures> upperBodyPostureInputs{};
+    std::array<std::array<int, 3>, XsensBody::numSegments> positionInputs{};
+    int handsDistanceInput = -1, headAngleInput = -1, leftHandAngleInput = -1, rightHandAngleInput = -1;
+
+    // Per-frame feature arrays, allocated once.
+    juce::Array<float> lowerBodyFeatures, upperBodyFeatures;
+
+    // The handshake's state, shared with the receive thread: a reply is taken
+    // only while one is awaited and no other is on its way to the message
+    // thread, and frames only from the streamer whose reply was taken.
+    std::atomic<bool> awaitingReply{false};
+    std::atomic<bool> replyPosted{false};
+    std::atomic<bool> hasStreamer{false};
+    std::atomic<uint32_t> streamerAddress{0};
+
+    std::atomic<uint32_t> framesReceived{0};
+    std::atomic<uint32_t> droppedDatagrams{0};
+
+    JUCE_DECLARE_NON_COPYABLE (XsensController)
+};
