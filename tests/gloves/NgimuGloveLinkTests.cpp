@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace zarvin::test;
 
 namespace
@@ -302,10 +304,18 @@ TEST_F (NgimuConnectedGlove, BatteryHealthAndCyclesAreAskedForOnce)
 TEST_F (NgimuConnectedGlove, StreamedValuesReachTheInputs)
 {
     connect (0);
-    const auto before = glove->getNumMessagesHandled();
     board->sendToComputer (GloveMessages::bend ({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}));
     board->sendToComputer (GloveMessages::button (true));
-    ASSERT_TRUE (pumpUntil ([&] { return glove->getNumMessagesHandled() >= before + 2; }));
+
+    // Waits for the values themselves: answers to the connection's queries may
+    // still arrive and count as handled messages.
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto near = [] (float a, float b) { return std::abs (a - b) < 1.0e-6f; };
+            return glove->isButtonDown() && near (glove->getInput (NgimuGlove::firstFlexInput)->getValue(), 0.8f) &&
+                   near (glove->getInput (NgimuGlove::flexAverageInput)->getValue(), 0.45f);
+        }));
 
     EXPECT_FLOAT_EQ (glove->getInput (NgimuGlove::firstFlexInput)->getValue(), 0.8f);
     EXPECT_FLOAT_EQ (glove->getInput (NgimuGlove::flexAverageInput)->getValue(), 0.45f);
