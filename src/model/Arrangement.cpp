@@ -13,7 +13,13 @@
 Arrangement::Arrangement()
     : PropertyOwner (ModelIds::ARRANGEMENT)
     , currentScene (std::make_shared<Scene::Activity::CurrentScene>())
+    , scenes ([] (const juce::ValueTree& child) { return child.hasType (ModelIds::SCENE); },
+              [this] (const juce::ValueTree& child) { return std::make_unique<Scene> (child, currentScene); })
 {
+    // A removed scene is unpublished before it goes, so no reader is handed its activity afterwards.
+    scenes.onAdded = [this] (auto&&...) { publishCurrentScene(); };
+    scenes.onRemoved = [this] (auto&&...) { publishCurrentScene(); };
+    scenes.onMoved = [this] (int, int) { rebuildFromTree(); };
     addProperty (ModelIds::NumScenes, 0);
     addProperty (ModelIds::Name, "New Arrangement");
     addProperty (ModelIds::CurrentScene, -1);
@@ -46,19 +52,11 @@ void Arrangement::rebuildFromTree()
     scenes.clear();
 
     currentSceneIndex = (int) getProperty (ModelIds::CurrentScene);
+    scenes.setNode (getTree());
+    publishCurrentScene();
 
-    for (auto child : getTree())
-    {
-        if (!child.hasType (ModelIds::SCENE))
-            continue;
-
-        auto* scene = scenes.add (std::make_unique<Scene> (child, currentScene));
-
-        if (scenes.size() - 1 == currentSceneIndex.load())
-            publishCurrentScene();
-
-        scene->setActive (scenes.size() - 1 == currentSceneIndex.load());
-    }
+    for (int i = 0; i < scenes.size(); ++i)
+        scenes.getObject (i)->setActive (i == currentSceneIndex.load());
 }
 
 void Arrangement::postSoloCount (int count)
@@ -79,7 +77,7 @@ void Arrangement::activateCurrentScene()
 
     // Only the old and the new current scene react; the lower index first.
     for (int i = 0; i < scenes.size(); ++i)
-        scenes.getUnchecked (i)->setActive (i == currentSceneIndex.load());
+        scenes.getObject (i)->setActive (i == currentSceneIndex.load());
 }
 
 //==============================================================================
@@ -89,31 +87,6 @@ void Arrangement::valueTreePropertyChanged (juce::ValueTree& node, const juce::I
         activateCurrentScene();
     else if (property == ModelIds::SoloCount)
         postSoloCount (node.getProperty (ModelIds::SoloCount));
-}
-
-void Arrangement::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
-{
-    if (parent != getTree() || !child.hasType (ModelIds::SCENE))
-        return;
-
-    scenes.add (std::make_unique<Scene> (child, currentScene));
-    publishCurrentScene();
-}
-
-void Arrangement::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
-{
-    if (parent != getTree() || !child.hasType (ModelIds::SCENE) || !juce::isPositiveAndBelow (index, scenes.size()))
-        return;
-
-    // Unpublish before the scene goes, so no reader is handed its activity afterwards.
-    std::unique_ptr<Scene> removed (scenes.removeAndReturn (index));
-    publishCurrentScene();
-}
-
-void Arrangement::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
-{
-    if (parent.hasType (ModelIds::ARRANGEMENT))
-        rebuildFromTree();
 }
 
 //==============================================================================

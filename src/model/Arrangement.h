@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PropertyOwner.h"
+#include "core/TreeObjectList.h"
 #include "model/Scene.h"
 
 #include <atomic>
@@ -37,10 +38,10 @@ public:
         when the index names a scene of the arrangement bound by then. */
     void switchToScene (int index);
 
-    int getNumScenes() const noexcept { return scenes.size(); }
+    int getNumScenes() const { return scenes.size(); }
     /** Null when out of range. Message thread. */
-    Scene* getScene (int index) const noexcept { return scenes[index]; }
-    Scene* getCurrentScene() const noexcept { return scenes[currentSceneIndex.load()]; }
+    Scene* getScene (int index) const { return scenes[index]; }
+    Scene* getCurrentScene() const { return scenes[currentSceneIndex.load()]; }
     int getCurrentSceneIndex() const noexcept { return currentSceneIndex.load(); }
 
     /** Any thread: the current scene's activity, null when there is none. Safe
@@ -73,9 +74,6 @@ public:
     void openAssociatedFiles() const;
 
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-    void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
 
 protected:
     void rebuildFromTree() override;
@@ -88,9 +86,9 @@ private:
     template <typename Fn>
     void forEachSceneSwitch (Fn fn);
 
-    juce::OwnedArray<Scene> scenes;
     std::atomic<int> currentSceneIndex{-1};
     const std::shared_ptr<Scene::Activity::CurrentScene> currentScene;
+    TreeObjectList<Scene> scenes;
     // Made once on the message thread; other threads only copy it into posted jobs.
     juce::WeakReference<Arrangement> selfReference;
 

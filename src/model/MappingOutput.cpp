@@ -49,7 +49,16 @@ MappingOutput::OutputFactory& outputFactory()
 
 MappingOutput::MappingOutput (const juce::ValueTree& node)
     : PropertyOwner (ModelIds::MAPPINGOUTPUT)
+    , outputs ([] (const juce::ValueTree&) { return true; },
+               [this] (const juce::ValueTree& child) { return createOutputFor (child); },
+               [this] (std::shared_ptr<OutputDevice> output)
+               {
+                   if (!destroying)
+                       retire (std::move (output));
+               })
 {
+    outputs.onRemoved = [this] (auto&&...) { anyOutputSoloed = hasSoloedOutput(); };
+
     const bool wasEmpty = node.isValid() && node.getNumProperties() == 0 && node.getNumChildren() == 0;
 
     addProperty (ModelIds::Mute, false);
@@ -75,7 +84,12 @@ MappingOutput::MappingOutput (const juce::ValueTree& node)
         getTree().appendChild (juce::ValueTree (OutputIds::OSCOUTPUT), nullptr);
 }
 
-MappingOutput::~MappingOutput() = default;
+MappingOutput::~MappingOutput()
+{
+    // Its own removal already went through the "DeviceManager" thread, so no
+    // send can still hold an output: they go with it, without another pass.
+    destroying = true;
+}
 
 juce::int64 MappingOutput::createUniqueId()
 {
@@ -132,21 +146,11 @@ void MappingOutput::send (float value)
     if (muted.load() || !(ownerSoloed || OutputDevice::getSoloCount() == 0 || anyOutputSoloed.load()))
         return;
 
-    for (int i = 0;; ++i)
+    // Each output is taken under the list's lock and sent to without it.
+    for (int i = 0; i < outputs.size(); ++i)
     {
-        std::shared_ptr<OutputDevice> output;
-
-        {
-            const juce::ScopedLock sl (outputs.getLock());
-
-            if (i >= outputs.size())
-                break;
-
-            output = outputs.getUnchecked (i);
-        }
-
         // The output's own step skips it while the global mute is on, unless it is the global-mute output.
-        if (output != nullptr)
+        if (auto output = outputs.getPointer (i))
             output->sendIfAllowed (value, ownerSoloed);
     }
 }
@@ -162,14 +166,12 @@ bool MappingOutput::hasSoloedOutput() const
 
 int MappingOutput::getNumOutputs() const
 {
-    const juce::ScopedLock sl (outputs.getLock());
     return outputs.size();
 }
 
 std::shared_ptr<OutputDevice> MappingOutput::getOutput (int index) const
 {
-    const juce::ScopedLock sl (outputs.getLock());
-    return outputs[index];
+    return outputs.getPointer (index);
 }
 
 //==============================================================================
@@ -183,31 +185,17 @@ void MappingOutput::rebuildFromTree()
     exitMessage = (bool) node.getProperty (ModelIds::ExitMessage, false);
     outputValue = (double) node.getProperty (ModelIds::OutputValue, 0);
     anyOutputSoloed = hasSoloedOutput();
-
-    juce::Array<std::shared_ptr<OutputDevice>, juce::CriticalSection> old;
-
-    {
-        const juce::ScopedLock sl (outputs.getLock());
-        old.swapWith (outputs);
-    }
-
-    for (auto& output : old)
-        retire (std::move (output));
-
-    for (const auto& child : node)
-        addOutputFor (child);
+    outputs.setNode (node);
 }
 
-void MappingOutput::addOutputFor (const juce::ValueTree& child)
+std::shared_ptr<OutputDevice> MappingOutput::createOutputFor (const juce::ValueTree& child) const
 {
-    std::shared_ptr<OutputDevice> output;
     const int kind = getKindOfNodeType (child.getType());
 
-    if (kind >= 0)
-        output = outputFactory() ? outputFactory() ((Kind) kind, child) : createOutputDevice (child);
+    if (kind < 0)
+        return nullptr;
 
-    const juce::ScopedLock sl (outputs.getLock());
-    outputs.add (std::move (output));
+    return outputFactory() ? outputFactory() ((Kind) kind, child) : createOutputDevice (child);
 }
 
 void MappingOutput::retire (std::shared_ptr<OutputDevice> output)
@@ -217,32 +205,6 @@ void MappingOutput::retire (std::shared_ptr<OutputDevice> output)
     if (output != nullptr)
         DeviceManager::getInstance()->callOnDeviceThreadWithoutDropping (
             [output]() mutable { MappingJobs::releaseOnMessageThread (std::move (output)); });
-}
-
-void MappingOutput::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
-{
-    if (parent == getTree())
-        addOutputFor (child);
-}
-
-void MappingOutput::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int index)
-{
-    if (parent != getTree())
-        return;
-
-    std::shared_ptr<OutputDevice> removed;
-
-    {
-        const juce::ScopedLock sl (outputs.getLock());
-
-        if (!juce::isPositiveAndBelow (index, outputs.size()))
-            return;
-
-        removed = outputs.removeAndReturn (index);
-    }
-
-    anyOutputSoloed = hasSoloedOutput();
-    retire (std::move (removed));
 }
 
 void MappingOutput::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PropertyOwner.h"
+#include "core/TreeObjectList.h"
 
 #include <atomic>
 #include <functional>
@@ -73,21 +74,20 @@ public:
 
 protected:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void rebuildFromTree() override;
 
 private:
-    void addOutputFor (const juce::ValueTree& child);
-    void retire (std::shared_ptr<OutputDevice> output);
+    std::shared_ptr<OutputDevice> createOutputFor (const juce::ValueTree& child) const;
+    static void retire (std::shared_ptr<OutputDevice> output);
 
     std::atomic<juce::int64> uniqueId{0};
     std::atomic<bool> muted{false}, soloed{false}, anyOutputSoloed{false};
-    // One entry per output child node, also for children of no known kind
-    // (an empty entry), so that removal by child index stays aligned.
-    juce::Array<std::shared_ptr<OutputDevice>, juce::CriticalSection> outputs;
     std::atomic<double> outputValue{1.0};
     std::atomic<bool> initialiser{false}, exitMessage{false};
+    bool destroying = false;
+    // One entry per output child node, also for children of no known kind (an
+    // empty entry), so that indices stay those of the children.
+    TreeObjectList<OutputDevice, std::shared_ptr<OutputDevice>, juce::CriticalSection> outputs;
 
     JUCE_DECLARE_NON_COPYABLE (MappingOutput)
 };

@@ -14,21 +14,10 @@ juce::String defaultTitle (const juce::ValueTree& node)
     return "Scene " + juce::String (parent.isValid() ? parent.indexOf (node) + 1 : 0);
 }
 
-template <typename T>
-void insertAt (juce::Array<std::shared_ptr<T>>& array, int index, std::shared_ptr<T> object)
+// The scene editor makes a node's view when it hears this.
+void announceNewNode (const juce::ValueTree& node, const void*, int)
 {
-    array.insert (juce::jlimit (0, array.size(), index), std::move (object));
-}
-
-template <typename T>
-std::shared_ptr<T> takeAt (juce::Array<std::shared_ptr<T>>& array, int index)
-{
-    if (!juce::isPositiveAndBelow (index, array.size()))
-        return {};
-
-    auto object = array[index];
-    array.remove (index);
-    return object;
+    juce::ValueTree (node).sendPropertyChangeMessage (ModelIds::NODECREATED);
 }
 
 // Removes every node of the list for which the predicate holds, through the undo manager.
@@ -84,7 +73,20 @@ Scene::Scene (const juce::ValueTree& node, std::shared_ptr<Activity::CurrentScen
     : PropertyOwner (ModelIds::SCENE)
     , activity (std::make_shared<Activity> (std::move (currentScene)))
     , deviceManager (DeviceManager::getInstance())
+    , mappingInputs ([] (const juce::ValueTree& child) { return child.hasType (ModelIds::MAPPINGINPUT); },
+                     [this] (const juce::ValueTree& child) { return MappingInput::create (child, activity.get()); },
+                     [this] (std::shared_ptr<MappingInput> input) { retireMappingInput (std::move (input)); })
+    , mappingOutputs ([] (const juce::ValueTree& child) { return child.hasType (ModelIds::MAPPINGOUTPUT); },
+                      [] (const juce::ValueTree& child) { return std::make_shared<MappingOutput> (child); },
+                      [this] (std::shared_ptr<MappingOutput> output) { retireMappingOutput (std::move (output)); })
+    , instruments ([] (const juce::ValueTree& child) { return child.hasType (ModelIds::INSTRUMENT); },
+                   [this] (const juce::ValueTree& child) { return createInstrument (child); },
+                   [this] (std::shared_ptr<SceneInstrument> instrument) { retireInstrument (std::move (instrument)); })
 {
+    mappingInputs.onAdded = announceNewNode;
+    mappingOutputs.onAdded = announceNewNode;
+    instruments.onAdded = announceNewNode;
+
     addProperty (ModelIds::Title, defaultTitle (node));
     addProperty (ModelIds::IsGlobal, 0);
     addProperty (ModelIds::IgnoreGlobalScenes, 0);
@@ -106,41 +108,23 @@ Scene::~Scene()
 void Scene::rebuildFromTree()
 {
     retireAll();
-    buildObjects();
-}
 
-void Scene::retireAll()
-{
-    for (auto& input : mappingInputs)
-        retireMappingInput (std::move (input));
-
-    for (auto& output : mappingOutputs)
-        retireMappingOutput (std::move (output));
-
-    for (auto& instrument : instruments)
-        retireInstrument (std::move (instrument));
-
-    mappingInputs.clear();
-    mappingOutputs.clear();
-    instruments.clear();
-}
-
-void Scene::buildObjects()
-{
     // Inputs and outputs all exist before the cords are linked.
-    for (const auto& node : getTree().getChildWithName (ModelIds::MAPPINGINPUTLIST))
-        mappingInputs.add (MappingInput::create (node, activity.get()));
-
-    for (const auto& node : getTree().getChildWithName (ModelIds::MAPPINGOUTPUTLIST))
-        mappingOutputs.add (std::make_shared<MappingOutput> (node));
+    mappingInputs.setNode (getTree().getChildWithName (ModelIds::MAPPINGINPUTLIST));
+    mappingOutputs.setNode (getTree().getChildWithName (ModelIds::MAPPINGOUTPUTLIST));
 
     for (const auto& cord : getTree().getChildWithName (ModelIds::CONNECTEDNODELIST))
         link (cord, true);
 
-    for (const auto& node : getTree().getChildWithName (ModelIds::INSTRUMENTLIST))
-        instruments.add (createInstrument (node));
-
+    instruments.setNode (getTree().getChildWithName (ModelIds::INSTRUMENTLIST));
     updateFlags();
+}
+
+void Scene::retireAll()
+{
+    mappingInputs.clear();
+    mappingOutputs.clear();
+    instruments.clear();
 }
 
 void Scene::updateFlags()
@@ -153,11 +137,6 @@ std::shared_ptr<SceneInstrument> Scene::createInstrument (const juce::ValueTree&
 {
     const auto& factory = SceneInstrument::getFactory();
     return factory ? factory (node, *this, *activity) : nullptr;
-}
-
-void Scene::insertInstrument (const juce::ValueTree& node)
-{
-    insertAt (instruments, node.getParent().indexOf (node), createInstrument (node));
 }
 
 bool Scene::isOwnList (const juce::ValueTree& node, const juce::Identifier& listType) const
@@ -177,54 +156,18 @@ void Scene::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identif
         sendInitialisers();
 }
 
+// The lists of mapping inputs, mapping outputs and instruments follow their
+// nodes themselves; the scene wires the cords.
 void Scene::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    const int index = parent.indexOf (child);
-
-    if (child.hasType (ModelIds::MAPPINGINPUT) && isOwnList (parent, ModelIds::MAPPINGINPUTLIST))
-        insertAt (mappingInputs, index, MappingInput::create (child, activity.get()));
-    else if (child.hasType (ModelIds::MAPPINGOUTPUT) && isOwnList (parent, ModelIds::MAPPINGOUTPUTLIST))
-        insertAt (mappingOutputs, index, std::make_shared<MappingOutput> (child));
-    else if (child.hasType (ModelIds::INSTRUMENT) && isOwnList (parent, ModelIds::INSTRUMENTLIST))
-        insertInstrument (child);
-    else
-    {
-        if (child.hasType (ModelIds::CONNECTEDNODE) && isOwnList (parent, ModelIds::CONNECTEDNODELIST))
-            link (child, true);
-
-        return;
-    }
-
-    // The scene editor makes the node's view when it hears this.
-    child.sendPropertyChangeMessage (ModelIds::NODECREATED);
+    if (child.hasType (ModelIds::CONNECTEDNODE) && isOwnList (parent, ModelIds::CONNECTEDNODELIST))
+        link (child, true);
 }
 
-void Scene::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
+void Scene::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (child.hasType (ModelIds::MAPPINGINPUT) && isOwnList (parent, ModelIds::MAPPINGINPUTLIST))
-        retireMappingInput (takeAt (mappingInputs, index));
-    else if (child.hasType (ModelIds::MAPPINGOUTPUT) && isOwnList (parent, ModelIds::MAPPINGOUTPUTLIST))
-        retireMappingOutput (takeAt (mappingOutputs, index));
-    else if (child.hasType (ModelIds::INSTRUMENT) && isOwnList (parent, ModelIds::INSTRUMENTLIST))
-        retireInstrument (takeAt (instruments, index));
-    else if (child.hasType (ModelIds::CONNECTEDNODE) && isOwnList (parent, ModelIds::CONNECTEDNODELIST))
+    if (child.hasType (ModelIds::CONNECTEDNODE) && isOwnList (parent, ModelIds::CONNECTEDNODELIST))
         link (child, false);
-}
-
-void Scene::valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex)
-{
-    auto move = [&] (auto& array)
-    {
-        if (oldIndex != newIndex && juce::isPositiveAndBelow (oldIndex, array.size()))
-            array.move (oldIndex, juce::jmin (newIndex, array.size() - 1));
-    };
-
-    if (isOwnList (parent, ModelIds::MAPPINGINPUTLIST))
-        move (mappingInputs);
-    else if (isOwnList (parent, ModelIds::MAPPINGOUTPUTLIST))
-        move (mappingOutputs);
-    else if (isOwnList (parent, ModelIds::INSTRUMENTLIST))
-        move (instruments);
 }
 
 //==============================================================================
@@ -237,19 +180,13 @@ void Scene::link (const juce::ValueTree& cord, bool connect)
     std::shared_ptr<MappingInput> input;
     std::shared_ptr<MappingOutput> output;
 
-    for (const auto& candidate : mappingInputs)
-        if (candidate != nullptr && candidate->getUniqueId() == inputId)
-        {
-            input = candidate;
-            break;
-        }
+    for (int i = 0; i < mappingInputs.size() && input == nullptr; ++i)
+        if (auto* candidate = mappingInputs[i]; candidate != nullptr && candidate->getUniqueId() == inputId)
+            input = mappingInputs.getPointer (i);
 
-    for (const auto& candidate : mappingOutputs)
-        if (candidate != nullptr && candidate->getUniqueId() == outputId)
-        {
-            output = candidate;
-            break;
-        }
+    for (int i = 0; i < mappingOutputs.size() && output == nullptr; ++i)
+        if (auto* candidate = mappingOutputs[i]; candidate != nullptr && candidate->getUniqueId() == outputId)
+            output = mappingOutputs.getPointer (i);
 
     if (input == nullptr || output == nullptr)
         return;
@@ -272,7 +209,7 @@ void Scene::setActive (bool shouldBeActive)
         return;
     }
 
-    for (auto& instrument : instruments)
+    for (auto* instrument : instruments)
         if (instrument != nullptr)
             instrument->sceneDeactivated();
 
@@ -283,8 +220,8 @@ template <typename Fn>
 void Scene::postSends (Fn shouldSend)
 {
     // The flag is read when the job runs, so a change made meanwhile counts.
-    for (const auto& output : mappingOutputs)
-        MappingJobs::callOnDeviceThread (std::weak_ptr<MappingOutput> (output),
+    for (int i = 0; i < mappingOutputs.size(); ++i)
+        MappingJobs::callOnDeviceThread (std::weak_ptr<MappingOutput> (mappingOutputs.getPointer (i)),
                                          [shouldSend] (MappingOutput& target)
                                          {
                                              if (shouldSend (target))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PropertyOwner.h"
+#include "core/TreeObjectList.h"
 #include "model/SceneGate.h"
 #include "model/SceneInstrument.h"
 
@@ -74,14 +75,14 @@ public:
     bool ignoresGlobalScenes() const noexcept { return activity->ignoreGlobalScenes.load(); }
     const std::shared_ptr<Activity>& getActivity() const noexcept { return activity; }
 
-    int getNumMappingInputs() const noexcept { return mappingInputs.size(); }
-    int getNumMappingOutputs() const noexcept { return mappingOutputs.size(); }
-    std::shared_ptr<MappingInput> getMappingInput (int index) const { return mappingInputs[index]; }
-    std::shared_ptr<MappingOutput> getMappingOutput (int index) const { return mappingOutputs[index]; }
+    int getNumMappingInputs() const { return mappingInputs.size(); }
+    int getNumMappingOutputs() const { return mappingOutputs.size(); }
+    std::shared_ptr<MappingInput> getMappingInput (int index) const { return mappingInputs.getPointer (index); }
+    std::shared_ptr<MappingOutput> getMappingOutput (int index) const { return mappingOutputs.getPointer (index); }
 
     /** Empty for an index out of range or a node of no known instrument type. */
-    std::shared_ptr<SceneInstrument> getInstrument (int index) const { return instruments[index]; }
-    int getNumInstruments() const noexcept { return instruments.size(); }
+    std::shared_ptr<SceneInstrument> getInstrument (int index) const { return instruments.getPointer (index); }
+    int getNumInstruments() const { return instruments.size(); }
 
     //==============================================================================
     // Tree operations of the editors. Each takes an optional undo manager (null:
@@ -115,17 +116,14 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-    void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
 
 protected:
     void rebuildFromTree() override;
 
 private:
-    void buildObjects();
     void retireAll();
     void link (const juce::ValueTree& cord, bool connect);
     std::shared_ptr<SceneInstrument> createInstrument (const juce::ValueTree& node);
-    void insertInstrument (const juce::ValueTree& node);
     void retireMappingInput (std::shared_ptr<MappingInput> input);
     void retireMappingOutput (std::shared_ptr<MappingOutput> output);
     void retireInstrument (std::shared_ptr<SceneInstrument> instrument);
@@ -137,11 +135,14 @@ private:
     const std::shared_ptr<Activity> activity;
     DeviceManager* const deviceManager;
 
-    juce::Array<std::shared_ptr<MappingInput>> mappingInputs;
-    juce::Array<std::shared_ptr<MappingOutput>> mappingOutputs;
-    // One entry per "INSTRUMENT" node, empty for a node of no known type, so
-    // that removal by child index stays aligned.
-    juce::Array<std::shared_ptr<SceneInstrument>> instruments;
+    template <typename T>
+    using ObjectList = TreeObjectList<T, std::shared_ptr<T>>;
+
+    // One object per node of the scene's lists; an "INSTRUMENT" node of no
+    // known type keeps an empty place.
+    ObjectList<MappingInput> mappingInputs;
+    ObjectList<MappingOutput> mappingOutputs;
+    ObjectList<SceneInstrument> instruments;
 
     JUCE_DECLARE_NON_COPYABLE (Scene)
 };

@@ -122,6 +122,26 @@ TEST_F (ArrangementTests, RemovingAndMovingScenesKeepsSwitchTargets)
     }
 }
 
+// An undo puts a removed scene back at its place: the scene objects must
+// stay in the order of their nodes.
+TEST_F (ArrangementTests, AScenePutBackAmongOthersStandsAtItsPlace)
+{
+    auto& arrangement = bindScenes ({makeSceneNode(), makeSceneNode(), makeSceneNode()}, 2);
+    auto tree = arrangementNode();
+    juce::UndoManager undo;
+
+    tree.removeChild (0, &undo);
+    undo.undo();
+
+    ASSERT_EQ (arrangement.getNumScenes(), 3);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (arrangement.getScene (i)->getTree(), tree.getChild (i)) << i;
+
+    EXPECT_EQ (arrangement.getCurrentScene()->getTree(), tree.getChild (2));
+    EXPECT_EQ (arrangement.getCurrentActivity(), arrangement.getScene (2)->getActivity());
+}
+
 TEST_F (ArrangementTests, SwitchingIsPostedAndChecked)
 {
     auto& arrangement = bindScenes ({makeSceneNode(), makeSceneNode()});

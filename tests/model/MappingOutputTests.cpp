@@ -162,6 +162,36 @@ TEST_F (MappingChainTest, UnknownChildKeepsRemovalAligned)
     EXPECT_THAT (osc->getValues(), ElementsAre (1.0f));
 }
 
+// An undo puts a removed output back at its place, and an editor may move
+// outputs: each output object must stay with its own node.
+TEST_F (MappingChainTest, InsertedAndMovedOutputsStayWithTheirNodes)
+{
+    startDevice();
+    juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
+    node.appendChild (juce::ValueTree (OutputIds::MIDIOUTPUT), nullptr);
+    node.appendChild (juce::ValueTree (OutputIds::OSCOUTPUT), nullptr);
+    auto output = std::make_shared<MappingOutput> (node);
+    outputs.add (output);
+    std::weak_ptr<RecordingOutput> osc = recorder (*output, 1);
+
+    juce::UndoManager undo;
+    node.removeChild (0, &undo);
+    undo.undo();
+    ASSERT_EQ (output->getNumOutputs(), 2);
+    EXPECT_EQ (output->getOutput (1), osc.lock()) << "the restored MIDI output goes before it";
+    EXPECT_EQ (output->getOutput (0)->getTree(), node.getChild (0));
+
+    node.moveChild (1, 0, nullptr);
+    EXPECT_EQ (output->getOutput (0), osc.lock());
+
+    node.removeChild (0, nullptr);
+    sync();
+    pumpFor (5);
+    EXPECT_TRUE (osc.expired());
+    ASSERT_EQ (output->getNumOutputs(), 1);
+    EXPECT_EQ (output->getOutput (0)->getTree(), node.getChild (0));
+}
+
 TEST_F (MappingChainTest, RemovedOutputIsReleasedOnTheMessageThread)
 {
     startDevice();
