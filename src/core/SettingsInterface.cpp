@@ -1,5 +1,7 @@
 #include "core/SettingsInterface.h"
 
+#include "core/Utf8Text.h"
+
 namespace
 {
 SettingsInterface* currentInstance = nullptr;
@@ -12,56 +14,6 @@ const juce::String valueAttribute{"val"};
 
 /** Nesting deeper than this is refused before the recursive reader sees it. */
 constexpr int maxXmlDepth = 64;
-
-/** Well-formed UTF-8 without NUL bytes: JUCE copies invalid UTF-8 past the end
-    of its strings. */
-bool isWellFormedUtf8 (const unsigned char* bytes, size_t size) noexcept
-{
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = bytes[i];
-
-        if (lead == 0)
-            return false;
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        int length = 0;
-        unsigned char low = 0x80, high = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-            length = 2;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            length = 3;
-            low = lead == 0xe0 ? 0xa0 : 0x80;  // no overlong forms
-            high = lead == 0xed ? 0x9f : 0xbf; // no surrogates
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            length = 4;
-            low = lead == 0xf0 ? 0x90 : 0x80;
-            high = lead == 0xf4 ? 0x8f : 0xbf; // nothing above U+10FFFF
-        }
-        else
-            return false;
-
-        if (i + (size_t) length > size || bytes[i + 1] < low || bytes[i + 1] > high)
-            return false;
-
-        for (int k = 2; k < length; ++k)
-            if (bytes[i + (size_t) k] < 0x80 || bytes[i + (size_t) k] > 0xbf)
-                return false;
-
-        i += (size_t) length;
-    }
-
-    return true;
-}
 
 /** Whether juce::XmlDocument may read the text: the settings file never holds
     a DOCTYPE, a declaration or a processing instruction beyond the XML
@@ -217,12 +169,15 @@ private:
             in.readIntoMemoryBlock (data, maxFileSize + 1);
         }
 
-        if ((juce::int64) data.getSize() > maxFileSize ||
-            !isWellFormedUtf8 (static_cast<const unsigned char*> (data.getData()), data.getSize()))
+        if ((juce::int64) data.getSize() > maxFileSize)
             return;
 
-        const auto document =
-            parseCheckedXml (juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize()));
+        const auto text = Utf8Text::decode (data.getData(), data.getSize());
+
+        if (!text)
+            return;
+
+        const auto document = parseCheckedXml (*text);
 
         if (document == nullptr || !document->hasTagName (fileTag))
             return;
@@ -399,6 +354,11 @@ void SettingsInterface::removeListener (Listener* listener)
 }
 
 juce::PropertySet& SettingsInterface::getPropertiesFile() noexcept
+{
+    return *file;
+}
+
+const juce::PropertySet& SettingsInterface::getPropertiesFile() const noexcept
 {
     return *file;
 }

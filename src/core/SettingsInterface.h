@@ -97,6 +97,7 @@ public:
     /** The stored values, for reads by key through their own getters (text,
         int, bool). Writes made here are saved like any other. */
     juce::PropertySet& getPropertiesFile() noexcept;
+    const juce::PropertySet& getPropertiesFile() const noexcept;
 
     /** Whether a change waits to be written. */
     bool needsToBeSaved() const noexcept;
