@@ -1,0 +1,39 @@
+#include "app/DialogKeeper.h"
+
+DialogKeeper::~DialogKeeper()
+{
+    for (auto& entry : windows)
+        delete entry.second.getComponent();
+}
+
+juce::DialogWindow* DialogKeeper::open (const juce::String& kind, std::unique_ptr<juce::Component> content,
+                                        const juce::String& title)
+{
+    close (kind);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (content.release());
+    options.dialogTitle = title;
+
+    // The window deletes itself when it is closed; the safe pointer then reads null.
+    auto* window = options.launchAsync();
+    windows[kind] = window;
+    return window;
+}
+
+juce::DialogWindow* DialogKeeper::get (const juce::String& kind) const
+{
+    const auto found = windows.find (kind);
+    return found != windows.end() ? found->second.getComponent() : nullptr;
+}
+
+void DialogKeeper::close (const juce::String& kind)
+{
+    const auto found = windows.find (kind);
+
+    if (found != windows.end())
+    {
+        delete found->second.getComponent();
+        windows.erase (found);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+
+/** The tool windows an opener keeps, at most one per kind ("Preferences",
+    "OSC Destinations", ...): framework dialog windows with the framework's
+    default options (light grey background, Escape closes, native title bar,
+    resizable, no resize corner), launched without blocking and owning their
+    content. Opening a kind again deletes the window held for it; a window
+    that closes is forgotten; the keeper deletes the windows it still holds
+    when it goes. Message thread only. */
+class DialogKeeper
+{
+public:
+    DialogKeeper() = default;
+    ~DialogKeeper();
+
+    /** Shows the content in a new dialog window titled title, in place of the kind's earlier one. */
+    juce::DialogWindow* open (const juce::String& kind, std::unique_ptr<juce::Component> content,
+                              const juce::String& title);
+
+    /** The window open for the kind; null when none is. */
+    juce::DialogWindow* get (const juce::String& kind) const;
+
+    /** Deletes the kind's window when one is open. */
+    void close (const juce::String& kind);
+
+private:
+    std::map<juce::String, juce::Component::SafePointer<juce::DialogWindow>> windows;
+
+    JUCE_DECLARE_NON_COPYABLE (DialogKeeper)
+};
