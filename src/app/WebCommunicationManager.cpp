@@ -28,6 +28,11 @@ void showNotice (const juce::String& title, const juce::String& message)
 }
 } // namespace
 
+WebCommunicationManager* WebCommunicationManager::getInstanceWithoutCreating() noexcept
+{
+    return instance.load (std::memory_order_acquire);
+}
+
 WebCommunicationManager* WebCommunicationManager::getInstance()
 {
     // The pointer is atomic so that the unlocked fast path is no data race.

@@ -25,6 +25,7 @@ public:
 
     /** The instance, created on first use. */
     static WebCommunicationManager* getInstance();
+    static WebCommunicationManager* getInstanceWithoutCreating() noexcept;
     /** Clears the instance pointer, then deletes the manager (which waits for its jobs). */
     static void deleteInstance();
 

@@ -191,6 +191,19 @@ void DeviceManager::registerDeviceType (const juce::String& deviceType, const ju
     entry->factory = std::move (factory);
 }
 
+juce::StringArray DeviceManager::getDeviceTypes()
+{
+    auto& table = deviceTypes();
+    const juce::ScopedLock sl (table.lock);
+    juce::StringArray types;
+
+    for (const auto& entry : table.entries)
+        if (entry.factory)
+            types.add (entry.type);
+
+    return types;
+}
+
 juce::String DeviceManager::getDeviceTypeDisplayName (const juce::String& deviceType)
 {
     auto& table = deviceTypes();
@@ -338,7 +351,7 @@ void DeviceManager::run()
 }
 
 //==============================================================================
-void DeviceManager::createDevice (const juce::ValueTree& deviceNode)
+std::shared_ptr<Device> DeviceManager::makeDevice (const juce::ValueTree& deviceNode)
 {
     DeviceFactory factory;
     {
@@ -349,12 +362,14 @@ void DeviceManager::createDevice (const juce::ValueTree& deviceNode)
             factory = entry->factory;
     }
 
+    return factory ? factory (deviceNode) : nullptr;
+}
+
+void DeviceManager::createDevice (const juce::ValueTree& deviceNode)
+{
+    auto made = makeDevice (deviceNode);
+
     // A type without a class leaves its node in the project, without a device.
-    if (!factory)
-        return;
-
-    auto made = factory (deviceNode);
-
     if (made == nullptr)
         return;
 
@@ -535,7 +550,10 @@ void DeviceManager::convertDevice (int deviceUniqueId, const juce::String& newDe
     const auto& hooks = projectHooks();
 
     if (!hooks.getProject || !hooks.loadProject)
+    {
+        reportMissingHook ("the device manager's project hooks");
         return;
+    }
 
     auto converted = makeConvertedProject (hooks.getProject(), deviceUniqueId, newDeviceType);
 

@@ -42,6 +42,13 @@ public:
     static void registerDeviceType (const juce::String& deviceType, const juce::String& displayName,
                                     DeviceFactory factory);
 
+    /** The DeviceType texts that have a factory, in the table's order. */
+    static juce::StringArray getDeviceTypes();
+
+    /** Makes the device of a node by its DeviceType, neither connected nor
+        added to the list; null for a type without a factory. Message thread. */
+    static std::shared_ptr<Device> makeDevice (const juce::ValueTree& deviceNode);
+
     /** "NAME-ERROR" for a type that has no display name. */
     static juce::String getDeviceTypeDisplayName (const juce::String& deviceType);
 
@@ -56,7 +63,8 @@ public:
     static void setDeviceReferenceHooks (DeviceReferenceHooks hooks);
 
     /** How the open project is read and loaded again (convertDevice); the
-        application installs these. Without them convertDevice does nothing. */
+        application installs these. Without them convertDevice reports the missing
+        hook and does nothing. */
     struct ProjectHooks
     {
         std::function<juce::ValueTree()> getProject;

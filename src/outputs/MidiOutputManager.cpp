@@ -113,6 +113,11 @@ MidiOutputManager* MidiOutputManager::getInstance()
     return instance.load();
 }
 
+MidiOutputManager* MidiOutputManager::getInstanceWithoutCreating() noexcept
+{
+    return instance.load();
+}
+
 void MidiOutputManager::deleteInstance()
 {
     const juce::ScopedLock lock (instanceLock);

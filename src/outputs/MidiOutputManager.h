@@ -71,6 +71,7 @@ public:
     static constexpr int pollIntervalMs = 500;
 
     static MidiOutputManager* getInstance();
+    static MidiOutputManager* getInstanceWithoutCreating() noexcept;
     static void deleteInstance();
 
     MidiOutputManager();

@@ -19,6 +19,12 @@ OscDestinationManager* OscDestinationManager::getInstance()
     return instance;
 }
 
+OscDestinationManager* OscDestinationManager::getInstanceWithoutCreating()
+{
+    const juce::ScopedLock lock (instanceLock);
+    return instance;
+}
+
 void OscDestinationManager::deleteInstance()
 {
     const juce::ScopedLock lock (instanceLock);

@@ -11,6 +11,7 @@ class OscDestinationManager : private juce::ValueTree::Listener
 {
 public:
     static OscDestinationManager* getInstance();
+    static OscDestinationManager* getInstanceWithoutCreating();
     static void deleteInstance();
 
     /** Reads the list from the settings (none: an empty list that is not stored). */

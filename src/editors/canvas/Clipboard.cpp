@@ -1,6 +1,7 @@
 #include "editors/canvas/Clipboard.h"
 
 #include "core/GlobalUndoManager.h"
+#include "core/MissingHook.h"
 
 #include "core/ModelIds.h"
 
@@ -228,6 +229,13 @@ void copyTree (const juce::ValueTree& node)
 
 void paste (juce::UndoManager* undoManager)
 {
+    if (const auto& target = state().pasteTarget; !target.getCurrentSceneTree || !target.duplicateScene ||
+                                                  !target.createMappingInputId || !target.createMappingOutputId)
+    {
+        reportMissingHook ("the clipboard's paste target");
+        return;
+    }
+
     juce::Array<juce::ValueTree> copies;
 
     for (const auto& node : state().clipboard)

@@ -49,7 +49,8 @@ void cutSelection();
 
 /** Where paste puts things and how pasted copies get their new ids; filled
     in by the application shell once the arrangement and the mapping chain
-    exist. Without a scene nothing but scenes is pasted. */
+    exist. Without a scene nothing but scenes is pasted; while any of the
+    four is missing, paste reports the missing hook and pastes nothing. */
 struct PasteTarget
 {
     /** The current scene node of the current arrangement, or an invalid tree. */

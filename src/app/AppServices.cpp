@@ -1,0 +1,245 @@
+#include "app/AppServices.h"
+
+#include "app/AutoSaver.h"
+#include "app/CrashLog.h"
+#include "app/WebCommunicationManager.h"
+#include "core/GlobalUndoManager.h"
+#include "core/ModelIds.h"
+#include "devices/DeviceManager.h"
+#include "editors/canvas/Clipboard.h"
+#include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveScanner.h"
+#include "gloves/XoscGlove.h"
+#include "inputdevices/XsensController.h"
+#include "model/Arrangement.h"
+#include "model/ArrangementManager.h"
+#include "model/MappingInput.h"
+#include "model/MappingOutput.h"
+#include "model/ProjectFiles.h"
+#include "model/SoloManager.h"
+#include "outputs/InstrumentFactory.h"
+#include "outputs/MidiOutputManager.h"
+#include "outputs/OscDestinationManager.h"
+#include "outputs/OutputDevice.h"
+#include "ui/InspectorContainerComponent.h"
+
+namespace
+{
+AppServices* currentServices = nullptr;
+}
+
+AppServices::AppServices()
+    : AppServices (Options())
+{
+}
+
+AppServices::AppServices (Options optionsToUse)
+    : options (std::move (optionsToUse))
+{
+}
+
+AppServices::~AppServices()
+{
+    uninstall();
+}
+
+AppServices* AppServices::getInstance() noexcept
+{
+    return currentServices;
+}
+
+SettingsInterface& AppServices::getSettings()
+{
+    jassert (settings != nullptr);
+    return *settings;
+}
+
+//==============================================================================
+void AppServices::install()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (!installed && currentServices == nullptr);
+
+    if (installed)
+        return;
+
+    installed = true;
+    currentServices = this;
+
+    // Every component made from here on draws with the program's look.
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* component = juce::Desktop::getInstance().getComponent (i))
+            component->sendLookAndFeelChange();
+
+    settings = std::make_unique<SettingsInterface> (options.settingsFolder);
+    SettingsInterface::setInstance (settings.get());
+
+    previousAnswerer = DialogService::getAnswerer();
+
+    if (options.showDialogWindows)
+        DialogService::setAnswerer (&dialogWindows);
+
+    installHooks();
+
+    midiControl = std::make_unique<ZarvinMidiControl> (options.midiInputs);
+    oscControl = std::make_unique<ZarvinOscControl> (options.oscControlPort);
+
+    if (options.installCrashHandler)
+        CrashLog::install();
+}
+
+void AppServices::installHooks()
+{
+    // Device families and instruments.
+    NgimuGlove::registerDeviceType();
+    XoscGlove::registerDeviceType();
+    XsensController::registerDeviceType();
+    InstrumentFactory::install();
+
+    // Project files: the recent files live in the settings; auto-saved copies never join them.
+    ProjectFiles::setRecentFiles ({[this] (const juce::File& file)
+                                   {
+                                       if (settings != nullptr)
+                                           settings->addRecentFile (file);
+                                   },
+                                   [this]
+                                   {
+                                       if (settings == nullptr || settings->getRecentFiles().isEmpty())
+                                           return juce::File();
+
+                                       return juce::File (settings->getRecentFiles()[0]);
+                                   }});
+    ProjectFiles::setAutoSaveFolder (options.autoSaveFolder != juce::File() ? options.autoSaveFolder
+                                                                            : AutoSaver::getAutoSaveFolder());
+
+    // A loaded project: the devices that ran go on the "DeviceManager" thread,
+    // after any job queued there, then the project's own are made; then the
+    // arrangements bind.
+    ProjectFiles::setLoadTargets ({[] (const juce::ValueTree& root)
+                                   {
+                                       auto* devices = DeviceManager::getInstance();
+                                       devices->removeAllDevices();
+                                       devices->loadDevices (root);
+                                   },
+                                   [] (const juce::ValueTree& arrangementManagerNode)
+                                   { ArrangementManager::bindProject (arrangementManagerNode); }});
+
+    DeviceManager::setProjectHooks (
+        {[this] { return project; }, [this] (juce::ValueTree tree) { requestProjectLoad (std::move (tree)); }});
+
+    DeviceManager::setServiceHooks ({[] (const juce::StringArray& names)
+                                     { MidiOutputManager::updateAvailableOutputsOfInstance (names); },
+                                     [] { NgimuGloveHelpers::Scanner::releaseInstance(); }});
+
+    // Pasting goes into the current scene of the arrangement the program holds.
+    Clipboard::setPasteTarget ({[] { return Arrangement::getCurrentSceneTree(); },
+                                [] (const juce::ValueTree& scene)
+                                {
+                                    if (auto* manager = ArrangementManager::getInstanceWithoutCreating())
+                                        manager->getArrangement().duplicateScene (scene, true, false);
+                                },
+                                [] { return MappingInput::createUniqueId(); },
+                                [] { return MappingOutput::createUniqueId(); }});
+}
+
+void AppServices::startServices()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (installed);
+
+    MidiOutputManager::getInstance()->createVirtualPort();
+    OscDestinationManager::getInstance();
+}
+
+//==============================================================================
+void AppServices::uninstall()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (!installed)
+        return;
+
+    // Views first: the inspector page on screen may hold model objects.
+    InspectorContainerComponent::deleteInstance();
+
+    MidiOutputManager::deleteInstance();
+    ArrangementManager::deleteInstance();
+    OscDestinationManager::deleteInstance();
+
+    if (auto* devices = DeviceManager::getInstanceWithoutCreating())
+    {
+        devices->waitForTaskQueue();
+        DeviceManager::deleteInstance();
+    }
+
+    WebCommunicationManager::deleteInstance();
+    SoloManager::deleteInstance();
+    deleteGlobalUndoManager();
+
+    oscControl.reset();
+    midiControl.reset();
+
+    project.removeListener (this);
+    project = {};
+    OutputDevice::setGlobalMuteIsOn (false);
+    projectLoader = nullptr;
+
+    removeHooks();
+
+    DialogService::setAnswerer (previousAnswerer);
+    previousAnswerer = nullptr;
+
+    SettingsInterface::setInstance (nullptr);
+    settings.reset(); // writes the file when a change waits
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    installed = false;
+    currentServices = nullptr;
+}
+
+void AppServices::removeHooks()
+{
+    Clipboard::clearSelectionAndClipboard();
+    Clipboard::setPasteTarget ({});
+    DeviceManager::setServiceHooks ({});
+    DeviceManager::setProjectHooks ({});
+    ProjectFiles::setLoadTargets ({});
+    ProjectFiles::setRecentFiles ({});
+    SceneInstrument::setFactory ({});
+}
+
+//==============================================================================
+juce::ValueTree AppServices::loadProject (juce::ValueTree tree)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (installed);
+
+    project.removeListener (this);
+    project = ProjectFiles::loadProject (std::move (tree));
+    project.addListener (this);
+
+    OutputDevice::setGlobalMuteIsOn ((bool) project.getProperty (ModelIds::GlobalMute, false));
+    return project;
+}
+
+void AppServices::setProjectLoader (std::function<void (juce::ValueTree)> loader)
+{
+    projectLoader = std::move (loader);
+}
+
+void AppServices::requestProjectLoad (juce::ValueTree tree)
+{
+    if (projectLoader)
+        projectLoader (std::move (tree));
+    else
+        loadProject (std::move (tree));
+}
+
+void AppServices::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (property == ModelIds::GlobalMute && node.hasType (ModelIds::ZARVIN) && node == project)
+        OutputDevice::setGlobalMuteIsOn ((bool) node.getProperty (ModelIds::GlobalMute, false));
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/SettingsInterface.h"
+#include "outputs/ZarvinMidiControl.h"
+#include "outputs/ZarvinOscControl.h"
+#include "ui/DialogWindows.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <memory>
+
+/** The program's composition root: the one place that makes the program-wide
+    services in their order, installs every hook and factory the engine has,
+    holds the open project, and takes it all down again in the order the
+    program shuts down. The application, the end-to-end tests and the
+    benchmarks that need the whole program use it; nothing else installs a hook.
+
+    install() makes, in this order: the look and feel (the default of every
+    component), the settings (the instance everything reads), the dialog
+    windows, the device types and the instrument maker, the project, device
+    and clipboard hooks, the MIDI and OSC remote controls and the crash
+    handler; startServices() then opens the virtual MIDI port "Zarvin" and
+    reads the OSC destinations from the settings (the start-up continuation).
+    uninstall() deletes the MIDI output manager, the arrangement manager, the
+    OSC destination manager, the device manager (once its queued jobs ran),
+    the web job thread, the solo manager and the undo manager, then the remote
+    controls, removes every hook and lets go of the settings (written to their
+    file) and of the look and feel.
+
+    Message thread only. */
+class AppServices final : private juce::ValueTree::Listener
+{
+public:
+    struct Options
+    {
+        /** Where the settings file lives. */
+        juce::File settingsFolder = SettingsInterface::getDefaultFolder();
+        /** Where auto-saved projects go; they never enter the recent files. */
+        juce::File autoSaveFolder;
+        /** UDP port of the OSC remote control (0: one the system picks). */
+        int oscControlPort = ZarvinOscControl::defaultPort;
+        /** The MIDI inputs the MIDI remote control opens. */
+        ZarvinMidiControl::InputPorts midiInputs = ZarvinMidiControl::systemInputPorts();
+        /** Real dialog windows; tests that answer dialogs themselves turn this off. */
+        bool showDialogWindows = true;
+        /** The crash handler is a process-wide signal handler: the program only. */
+        bool installCrashHandler = false;
+    };
+
+    AppServices();
+    explicit AppServices (Options options);
+    /** Uninstalls when still installed. */
+    ~AppServices() override;
+
+    /** Makes the services and installs every hook. Once. */
+    void install();
+    /** The start-up continuation's services: the virtual MIDI port and the OSC destinations. */
+    void startServices();
+    /** Takes everything down in shut-down order; afterwards no singleton is left. */
+    void uninstall();
+
+    bool isInstalled() const noexcept { return installed; }
+
+    /** The one instance while installed; null otherwise. */
+    static AppServices* getInstance() noexcept;
+
+    SettingsInterface& getSettings();
+    ZarvinLookAndFeel& getLookAndFeel() noexcept { return lookAndFeel; }
+    ZarvinOscControl* getOscControl() noexcept { return oscControl.get(); }
+    ZarvinMidiControl* getMidiControl() noexcept { return midiControl.get(); }
+
+    //==============================================================================
+    /** The root "ZARVIN" node of the open project; invalid before the first load. */
+    juce::ValueTree getProject() const { return project; }
+
+    /** Makes the tree the open project (an invalid tree: a new empty project):
+        brings it up to date, removes the running devices on the "DeviceManager"
+        thread and makes the project's own, binds the arrangements, and mirrors
+        the root's "GlobalMute" into the outputs. Returns the new root. */
+    juce::ValueTree loadProject (juce::ValueTree tree);
+
+    /** What loads a project for the engine's own requests (device conversion):
+        the application sets one that also rebuilds its window; by default
+        loadProject. */
+    void setProjectLoader (std::function<void (juce::ValueTree)> loader);
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
+
+    void installHooks();
+    void removeHooks();
+    void requestProjectLoad (juce::ValueTree tree);
+
+    const Options options;
+    bool installed = false;
+
+    ZarvinLookAndFeel lookAndFeel;
+    std::unique_ptr<SettingsInterface> settings;
+    DialogWindows dialogWindows;
+    DialogService::Answerer* previousAnswerer = nullptr;
+    std::unique_ptr<ZarvinMidiControl> midiControl;
+    std::unique_ptr<ZarvinOscControl> oscControl;
+
+    juce::ValueTree project;
+    std::function<void (juce::ValueTree)> projectLoader;
+
+    JUCE_DECLARE_NON_COPYABLE (AppServices)
+};

@@ -1,0 +1,280 @@
+// The composition root: after install() the program's hooks work (every
+// registered device type makes its device, pasting reaches the real scene,
+// device conversion loads the converted project, the recent files reach the
+// settings, "GlobalMute" reaches the outputs), and uninstall() leaves no
+// singleton, hook or settings instance behind.
+
+#include "app/AppServices.h"
+#include "app/WebCommunicationManager.h"
+#include "core/GlobalUndoManager.h"
+#include "core/ModelIds.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "editors/canvas/Clipboard.h"
+#include "model/Arrangement.h"
+#include "model/ArrangementManager.h"
+#include "model/ProjectFiles.h"
+#include "model/SceneInstrument.h"
+#include "model/SoloManager.h"
+#include "outputs/MidiOutputManager.h"
+#include "outputs/OscDestinationManager.h"
+#include "outputs/OutputDevice.h"
+#include "outputs/PrivateTempFolder.h"
+#include "support/MessageLoop.h"
+#include "ui/InspectorContainerComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Answers every dialog with its last button (cancel) and counts them. */
+struct CancellingAnswerer : DialogService::Answerer
+{
+    int answerQuestion (const DialogService::Question&) override
+    {
+        ++questions;
+        return 0;
+    }
+
+    int questions = 0;
+};
+
+class AppServicesTest : public ::testing::Test
+{
+protected:
+    AppServices::Options options()
+    {
+        AppServices::Options o;
+        o.settingsFolder = temp.get().getChildFile ("Zarvin");
+        o.autoSaveFolder = o.settingsFolder.getChildFile ("AutoSave");
+        o.oscControlPort = 0;
+        o.midiInputs = {[] { return juce::Array<juce::MidiDeviceInfo>(); },
+                        [] (const juce::MidiDeviceInfo&, ZarvinMidiControl&) { return std::shared_ptr<void>(); }};
+        o.showDialogWindows = false;
+        return o;
+    }
+
+    static juce::ValueTree deviceNode (const juce::String& type, int uniqueId)
+    {
+        juce::ValueTree node (ModelIds::DEVICE);
+        node.setProperty (DeviceIds::DeviceType, type, nullptr);
+        node.setProperty (DeviceIds::DeviceUniqueId, uniqueId, nullptr);
+        return node;
+    }
+
+    zarvin::test::PrivateTempFolder temp;
+    CancellingAnswerer answerer;
+    DialogService::ScopedAnswerer scopedAnswerer{answerer};
+};
+} // namespace
+
+TEST_F (AppServicesTest, EveryRegisteredDeviceTypeMakesItsDevice)
+{
+    AppServices services (options());
+    services.install();
+
+    const auto types = DeviceManager::getDeviceTypes();
+
+    for (const auto* expected : {"NgimuGloveDevice", "OrbekGloveDevice", "XsensSuitDevice"})
+        EXPECT_TRUE (types.contains (expected)) << expected;
+
+    for (const auto& type : types)
+    {
+        SCOPED_TRACE (type);
+        auto device = DeviceManager::makeDevice (deviceNode (type, 12000));
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getDeviceType().toString(), type);
+    }
+
+    services.uninstall();
+}
+
+TEST_F (AppServicesTest, InstallMakesTheProgramWideServices)
+{
+    AppServices services (options());
+    services.install();
+
+    EXPECT_EQ (AppServices::getInstance(), &services);
+    EXPECT_EQ (SettingsInterface::getInstance(), &services.getSettings());
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &services.getLookAndFeel());
+    EXPECT_EQ (DialogService::getAnswerer(), &answerer); // tests keep answering their own dialogs
+    EXPECT_TRUE (SceneInstrument::getFactory() != nullptr);
+    ASSERT_NE (services.getOscControl(), nullptr);
+    EXPECT_TRUE (services.getOscControl()->isListening());
+    ASSERT_NE (services.getMidiControl(), nullptr);
+
+    services.startServices();
+    ASSERT_NE (MidiOutputManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_NE (MidiOutputManager::getInstanceWithoutCreating()->getVirtualPort(), nullptr);
+    EXPECT_NE (OscDestinationManager::getInstanceWithoutCreating(), nullptr);
+
+    services.uninstall();
+}
+
+TEST_F (AppServicesTest, WithDialogWindowsTheWindowsAnswer)
+{
+    auto o = options();
+    o.showDialogWindows = true;
+    AppServices services (o);
+    services.install();
+
+    EXPECT_NE (dynamic_cast<DialogWindows*> (DialogService::getAnswerer()), nullptr);
+
+    services.uninstall();
+    EXPECT_EQ (DialogService::getAnswerer(), &answerer);
+}
+
+TEST_F (AppServicesTest, PastingPutsCopiesWithNewIdsIntoTheCurrentScene)
+{
+    AppServices services (options());
+    services.install();
+    services.loadProject ({});
+
+    const auto scene = Arrangement::getCurrentSceneTree();
+    ASSERT_TRUE (scene.isValid());
+    auto inputs = scene.getChildWithName (ModelIds::MAPPINGINPUTLIST);
+    ASSERT_TRUE (inputs.isValid());
+
+    juce::ValueTree copied (ModelIds::MAPPINGINPUT);
+    copied.setProperty (ModelIds::UniqueId, (juce::int64) 5, nullptr);
+    Clipboard::copyTree (copied);
+    const int before = inputs.getNumChildren();
+
+    Clipboard::paste();
+
+    ASSERT_EQ (inputs.getNumChildren(), before + 1);
+    EXPECT_NE ((juce::int64) inputs.getChild (before)[ModelIds::UniqueId], (juce::int64) 5);
+
+    // A copied scene becomes a second scene of the current arrangement.
+    auto arrangement = scene.getParent();
+    const int scenesBefore = arrangement.getNumChildren();
+    Clipboard::copyTree (scene);
+    Clipboard::paste();
+    EXPECT_EQ (arrangement.getNumChildren(), scenesBefore + 1);
+
+    services.uninstall();
+}
+
+TEST_F (AppServicesTest, DeviceConversionLoadsTheConvertedProject)
+{
+    AppServices services (options());
+    services.install();
+
+    juce::ValueTree project (ModelIds::ZARVIN);
+    juce::ValueTree devices (ModelIds::DEVICEMANGER);
+    devices.appendChild (deviceNode ("XsensSuitDevice", 12345), nullptr);
+    project.appendChild (devices, nullptr);
+    services.loadProject (project);
+
+    ASSERT_TRUE (zarvin::test::pumpUntil ([] { return DeviceManager::getInstance()->getDevice (12345) != nullptr; }));
+
+    DeviceManager::getInstance()->convertDevice (12345, "ArduinoDevice");
+
+    const auto converted = services.getProject().getChildWithName (ModelIds::DEVICEMANGER).getChild (0);
+    EXPECT_EQ (converted[DeviceIds::DeviceType].toString(), "ArduinoDevice");
+    // The suit's device goes on the "DeviceManager" thread; an Arduino makes none.
+    EXPECT_TRUE (zarvin::test::pumpUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }));
+
+    services.uninstall();
+}
+
+TEST_F (AppServicesTest, GlobalMuteOfTheOpenProjectReachesTheOutputs)
+{
+    AppServices services (options());
+    services.install();
+
+    juce::ValueTree muted (ModelIds::ZARVIN);
+    muted.setProperty (ModelIds::GlobalMute, true, nullptr);
+    auto root = services.loadProject (muted);
+    EXPECT_TRUE (OutputDevice::globalMuteIsOn());
+
+    root.setProperty (ModelIds::GlobalMute, false, nullptr);
+    EXPECT_FALSE (OutputDevice::globalMuteIsOn());
+    root.setProperty (ModelIds::GlobalMute, true, nullptr);
+    EXPECT_TRUE (OutputDevice::globalMuteIsOn());
+
+    // A project that is no longer open is not followed.
+    services.loadProject ({});
+    EXPECT_FALSE (OutputDevice::globalMuteIsOn());
+    root.setProperty (ModelIds::GlobalMute, true, nullptr);
+    EXPECT_FALSE (OutputDevice::globalMuteIsOn());
+
+    services.uninstall();
+}
+
+TEST_F (AppServicesTest, SavedProjectsJoinTheRecentFilesOfTheSettings)
+{
+    AppServices services (options());
+    services.install();
+    const auto root = services.loadProject ({});
+
+    const auto file = temp.get().getChildFile ("Song.zarvin");
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (root, file, true));
+
+    EXPECT_EQ (services.getSettings().getRecentFiles()[0], file.getFullPathName());
+
+    services.uninstall();
+    ProjectFiles::clearCurrentFile();
+}
+
+TEST_F (AppServicesTest, UninstallLeavesNoSingletonBehind)
+{
+    juce::LookAndFeel* const defaultBefore = &juce::LookAndFeel::getDefaultLookAndFeel();
+    {
+        AppServices services (options());
+        services.install();
+        services.startServices();
+        services.loadProject ({});
+        juce::ValueTree edited ("EDITED");
+        getGlobalUndoManager()->beginNewTransaction ("Edit");
+        edited.setProperty ("Value", 1, getGlobalUndoManager());
+        ASSERT_TRUE (getGlobalUndoManager()->canUndo());
+        SoloManager::getInstance();
+        WebCommunicationManager::getInstance();
+        InspectorContainerComponent::getInstance();
+        ASSERT_NE (ArrangementManager::getInstanceWithoutCreating(), nullptr);
+        ASSERT_NE (DeviceManager::getInstanceWithoutCreating(), nullptr);
+
+        services.uninstall();
+
+        EXPECT_FALSE (services.isInstalled());
+        EXPECT_EQ (AppServices::getInstance(), nullptr);
+        EXPECT_EQ (MidiOutputManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (ArrangementManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (OscDestinationManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (DeviceManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (WebCommunicationManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (SoloManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (InspectorContainerComponent::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (SettingsInterface::getInstance(), nullptr);
+        EXPECT_TRUE (SceneInstrument::getFactory() == nullptr);
+        EXPECT_FALSE (OutputDevice::globalMuteIsOn());
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), defaultBefore);
+        EXPECT_FALSE (services.getProject().isValid());
+
+        // The undo manager went too: asking again makes a fresh one.
+        EXPECT_FALSE (getGlobalUndoManager()->canUndo());
+        deleteGlobalUndoManager();
+    }
+
+    // The settings were written when they went.
+    EXPECT_TRUE (temp.get().getChildFile ("Zarvin").getChildFile ("Zarvin.settings").existsAsFile());
+}
+
+TEST_F (AppServicesTest, HooksMissingAfterUninstallReportInsteadOfThrowing)
+{
+    {
+        AppServices services (options());
+        services.install();
+        services.uninstall();
+    }
+
+    Clipboard::copyTree (juce::ValueTree (ModelIds::MAPPINGINPUT));
+    EXPECT_NO_THROW (Clipboard::paste());
+    Clipboard::clearSelectionAndClipboard();
+    deleteGlobalUndoManager();
+
+    EXPECT_NO_THROW (DeviceManager::getInstance()->convertDevice (12345, "ArduinoDevice"));
+    EXPECT_NO_THROW (DeviceManager::getInstance()->postMidiOutputList());
+    DeviceManager::deleteInstance();
+}
