@@ -4,6 +4,7 @@
 #include "app/EndUserLicenseAgreementComponent.h"
 #include "core/SettingsInterface.h"
 #include "outputs/PrivateTempFolder.h"
+#include "support/DesktopInput.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,7 @@ juce::File galleryFolder()
     return folder;
 }
 
-/** Runs a tool of the display (xdotool, import) and returns what it printed. */
-juce::String runTool (const juce::StringArray& arguments, int timeoutMs = 20000)
-{
-    juce::ChildProcess process;
-
-    if (!process.start (arguments, juce::ChildProcess::wantStdOut))
-        return {};
-
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (timeoutMs);
-    return output.trim();
-}
+using zarvin::test::DesktopInput::runTool;
 
 /** The X id of the visible window with this exact title, waiting up to timeoutMs. */
 juce::String findWindow (const juce::String& title, int timeoutMs = 20000)

@@ -14,10 +14,8 @@ struct Item : public SelectableComponent
     {
     }
     juce::ValueTree& getValueTree() override { return node; }
-    void cutSelection() override { ++cuts; }
 
     juce::ValueTree node;
-    int cuts = 0;
 };
 
 juce::ValueTree makeScene (const juce::String& title)
@@ -268,17 +266,6 @@ TEST_F (ClipboardTest, WithoutACurrentSceneOnlyScenesArePasted)
     EXPECT_EQ (inputs.getNumChildren(), 2);
     EXPECT_EQ (outputs.getNumChildren(), 2);
     EXPECT_EQ (cords.getNumChildren(), 3);
-}
-
-TEST_F (ClipboardTest, CutIsHandedToTheFirstSelectedItem)
-{
-    Clipboard::cutSelection(); // nothing selected: nothing happens
-
-    select ({inputs.getChild (0), outputs.getChild (0)});
-    Clipboard::cutSelection();
-
-    EXPECT_EQ (items[0]->cuts, 1);
-    EXPECT_EQ (items[1]->cuts, 0);
 }
 
 TEST_F (ClipboardTest, PasteGoesOnTheProgramsUndoManager)

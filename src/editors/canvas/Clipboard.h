@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/SelectableComponent.h"
+#include "editors/canvas/SelectableComponent.h"
 
 #include <functional>
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zarvin::test
+{
+
+/** Real input on the test's display, sent with xdotool as a person's mouse
+    and keyboard would, and pictures of windows for the gallery. The calls
+    return once the X server has the events; pump the message loop (pumpUntil)
+    to let the program see them. Message thread. */
+namespace DesktopInput
+{
+/** Runs a tool of the display and returns what it printed. Any thread. */
+juce::String runTool (const juce::StringArray& arguments, int timeoutMs = 20000);
+
+/** Puts the component's window on the desktop at a fixed place, brings it to
+    the front with keyboard focus and waits until the display shows it. */
+bool showWindow (juce::Component& window, juce::Rectangle<int> screenBounds);
+
+/** A click of the button (1 left, 3 right) at the point on the screen, with
+    the keys held ("shift", "ctrl", "alt"). */
+void clickAt (juce::Point<int> screenPoint, int button = 1, const juce::StringArray& heldKeys = {});
+
+/** A click at the centre of a component (or of an area inside it). */
+void click (juce::Component& component, int button = 1, const juce::StringArray& heldKeys = {});
+void clickIn (juce::Component& component, juce::Rectangle<int> localArea, int button = 1,
+              const juce::StringArray& heldKeys = {});
+void doubleClick (juce::Component& component);
+
+/** Presses the mouse at one point, moves it in steps to another and lets go. */
+void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps = 10);
+
+/** Presses keys by their X names ("Return", "Delete", "ctrl+z"). */
+void pressKeys (const juce::StringArray& keys);
+
+/** Types the text into whatever has the keyboard focus. */
+void typeText (const juce::String& text);
+
+/** Lets the message loop run until no click is counted as part of an earlier one. */
+void waitOutDoubleClick();
+
+/** Writes the component as drawn (children included) to the gallery folder as name.png. */
+juce::File saveToGallery (juce::Component& component, const juce::String& name, const juce::File& galleryFolder);
+} // namespace DesktopInput
+
+} // namespace zarvin::test
