@@ -8,7 +8,7 @@ ZARVIN_PACKAGES=(
     juce-modules-source libsvm-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fontconfig-config fonts-dejavu-core
-    clang libclang-rt-14-dev clang-format xdotool
+    clang libclang-rt-14-dev clang-format xdotool imagemagick
     liblo-tools liblo-dev liboscpack-dev
 )
 

@@ -161,8 +161,11 @@ void AppServices::uninstall()
     if (!installed)
         return;
 
-    // Views first: the inspector page on screen may hold model objects.
-    InspectorContainerComponent::deleteInstance();
+    // Views first: the inspector page on screen may hold model objects. The
+    // host itself is a view the framework deletes at its own shut-down (it
+    // cannot be made again once deleted), so it is only emptied here.
+    if (auto* inspector = InspectorContainerComponent::getInstanceWithoutCreating())
+        inspector->clearInspector();
 
     MidiOutputManager::deleteInstance();
     ArrangementManager::deleteInstance();

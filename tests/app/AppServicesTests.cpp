@@ -4,6 +4,7 @@
 // settings, "GlobalMute" reaches the outputs), and uninstall() leaves no
 // singleton, hook or settings instance behind.
 
+#include "IsolatedServices.h"
 #include "app/AppServices.h"
 #include "app/WebCommunicationManager.h"
 #include "core/GlobalUndoManager.h"
@@ -21,7 +22,6 @@
 #include "outputs/OutputDevice.h"
 #include "outputs/PrivateTempFolder.h"
 #include "support/MessageLoop.h"
-#include "ui/InspectorContainerComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +42,7 @@ struct CancellingAnswerer : DialogService::Answerer
 class AppServicesTest : public ::testing::Test
 {
 protected:
-    AppServices::Options options()
-    {
-        AppServices::Options o;
-        o.settingsFolder = temp.get().getChildFile ("Zarvin");
-        o.autoSaveFolder = o.settingsFolder.getChildFile ("AutoSave");
-        o.oscControlPort = 0;
-        o.midiInputs = {[] { return juce::Array<juce::MidiDeviceInfo>(); },
-                        [] (const juce::MidiDeviceInfo&, ZarvinMidiControl&) { return std::shared_ptr<void>(); }};
-        o.showDialogWindows = false;
-        return o;
-    }
+    AppServices::Options options() const { return zarvin::test::isolatedServices (temp.get()); }
 
     static juce::ValueTree deviceNode (const juce::String& type, int uniqueId)
     {
@@ -231,7 +221,6 @@ TEST_F (AppServicesTest, UninstallLeavesNoSingletonBehind)
         ASSERT_TRUE (getGlobalUndoManager()->canUndo());
         SoloManager::getInstance();
         WebCommunicationManager::getInstance();
-        InspectorContainerComponent::getInstance();
         ASSERT_NE (ArrangementManager::getInstanceWithoutCreating(), nullptr);
         ASSERT_NE (DeviceManager::getInstanceWithoutCreating(), nullptr);
 
@@ -245,7 +234,6 @@ TEST_F (AppServicesTest, UninstallLeavesNoSingletonBehind)
         EXPECT_EQ (DeviceManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (WebCommunicationManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (SoloManager::getInstanceWithoutCreating(), nullptr);
-        EXPECT_EQ (InspectorContainerComponent::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (SettingsInterface::getInstance(), nullptr);
         EXPECT_TRUE (SceneInstrument::getFactory() == nullptr);
         EXPECT_FALSE (OutputDevice::globalMuteIsOn());

@@ -1,0 +1,22 @@
+#include "app/AreaPlaceholderComponent.h"
+#include "app/MainArea.h"
+
+namespace MainAreas
+{
+MainArea makeToolbar (const juce::ValueTree&)
+{
+    return MainArea::of (std::make_unique<AreaPlaceholderComponent> ("Toolbar"));
+}
+
+MainArea makeSidebar (const juce::ValueTree&)
+{
+    return MainArea::of (std::make_unique<AreaPlaceholderComponent> ("Sidebar"),
+                         &AreaPlaceholderComponent::setArrangement);
+}
+
+MainArea makeArrangementArea (const juce::ValueTree&)
+{
+    return MainArea::of (std::make_unique<AreaPlaceholderComponent> ("Arrangement"),
+                         &AreaPlaceholderComponent::setArrangement);
+}
+} // namespace MainAreas

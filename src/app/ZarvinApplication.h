@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "app/AutoSaver.h"
+#include "app/ZarvinWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The program's application object: it installs the program's services,
+    shows the agreement window on the first start, opens a new project and
+    the main window, makes a tree the open project (loadProject), asks
+    whether to save before quitting, and takes the services down at the end.
+    Message thread only. */
+class ZarvinApplication final : public juce::JUCEApplication
+{
+public:
+    ZarvinApplication();
+    ~ZarvinApplication() override;
+
+    static ZarvinApplication* getInstance() noexcept;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    /** The framework's single-instance lock is shared by every user of a
+        Linux machine and hands nothing over, so the program keeps its own. */
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    /** Makes the tree the open project and rebuilds the main window around it;
+        an invalid tree makes a new empty project. */
+    void loadProject (juce::ValueTree tree);
+
+    /** Reads a project file and loads it; false (the open project stays) when it cannot be read. */
+    bool openProjectFile (const juce::File& file);
+
+    juce::ValueTree getProjectTree() const { return services.getProject(); }
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    SettingsInterface& getSettings() { return services.getSettings(); }
+    ZarvinWindow* getMainWindow() const noexcept { return mainWindow.get(); }
+
+    /** True when the tree's "version" names a later version than the running one. */
+    static bool isProjectVersionNewer (const juce::ValueTree& tree);
+
+    /** The project file a command line names: the text without surrounding
+        double quotes, an absolute path or one relative to the working folder,
+        ending in ".zarvin" or ".zrv" (any letter case); File() otherwise. */
+    static juce::File projectFileFromCommandLine (const juce::String& commandLine, const juce::File& workingFolder);
+
+    juce::String feedbackDraft;
+    juce::Value newVersionAvailable{false};
+
+private:
+    void finishStartUp();
+    void quitAndCleanUp();
+
+    AppServices services;
+    juce::ApplicationCommandManager commandManager;
+    std::unique_ptr<ZarvinWindow> mainWindow;
+    std::unique_ptr<AutoSaver> autoSaver;
+    juce::String initialCommandLine;
+
+    JUCE_DECLARE_NON_COPYABLE (ZarvinApplication)
+};

@@ -1,0 +1,207 @@
+#include "app/ZarvinComponent.h"
+
+#include "app/ZarvinWindow.h"
+#include "core/ModelIds.h"
+#include "editors/canvas/Clipboard.h"
+#include "model/Arrangement.h"
+#include "model/ArrangementManager.h"
+#include "model/ProjectFiles.h"
+#include "ui/InspectorContainerComponent.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+/** A new window title, posted so that it is set on the message loop, after the change. */
+class ZarvinComponent::NewTitle final : public juce::Message
+{
+public:
+    explicit NewTitle (juce::String newTitle)
+        : title (std::move (newTitle))
+    {
+    }
+
+    const juce::String title;
+};
+
+namespace
+{
+juce::ValueTree currentArrangementNode()
+{
+    auto* manager = ArrangementManager::getInstanceWithoutCreating();
+    return manager != nullptr ? manager->getCurrentArrangementTree() : juce::ValueTree();
+}
+
+juce::String projectNameWithExtension()
+{
+    return ProjectFiles::hasCurrentProjectFile() ? ProjectFiles::getCurrentProjectFile().getFileName()
+                                                 : juce::String ("Untitled Project");
+}
+
+juce::String projectNameWithoutExtension()
+{
+    return ProjectFiles::hasCurrentProjectFile() ? ProjectFiles::getCurrentProjectFile().getFileNameWithoutExtension()
+                                                 : juce::String ("Untitled Project");
+}
+} // namespace
+
+ZarvinComponent::ZarvinComponent (juce::ValueTree projectTreeToUse, ZarvinWindow* windowToUse,
+                                  juce::ApplicationCommandManager* commandManagerToUse)
+    : toolbar (MainAreas::makeToolbar (projectTreeToUse))
+    , sidebar (MainAreas::makeSidebar (projectTreeToUse))
+    , arrangementArea (MainAreas::makeArrangementArea (projectTreeToUse))
+    , commandManager (commandManagerToUse)
+    , menuBar (this)
+    , projectTree (std::move (projectTreeToUse))
+    , window (windowToUse)
+{
+    if (commandManager != nullptr)
+        setApplicationCommandManagerToWatch (commandManager);
+
+    if (arrangementArea.showArrangement)
+        arrangementArea.showArrangement (currentArrangementNode());
+
+    addAndMakeVisible (*toolbar.view);
+    addAndMakeVisible (*sidebar.view);
+    addAndMakeVisible (*arrangementArea.view);
+    addAndMakeVisible (InspectorContainerComponent::getInstance());
+    addAndMakeVisible (menuBar);
+
+    if (sidebar.showArrangement)
+        sidebar.showArrangement (currentArrangementNode());
+
+    projectTree.addListener (this);
+    setSize (defaultWidth, defaultHeight);
+}
+
+ZarvinComponent::~ZarvinComponent()
+{
+    projectTree.removeListener (this);
+
+    if (auto* inspector = InspectorContainerComponent::getInstanceWithoutCreating())
+    {
+        inspector->clearInspector();
+        removeChildComponent (inspector);
+    }
+
+    Clipboard::clearSelectionAndClipboard();
+    menuBar.setModel (nullptr);
+}
+
+juce::Component& ZarvinComponent::getInspectorHost() noexcept
+{
+    return *InspectorContainerComponent::getInstance();
+}
+
+//==============================================================================
+void ZarvinComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (ZarvinLookAndFeel::accent4ColourId));
+}
+
+void ZarvinComponent::resized()
+{
+    const int w = getWidth(), h = getHeight();
+
+    const int m = juce::jmin (h, 20);
+    menuBar.setBounds (0, 0, w, m);
+
+    const int t = juce::jmin (h - m, 40);
+    toolbar.view->setBounds (3, m, juce::jmax (0, w - 6), t);
+
+    const int top = m + t, r = h - top;
+    const int s = juce::jmin (w, 350);
+    sidebar.view->setBounds (0, top, s, r);
+
+    const int a = juce::jmin (r, h - 300);
+    arrangementArea.view->setBounds (s, top, juce::jmax (0, w - s - 3), a);
+
+    getInspectorHost().setBounds (s, top + a + 3, juce::jmax (0, w - s - 3), juce::jmax (0, r - a - 6));
+}
+
+//==============================================================================
+juce::String ZarvinComponent::titleAfterPropertyChange()
+{
+    return "[" + projectNameWithoutExtension() + "] *";
+}
+
+juce::String ZarvinComponent::titleAfterChildChange()
+{
+    return "[" + projectNameWithExtension() + "] *";
+}
+
+void ZarvinComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    // Activity notices store nothing.
+    if (property == ModelIds::InputMessageSent || property == ModelIds::InputMessageEnd)
+        return;
+
+    postMessage (new NewTitle (titleAfterPropertyChange()));
+
+    if (property == ModelIds::CurrentArrangement)
+        switchArrangement();
+}
+
+void ZarvinComponent::projectChildrenChanged()
+{
+    setWindowTitle (titleAfterChildChange());
+    ProjectFiles::setProjectSaved (false);
+}
+
+void ZarvinComponent::handleMessage (const juce::Message& message)
+{
+    if (const auto* newTitle = dynamic_cast<const NewTitle*> (&message))
+    {
+        setWindowTitle (newTitle->title);
+        ProjectFiles::setProjectSaved (false);
+    }
+}
+
+void ZarvinComponent::setWindowTitle (const juce::String& title)
+{
+    if (window != nullptr)
+        window->setName (title);
+}
+
+//==============================================================================
+void ZarvinComponent::switchArrangement()
+{
+    auto* manager = ArrangementManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr)
+        return;
+
+    auto node = manager->getCurrentArrangementTree();
+
+    if ((bool) node.getProperty (ModelIds::AutoLoadAssociatedFiles, false) &&
+        (bool) projectTree.getProperty (ModelIds::PerformMode, false) &&
+        !(bool) projectTree.getProperty (ModelIds::GlobalMute, false))
+        manager->getArrangement().openAssociatedFiles();
+
+    if (arrangementArea.showArrangement)
+        arrangementArea.showArrangement (node);
+
+    if (sidebar.showArrangement)
+        sidebar.showArrangement (node);
+
+    if (const int startUpScene = manager->getArrangement().getStartUpSceneIndex(); startUpScene >= 0)
+        juce::MessageManager::callAsync (
+            [node, startUpScene]() mutable
+            {
+                if (startUpScene < node.getNumChildren())
+                    node.setProperty (ModelIds::CurrentScene, startUpScene, nullptr);
+            });
+}
+
+//==============================================================================
+juce::StringArray ZarvinComponent::getMenuBarNames()
+{
+    return {"File"};
+}
+
+juce::PopupMenu ZarvinComponent::getMenuForIndex (int, const juce::String&)
+{
+    juce::PopupMenu menu;
+
+    if (commandManager != nullptr)
+        menu.addCommandItem (commandManager, juce::StandardApplicationCommandIDs::quit);
+
+    return menu;
+}

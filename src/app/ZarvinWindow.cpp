@@ -1,0 +1,31 @@
+#include "app/ZarvinWindow.h"
+
+#include "app/ShellConstants.h"
+
+ZarvinWindow::ZarvinWindow (juce::ApplicationCommandManager* commandManagerToUse)
+    : juce::DocumentWindow (Shell::applicationName, juce::Colour (0xff999999), juce::DocumentWindow::allButtons, true)
+    , commandManager (commandManagerToUse)
+{
+    setUsingNativeTitleBar (true);
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, 0x3fffffff, 0x3fffffff);
+
+    if (commandManager != nullptr)
+        addKeyListener (commandManager->getKeyMappings());
+
+    setVisible (true);
+}
+
+ZarvinWindow::~ZarvinWindow()
+{
+    if (commandManager != nullptr)
+        removeKeyListener (commandManager->getKeyMappings());
+
+    clearContentComponent();
+}
+
+void ZarvinWindow::closeButtonPressed()
+{
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/AppServices.h"
+
+namespace zarvin::test
+{
+/** Options of a whole program that keeps to itself: settings and auto-saves
+    in the folder, the OSC remote control on a free port, no MIDI inputs, and
+    the test's own dialog answerer left in place. */
+inline AppServices::Options isolatedServices (const juce::File& folder)
+{
+    AppServices::Options options;
+    options.settingsFolder = folder.getChildFile ("Zarvin");
+    options.autoSaveFolder = options.settingsFolder.getChildFile ("AutoSave");
+    options.oscControlPort = 0;
+    options.midiInputs = {[] { return juce::Array<juce::MidiDeviceInfo>(); },
+                          [] (const juce::MidiDeviceInfo&, ZarvinMidiControl&) { return std::shared_ptr<void>(); }};
+    options.showDialogWindows = false;
+    return options;
+}
+} // namespace zarvin::test

@@ -1,0 +1,122 @@
+// The main window and its main component on a real window under Xvfb: the
+// areas' layout, and the title and saved flag following the project tree.
+
+#include "IsolatedServices.h"
+#include "app/AppServices.h"
+#include "app/AreaPlaceholderComponent.h"
+#include "app/ZarvinComponent.h"
+#include "app/ZarvinWindow.h"
+#include "core/ModelIds.h"
+#include "model/ArrangementManager.h"
+#include "model/ProjectFiles.h"
+#include "outputs/PrivateTempFolder.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services = std::make_unique<AppServices> (zarvin::test::isolatedServices (temp.get()));
+        services->install();
+        project = services->loadProject ({});
+
+        window = std::make_unique<ZarvinWindow>();
+        component = new ZarvinComponent (project, window.get());
+        window->setContentOwned (component, true);
+        ProjectFiles::setProjectSaved (true);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        services->uninstall();
+        ProjectFiles::setProjectSaved (true);
+    }
+
+    zarvin::test::PrivateTempFolder temp;
+    std::unique_ptr<AppServices> services;
+    juce::ValueTree project;
+    std::unique_ptr<ZarvinWindow> window;
+    ZarvinComponent* component = nullptr;
+};
+} // namespace
+
+TEST_F (MainWindowTest, TheAreasAreLaidOutAroundTheInspectorHost)
+{
+    component->setSize (1240, 600);
+
+    const struct
+    {
+        const char* area;
+        juce::Component& view;
+        juce::Rectangle<int> bounds;
+    } cases[] = {
+        {"menu bar", component->getMenuBar(), {0, 0, 1240, 20}},
+        {"toolbar", component->getToolbar(), {3, 20, 1234, 40}},
+        {"sidebar", component->getSidebar(), {0, 60, 350, 540}},
+        {"arrangement area", component->getArrangementArea(), {350, 60, 887, 300}},
+        {"inspector host", component->getInspectorHost(), {350, 363, 887, 234}},
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.view.getBounds(), c.bounds) << c.area;
+        EXPECT_EQ (c.view.getParentComponent(), component) << c.area;
+        EXPECT_TRUE (c.view.isVisible()) << c.area;
+    }
+
+    // The menu bar is on top.
+    EXPECT_EQ (component->getChildComponent (component->getNumChildComponents() - 1), &component->getMenuBar());
+}
+
+TEST_F (MainWindowTest, APropertyChangeRetitlesTheWindowOnTheMessageLoop)
+{
+    EXPECT_EQ (window->getName(), "Zarvin");
+
+    auto scene = project.getChildWithName (ModelIds::ARRANGEMENTMANAGER).getChild (0).getChild (0);
+    ASSERT_TRUE (scene.isValid());
+    scene.setProperty (ModelIds::Title, "Verse", nullptr);
+
+    EXPECT_EQ (window->getName(), "Zarvin"); // not in the same call
+    ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return window->getName() == "[Untitled Project] *"; }));
+    EXPECT_FALSE (ProjectFiles::isProjectSaved());
+}
+
+TEST_F (MainWindowTest, AChildChangeRetitlesTheWindowAtOnce)
+{
+    auto arrangement = project.getChildWithName (ModelIds::ARRANGEMENTMANAGER).getChild (0);
+    arrangement.appendChild (juce::ValueTree (ModelIds::SCENE), nullptr);
+
+    EXPECT_EQ (window->getName(), "[Untitled Project] *");
+    EXPECT_FALSE (ProjectFiles::isProjectSaved());
+}
+
+TEST_F (MainWindowTest, ActivityNoticesChangeNeitherTitleNorSavedFlag)
+{
+    auto scene = project.getChildWithName (ModelIds::ARRANGEMENTMANAGER).getChild (0).getChild (0);
+
+    for (const auto& notice : {ModelIds::InputMessageSent, ModelIds::InputMessageEnd})
+        scene.setProperty (notice, true, nullptr);
+
+    zarvin::test::pumpFor (50);
+    EXPECT_EQ (window->getName(), "Zarvin");
+    EXPECT_TRUE (ProjectFiles::isProjectSaved());
+}
+
+TEST_F (MainWindowTest, SwitchingArrangementRebindsTheArrangementArea)
+{
+    auto* manager = ArrangementManager::getInstance();
+    const auto second = manager->addArrangement ("Second");
+    project.getChildWithName (ModelIds::ARRANGEMENTMANAGER).setProperty (ModelIds::CurrentArrangement, 1, nullptr);
+    ASSERT_EQ (manager->getCurrentArrangementTree(), second);
+
+    auto* area = dynamic_cast<AreaPlaceholderComponent*> (&component->getArrangementArea());
+
+    if (area != nullptr) // until the arrangement view fills the area
+        EXPECT_EQ (area->getArrangement(), second);
+}
