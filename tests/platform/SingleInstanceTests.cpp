@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -117,6 +118,28 @@ int exitStatusOf (pid_t child)
 
 const CommandLine sample{{"song.zarvin", "with space", "", "\xc3\xa9t\xc3\xa9"}, "/home/someone/music"};
 
+/** Runs the second-start program in workingFolder with these arguments
+    after the instance folder; its exit status, or -1. */
+int runSecondStart (const std::string& instanceFolder, const std::string& workingFolder,
+                    std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), {ZARVIN_SECOND_START_PROGRAM, instanceFolder});
+    std::vector<char*> argv;
+
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addchdir_np (&actions, workingFolder.c_str());
+    pid_t child = 0;
+    const int error = ::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    return error == 0 ? exitStatusOf (child) : -1;
+}
+
 /** A second start hands sample over, and it is all the first one received. */
 void expectOnlySampleArrives (const std::string& folder, Received& received)
 {
@@ -153,6 +176,28 @@ TEST (SingleInstance, ASecondStartHandsItsCommandLineToTheFirstOnItsMessageThrea
     EXPECT_FALSE (fs::exists (fs::symlink_status (folder.getPath() + "/Zarvin.socket")));
     SingleInstance next ("Zarvin", folder.getPath());
     EXPECT_EQ (next.start (sample, unexpected()), Role::first);
+}
+
+TEST (SingleInstance, ASecondStartInAProcessOfItsOwnHandsOverItsWorkingFolderAndExits)
+{
+    PrivateTempFolder folder, startedIn;
+    constexpr int first = 10 + static_cast<int> (Role::first);
+    constexpr int handedOver = 10 + static_cast<int> (Role::handedOver);
+
+    // Nobody runs yet: that process is the first, and its end frees the place.
+    EXPECT_EQ (runSecondStart (folder.getPath(), startedIn.getPath(), {"ignored.zarvin"}), first);
+
+    Received received;
+    SingleInstance running ("Zarvin", folder.getPath());
+    ASSERT_EQ (running.start ({}, received.callback()), Role::first);
+    EXPECT_EQ (runSecondStart (folder.getPath(), startedIn.getPath(), {"set.zarvin", "--flag"}), handedOver);
+
+    ASSERT_TRUE (pumpUntil ([&] { return received.lines.size() == 1; }));
+    const auto& line = received.lines[0];
+    EXPECT_EQ (line.arguments, (std::vector<std::string>{"set.zarvin", "--flag"}));
+    EXPECT_EQ (fs::canonical (line.workingFolder), fs::canonical (startedIn.getPath()));
+    EXPECT_EQ (SingleInstance::resolveFileArgument (line.arguments[0], line.workingFolder),
+               line.workingFolder + "/set.zarvin");
 }
 
 TEST (SingleInstance, NoHandOverReachesACallbackAfterTheInstanceIsDeleted)
