@@ -13,8 +13,6 @@
 #include "inputdevices/XsensController.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
-#include "model/MappingInput.h"
-#include "model/MappingOutput.h"
 #include "model/ProjectFiles.h"
 #include "model/SoloManager.h"
 #include "outputs/InstrumentFactory.h"
@@ -132,16 +130,6 @@ void AppServices::installHooks()
     DeviceManager::setServiceHooks ({[] (const juce::StringArray& names)
                                      { MidiOutputManager::updateAvailableOutputsOfInstance (names); },
                                      [] { NgimuGloveHelpers::Scanner::releaseInstance(); }});
-
-    // Pasting goes into the current scene of the arrangement the program holds.
-    Clipboard::setPasteTarget ({[] { return Arrangement::getCurrentSceneTree(); },
-                                [] (const juce::ValueTree& scene)
-                                {
-                                    if (auto* manager = ArrangementManager::getInstanceWithoutCreating())
-                                        manager->getArrangement().duplicateScene (scene, true, false);
-                                },
-                                [] { return MappingInput::createUniqueId(); },
-                                [] { return MappingOutput::createUniqueId(); }});
 }
 
 void AppServices::startServices()
@@ -206,7 +194,6 @@ void AppServices::uninstall()
 void AppServices::removeHooks()
 {
     Clipboard::clearSelectionAndClipboard();
-    Clipboard::setPasteTarget ({});
     DeviceManager::setServiceHooks ({});
     DeviceManager::setProjectHooks ({});
     ProjectFiles::setLoadTargets ({});

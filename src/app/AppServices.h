@@ -19,8 +19,8 @@
 
     install() makes, in this order: the look and feel (the default of every
     component), the settings (the instance everything reads), the dialog
-    windows, the device types and the instrument maker, the project, device
-    and clipboard hooks, the MIDI and OSC remote controls and the crash
+    windows, the device types and the instrument maker, the project and device
+    hooks, the MIDI and OSC remote controls and the crash
     handler; startServices() then opens the virtual MIDI port "Zarvin" and
     reads the OSC destinations from the settings (the start-up continuation).
     uninstall() deletes the MIDI output manager, the arrangement manager, the

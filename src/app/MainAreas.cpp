@@ -1,5 +1,6 @@
 #include "app/AreaPlaceholderComponent.h"
 #include "app/MainArea.h"
+#include "editors/canvas/ArrangementComponent.h"
 
 namespace MainAreas
 {
@@ -16,7 +17,6 @@ MainArea makeSidebar (const juce::ValueTree&)
 
 MainArea makeArrangementArea (const juce::ValueTree&)
 {
-    return MainArea::of (std::make_unique<AreaPlaceholderComponent> ("Arrangement"),
-                         &AreaPlaceholderComponent::setArrangement);
+    return MainArea::of (std::make_unique<ArrangementComponent>(), &ArrangementComponent::setArrangement);
 }
 } // namespace MainAreas

@@ -3,10 +3,10 @@
 
 #include "IsolatedServices.h"
 #include "app/AppServices.h"
-#include "app/AreaPlaceholderComponent.h"
 #include "app/ZarvinComponent.h"
 #include "app/ZarvinWindow.h"
 #include "core/ModelIds.h"
+#include "editors/canvas/ArrangementComponent.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
 #include "outputs/PrivateTempFolder.h"
@@ -115,8 +115,7 @@ TEST_F (MainWindowTest, SwitchingArrangementRebindsTheArrangementArea)
     project.getChildWithName (ModelIds::ARRANGEMENTMANAGER).setProperty (ModelIds::CurrentArrangement, 1, nullptr);
     ASSERT_EQ (manager->getCurrentArrangementTree(), second);
 
-    auto* area = dynamic_cast<AreaPlaceholderComponent*> (&component->getArrangementArea());
-
-    if (area != nullptr) // until the arrangement view fills the area
-        EXPECT_EQ (area->getArrangement(), second);
+    auto* area = dynamic_cast<ArrangementComponent*> (&component->getArrangementArea());
+    ASSERT_NE (area, nullptr);
+    EXPECT_EQ (area->getArrangement(), second);
 }

@@ -1,6 +1,7 @@
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "editors/canvas/Clipboard.h"
+#include "model/SceneTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,15 @@ juce::int64 idOf (const juce::ValueTree& node)
     return (juce::int64) node[ModelIds::UniqueId];
 }
 
-class ClipboardTest : public ::testing::Test
+/** A project whose current scene holds two mapping inputs, two mapping
+    outputs, an instrument and three cords; the arrangement manager is bound
+    to it, so paste finds the real current scene. */
+class ClipboardTest : public zarvin::test::SceneTest
 {
 protected:
     void SetUp() override
     {
-        arrangement = juce::ValueTree (ModelIds::ARRANGEMENT, {{ModelIds::CurrentScene, 0}}, {makeScene ("Verse")});
+        arrangement = juce::ValueTree (ModelIds::ARRANGEMENT, {{ModelIds::CurrentScene, 0}}, {::makeScene ("Verse")});
         scene = arrangement.getChild (0);
 
         inputs = scene.getChildWithName (ModelIds::MAPPINGINPUTLIST);
@@ -61,22 +65,13 @@ protected:
         cords.appendChild (makeCord (102, 201, 0), nullptr);
         cords.appendChild (makeCord (101, 202, 0), nullptr);
 
+        juce::ValueTree manager (ModelIds::ARRANGEMENTMANAGER);
+        manager.appendChild (arrangement, nullptr);
+        bindProject (manager);
         Clipboard::clearSelectionAndClipboard();
-        Clipboard::setPasteTarget ({[this] { return arrangement.getChild ((int) arrangement[ModelIds::CurrentScene]); },
-                                    [this] (const juce::ValueTree& copy)
-                                    {
-                                        auto duplicate = copy.createCopy();
-                                        duplicate.setProperty ("Title", "Copy of " + copy["Title"].toString(), nullptr);
-                                        arrangement.appendChild (duplicate, &undoManager);
-                                    },
-                                    [this] { return ++lastId; }, [this] { return ++lastId; }});
     }
 
-    void TearDown() override
-    {
-        Clipboard::clearSelectionAndClipboard();
-        Clipboard::setPasteTarget ({});
-    }
+    void TearDown() override { Clipboard::clearSelectionAndClipboard(); }
 
     Item* itemFor (const juce::ValueTree& node) { return items.add (std::make_unique<Item> (node)); }
 
@@ -90,7 +85,6 @@ protected:
     juce::ValueTree arrangement, scene, inputs, outputs, instruments, cords;
     juce::OwnedArray<Item> items;
     juce::UndoManager undoManager;
-    juce::int64 lastId = juce::Time::currentTimeMillis();
 };
 } // namespace
 

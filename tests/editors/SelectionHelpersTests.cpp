@@ -6,9 +6,10 @@
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "core/TreeObjectList.h"
+#include "devices/DeviceManager.h"
 #include "editors/canvas/Clipboard.h"
-#include "model/MappingInput.h"
-#include "model/MappingOutput.h"
+#include "model/ArrangementManager.h"
+#include "model/SoloManager.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
 #include "ui/UiTestSupport.h"
@@ -161,10 +162,13 @@ protected:
         list (ModelIds::CONNECTEDNODELIST).appendChild (makeCord (101, 201, 0), nullptr);
         list (ModelIds::CONNECTEDNODELIST).appendChild (makeCord (102, 201, 1), nullptr);
 
+        // The scene is the current one of a bound project, where paste puts its copies.
+        juce::ValueTree manager (ModelIds::ARRANGEMENTMANAGER);
+        manager.appendChild (juce::ValueTree (ModelIds::ARRANGEMENT, {{ModelIds::CurrentScene, 0}}, {scene}), nullptr);
+        project.appendChild (manager, nullptr);
+        ArrangementManager::bindProject (manager);
+
         Clipboard::clearSelectionAndClipboard();
-        Clipboard::setPasteTarget ({[this] { return scene; }, [] (const juce::ValueTree&) {},
-                                    [] { return MappingInput::createUniqueId(); },
-                                    [] { return MappingOutput::createUniqueId(); }});
         getGlobalUndoManager()->clearUndoHistory();
 
         canvas = std::make_unique<Canvas> (scene);
@@ -175,8 +179,12 @@ protected:
     {
         canvas.reset();
         Clipboard::clearSelectionAndClipboard();
-        Clipboard::setPasteTarget ({});
         deleteGlobalUndoManager();
+        ArrangementManager::deleteInstance();
+        SoloManager::deleteInstance();
+        pumpFor (5);
+        DeviceManager::deleteInstance();
+        pumpFor (5);
     }
 
     juce::ValueTree list (const juce::Identifier& type) { return scene.getChildWithName (type); }
@@ -230,7 +238,7 @@ protected:
             clickItem (indices[i], 1, {"shift"});
     }
 
-    juce::ValueTree scene;
+    juce::ValueTree project{ModelIds::ZARVIN}, scene;
     std::unique_ptr<Canvas> canvas;
 };
 

@@ -91,7 +91,7 @@ void doubleClick (juce::Component& component)
     runTool ({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
 }
 
-void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps)
+void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps, bool letGo)
 {
     runTool ({"xdotool", "mousemove", "--sync", number (fromScreen.x), number (fromScreen.y), "mousedown", "1"});
     pumpFor (50);
@@ -103,6 +103,12 @@ void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps)
         pumpFor (40);
     }
 
+    if (letGo)
+        release();
+}
+
+void release()
+{
     runTool ({"xdotool", "mouseup", "1"});
 }
 

@@ -28,8 +28,12 @@ void clickIn (juce::Component& component, juce::Rectangle<int> localArea, int bu
               const juce::StringArray& heldKeys = {});
 void doubleClick (juce::Component& component);
 
-/** Presses the mouse at one point, moves it in steps to another and lets go. */
-void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps = 10);
+/** Presses the mouse at one point, moves it in steps to another and lets go,
+    unless told to keep the button down (let go later with release). */
+void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps = 10, bool letGo = true);
+
+/** Lets go of the first mouse button. */
+void release();
 
 /** Presses keys by their X names ("Return", "Delete", "ctrl+z"). */
 void pressKeys (const juce::StringArray& keys);

@@ -1,9 +1,9 @@
 #include "editors/canvas/Clipboard.h"
 
 #include "core/GlobalUndoManager.h"
-#include "core/MissingHook.h"
-
 #include "core/ModelIds.h"
+#include "model/ArrangementManager.h"
+#include "model/Scene.h"
 
 namespace Clipboard
 {
@@ -15,7 +15,6 @@ struct State
     juce::Array<juce::ValueTree> clipboard;
     // A copy of the scene of the first selected item, valid only while copying.
     juce::ValueTree sourceScene;
-    PasteTarget pasteTarget;
 };
 
 State& state()
@@ -38,79 +37,34 @@ int indexInSelection (const SelectableComponent* component)
     return -1;
 }
 
-//==============================================================================
-// The scene tree operations paste needs: appends to a scene's lists and new
-// ids for copies, on nodes only; the scene's objects follow the tree.
-
-void appendToList (const juce::ValueTree& scene, const juce::Identifier& listType, const juce::ValueTree& node,
-                   juce::UndoManager* undoManager)
-{
-    if (auto list = scene.getChildWithName (listType); list.isValid())
-        list.appendChild (node.createCopy(), undoManager);
-}
-
-void renewIds (juce::Array<juce::ValueTree>& nodes, const juce::Identifier& nodeType,
-               const juce::Identifier& cordProperty, const std::function<juce::int64()>& createUniqueId)
-{
-    for (auto& node : nodes)
-    {
-        if (!node.hasType (nodeType))
-            continue;
-
-        const auto oldId = (juce::int64) node[ModelIds::UniqueId];
-        const auto newId = createUniqueId();
-        node.setProperty (ModelIds::UniqueId, newId, nullptr);
-
-        for (auto& cord : nodes)
-            if (cord.hasType (ModelIds::CONNECTEDNODE) && (juce::int64) cord[cordProperty] == oldId)
-                cord.setProperty (cordProperty, newId, nullptr);
-    }
-}
-
-/** Fresh ids for the mapping inputs and outputs of a list of copies, with the
-    cords in the list following them. */
-void renewUniqueIds (juce::Array<juce::ValueTree>& nodes)
-{
-    const auto& target = state().pasteTarget;
-    renewIds (nodes, ModelIds::MAPPINGINPUT, ModelIds::MappingInputUniqueId, target.createMappingInputId);
-    renewIds (nodes, ModelIds::MAPPINGOUTPUT, ModelIds::MappingOutputUniqueId, target.createMappingOutputId);
-}
-
-juce::ValueTree getCurrentScene()
-{
-    const auto& lookUp = state().pasteTarget.getCurrentSceneTree;
-    return lookUp ? lookUp() : juce::ValueTree();
-}
-
+// Every paste goes to the real current scene, looked up anew for each node.
 void pasteNode (const juce::ValueTree& node, juce::UndoManager* undoManager)
 {
     if (node.hasType (ModelIds::SCENE))
     {
-        if (const auto& duplicate = state().pasteTarget.duplicateScene)
-            duplicate (node);
+        if (auto* manager = ArrangementManager::getInstanceWithoutCreating())
+            manager->getArrangement().duplicateScene (node, true, false);
 
         return;
     }
 
-    static const std::pair<juce::Identifier, juce::Identifier> listOfType[] = {
-        {ModelIds::MAPPINGINPUT, ModelIds::MAPPINGINPUTLIST},
-        {ModelIds::MAPPINGOUTPUT, ModelIds::MAPPINGOUTPUTLIST},
-        {ModelIds::INSTRUMENT, ModelIds::INSTRUMENTLIST},
-        {ModelIds::CONNECTEDNODE, ModelIds::CONNECTEDNODELIST},
-    };
-
-    for (const auto& [type, list] : listOfType)
-    {
-        if (node.hasType (type))
-        {
-            if (const auto scene = getCurrentScene(); scene.isValid())
-                appendToList (scene, list, node, undoManager);
-
-            return;
-        }
-    }
+    if (const auto scene = Arrangement::getCurrentSceneTree(); scene.isValid())
+        pasteInto (scene, node, false, undoManager);
 }
 } // namespace
+
+void pasteInto (const juce::ValueTree& scene, const juce::ValueTree& node, bool freshUniqueId,
+                juce::UndoManager* undoManager)
+{
+    if (node.hasType (ModelIds::MAPPINGINPUT))
+        Scene::pasteMappingInput (scene, node, freshUniqueId, undoManager);
+    else if (node.hasType (ModelIds::MAPPINGOUTPUT))
+        Scene::pasteMappingOutput (scene, node, freshUniqueId, undoManager);
+    else if (node.hasType (ModelIds::INSTRUMENT))
+        Scene::pasteInstrument (scene, node, undoManager);
+    else if (node.hasType (ModelIds::CONNECTEDNODE))
+        Scene::addConnectionNode (scene, node, undoManager);
+}
 
 //==============================================================================
 bool isSelected (const SelectableComponent* component)
@@ -229,19 +183,12 @@ void copyTree (const juce::ValueTree& node)
 
 void paste (juce::UndoManager* undoManager)
 {
-    if (const auto& target = state().pasteTarget; !target.getCurrentSceneTree || !target.duplicateScene ||
-                                                  !target.createMappingInputId || !target.createMappingOutputId)
-    {
-        reportMissingHook ("the clipboard's paste target");
-        return;
-    }
-
     juce::Array<juce::ValueTree> copies;
 
     for (const auto& node : state().clipboard)
         copies.add (node.createCopy());
 
-    renewUniqueIds (copies);
+    Scene::renewUniqueIds (copies);
 
     if (undoManager != nullptr)
         undoManager->beginNewTransaction ("Paste");
@@ -264,10 +211,5 @@ void cutSelection()
     if (!selection.isEmpty())
         if (auto* first = selection.getFirst().getComponent())
             first->cutSelection();
-}
-
-void setPasteTarget (PasteTarget target)
-{
-    state().pasteTarget = std::move (target);
 }
 } // namespace Clipboard

@@ -2,8 +2,6 @@
 
 #include "editors/canvas/SelectableComponent.h"
 
-#include <functional>
-
 /** The program-wide selection (canvas items, in the order they were selected)
     and clipboard (deep copies of project nodes that belong to no tree).
 
@@ -37,33 +35,22 @@ void copySelection();
 void copyTree (const juce::ValueTree& node);
 
 /** Adds copies of the clipboard's nodes, with fresh ids and their cords
-    rewired, to the current scene (scenes to the current arrangement), all in
-    one transaction "Paste" on the undo manager. The clipboard stays as it is. */
+    rewired, to the current scene of the current arrangement (scenes to that
+    arrangement), all in one transaction "Paste" on the undo manager. Without
+    a current scene nothing but scenes is pasted. The clipboard stays as it is. */
 void paste (juce::UndoManager* undoManager);
 
 /** paste on the program's one undo manager. */
 void paste();
 
+/** Appends a copy of a mapping input, mapping output, instrument or cord to
+    the scene's list of its kind; mapping inputs and outputs get a new id when
+    asked. Other node types are ignored. */
+void pasteInto (const juce::ValueTree& scene, const juce::ValueTree& node, bool freshUniqueId,
+                juce::UndoManager* undoManager);
+
 /** Hands the cut to the first selected item. */
 void cutSelection();
-
-/** Where paste puts things and how pasted copies get their new ids; filled
-    in by the application shell once the arrangement and the mapping chain
-    exist. Without a scene nothing but scenes is pasted; while any of the
-    four is missing, paste reports the missing hook and pastes nothing. */
-struct PasteTarget
-{
-    /** The current scene node of the current arrangement, or an invalid tree. */
-    std::function<juce::ValueTree()> getCurrentSceneTree;
-    /** Adds a copy of the scene, title prefixed, to the current arrangement
-        without switching to it. */
-    std::function<void (const juce::ValueTree& scene)> duplicateScene;
-    /** The id generators of mapping inputs and of mapping outputs. */
-    std::function<juce::int64()> createMappingInputId;
-    std::function<juce::int64()> createMappingOutputId;
-};
-
-void setPasteTarget (PasteTarget target);
 
 //==============================================================================
 // Steps of copySelection, for the canvas.

@@ -72,12 +72,8 @@ void SelectableComponent::duplicateSelection()
     {
         const auto node = item->getValueTree().createCopy();
 
-        if (node.hasType (ModelIds::MAPPINGINPUT))
-            Scene::pasteMappingInput (scene, node, true, undoManager);
-        else if (node.hasType (ModelIds::MAPPINGOUTPUT))
-            Scene::pasteMappingOutput (scene, node, true, undoManager);
-        else if (node.hasType (ModelIds::INSTRUMENT))
-            Scene::pasteInstrument (scene, node, undoManager);
+        if (!node.hasType (ModelIds::CONNECTEDNODE))
+            Clipboard::pasteInto (scene, node, true, undoManager);
     }
 }
 

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "core/TreeObjectList.h"
+#include "editors/canvas/NodeComponentFactory.h"
+
+/** The editing surface of one scene: its mapping inputs in a left column, its
+    mapping outputs in a right column and its instruments in rows along the
+    top, with the patch cords that join input ports to outputs.
+
+    Nodes are selected by click or lasso; device inputs dropped on it become
+    mapping inputs; Backspace deletes the selected cord or nodes; typed
+    numbers connect the selected inputs to outputs; M and S mute and solo. The
+    canvas changes the scene's tree only, each user edit one named transaction
+    of the program's undo manager, and mirrors the tree's nodes as components.
+
+    Two selections live side by side: the program-wide one (Clipboard), which
+    the nodes paint and the clipboard commands use, and the canvas's own
+    selectedItems, which the lasso, the keys and the node operations use.
+
+    Message thread only. */
+class SceneComponent : public juce::Component,
+                       public juce::ValueTree::Listener,
+                       public juce::DragAndDropContainer,
+                       public juce::DragAndDropTarget,
+                       public juce::KeyListener,
+                       public juce::LassoSource<SelectableComponent*>,
+                       public SelectionCanvas,
+                       private juce::Timer
+{
+public:
+    explicit SceneComponent (const juce::ValueTree& sceneNode);
+    ~SceneComponent() override;
+
+    juce::ValueTree getSceneTree() const override { return sceneTree; }
+
+    //==============================================================================
+    // Selection
+    /** The item becomes the only selected one, program-wide and on the canvas,
+        and takes the keyboard focus when it is on screen. */
+    void selectOnly (SelectableComponent* item);
+    /** selectOnly without the focus, unless the item is selected already. */
+    void selectIfNotSelected (SelectableComponent* item);
+    /** addToSelection and deselect (SelectionCanvas) change the canvas selection only. */
+    void deselectAll();
+
+    int getNumSelected() { return getSelectedItems().getNumSelected(); }
+    SelectableComponent* getSelectedItem (int index);
+    bool isSelected (SelectableComponent* item) { return getSelectedItems().isSelected (item); }
+    bool isOnlySelected (SelectableComponent* item);
+
+    //==============================================================================
+    // Node operations
+    void setColourOfSelection (juce::Colour colour);
+    bool canGroupSelection();
+    void groupSelectedMappingOutputs();
+    void ungroupMappingOutput (juce::ValueTree mappingOutput);
+    /** Fades every node and cord but the input's own, its cords and the outputs it feeds. */
+    void isolateMappingInput (MappingInputComponent& input);
+    void setNodeAlpha (float alpha);
+
+    //==============================================================================
+    // Patch cords
+    /** One drag event from a port: starts the dragged cord on the first one. */
+    void dragPatchCord (const juce::MouseEvent& e, const juce::ValueTree& inputNode, int port);
+    void addPatchCord (const juce::ValueTree& cord);
+    void removePatchCord (const juce::ValueTree& cord);
+
+    static juce::Path makeCordPath (juce::Point<float> start, juce::Point<float> end);
+    static void strokeCord (juce::Graphics&, const juce::Path&, float thickness);
+
+    bool isCordSelected() const noexcept { return cordSelected; }
+    bool isDraggingCord() const noexcept { return cordDragActive; }
+    /** The cords of the last paint, in drawing order. */
+    const juce::Array<juce::Path>& getCordPaths() const noexcept { return cordPaths; }
+
+    //==============================================================================
+    // Node components
+    void rebuildNodeComponents();
+    int getNumInputNodes() const { return inputNodes.size(); }
+    int getNumOutputNodes() const { return outputNodes.size(); }
+    int getNumInstrumentNodes() const { return instrumentNodes.size(); }
+    MappingInputComponent* getInputNode (int index) const { return inputNodes[index]; }
+    MappingOutputComponent* getOutputNode (int index) const { return outputNodes[index]; }
+    InstrumentComponent* getInstrumentNode (int index) const { return instrumentNodes[index]; }
+    /** The component showing the node, if any. */
+    SelectableComponent* findNodeComponent (const juce::ValueTree& node) const;
+
+    //==============================================================================
+    void resized() override;
+    void paintOverChildren (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress&, juce::Component* originator) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    void findLassoItemsInArea (juce::Array<SelectableComponent*>& results, const juce::Rectangle<int>& area) override;
+    juce::SelectedItemSet<SelectableComponent*>& getLassoSelection() override;
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
+
+private:
+    void timerCallback() override;
+
+    void nodeAdded (SelectableComponent* node, const juce::ValueTree& tree);
+    void nodeRemoved (SelectableComponent* node);
+    void outputNodeRemoved (MappingOutputComponent* output);
+    void selectAndInspect (SelectableComponent* node);
+    void linkAllCords();
+    void removeSelectedCord();
+    void deleteSelectedItems();
+    void toggleOnSelection (const juce::Identifier& property);
+    void connectTypedNumber();
+    /** Connects the dragged cord to every output whose port zone holds the point. */
+    void endCordDrag (juce::Point<int> releasePosition);
+    void moveNode (const juce::Identifier& listType, const SourceDetails& details);
+    void keepProgramWideSelectionInStep();
+    bool isCordInputInScene() const;
+
+    juce::Array<juce::Path> cordPaths;
+    juce::Array<float> cordAlphas;
+    juce::ValueTree sceneTree;
+    juce::ValueTree cordDragInput;
+    bool cordDragActive = false;
+    juce::Point<int> cordDragStart, cordDragEnd;
+    int cordDragPort = 0;
+    juce::Point<float> lastMouseDown;
+    bool cordSelected = false;
+    MappingInputComponent* selectedCordInput = nullptr;
+    int selectedCordPort = 0;
+    int selectedCordIndex = -1;
+    juce::LassoComponent<SelectableComponent*> lasso;
+    bool typingNumber = false;
+    int typedPort = 0;
+    juce::String typedNumber;
+    int placeholderY = 0;
+    bool deviceInputDragOver = false;
+    /** A node announced as new before its component existed: selected when it arrives. */
+    juce::ValueTree pendingSelection;
+
+    // Declared last: they are destroyed first and delete the nodes.
+    TreeObjectList<InstrumentComponent> instrumentNodes;
+    TreeObjectList<MappingOutputComponent> outputNodes;
+    TreeObjectList<MappingInputComponent> inputNodes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SceneComponent)
+};
