@@ -1,41 +1,23 @@
 #include "devices/OscReceiver.h"
 
 OscReceiver::OscReceiver()
-    : juce::Thread ("OscReceiver")
-    , buffer (maxDatagramSize)
+    : thread ("OscReceiver", *this)
 {
 }
 
 OscReceiver::~OscReceiver()
 {
-    disconnect();
-    stopThread (10000); // also when the thread ended itself after a socket error
-    socket.reset();
+    thread.disconnect();
 }
 
 bool OscReceiver::connect (int newPort)
 {
-    disconnect();
-    stopThread (10000); // a thread that ended on its own has still to be joined
-
-    socket = std::make_unique<zarvin::platform::UdpSocket>();
-    if (!socket->bindToPort (newPort & 0xffff))
-        return false;
-
-    port = socket->getBoundPort();
-    return startThread (juce::Thread::Priority::normal);
+    return thread.connect (newPort);
 }
 
 void OscReceiver::disconnect()
 {
-    if (!isThreadRunning())
-        return;
-
-    signalThreadShouldExit();
-    if (socket != nullptr)
-        socket->shutdown();
-    stopThread (10000);
-    socket.reset();
+    thread.disconnect();
 }
 
 void OscReceiver::addListener (Listener* listener)
@@ -56,33 +38,11 @@ void OscReceiver::removeListener (Listener* listener)
     listeners.removeFirstMatchingValue (listener);
 }
 
-void OscReceiver::run()
+void OscReceiver::datagramReceived (const char* data, size_t size, uint32_t senderAddress)
 {
-    while (!threadShouldExit())
-    {
-        if (socket == nullptr || !socket->isValid())
-            return;
+    sender = juce::IPAddress (uint8_t (senderAddress >> 24), uint8_t (senderAddress >> 16),
+                              uint8_t (senderAddress >> 8), uint8_t (senderAddress));
 
-        const auto waited = socket->waitUntilReadable (100);
-        if (waited == zarvin::platform::UdpSocket::WaitResult::failed)
-            return;
-        if (waited == zarvin::platform::UdpSocket::WaitResult::timedOut)
-            continue;
-
-        if (!socket->isBound())
-            return;
-
-        uint32_t senderAddress = 0;
-        const long size = socket->read (buffer.data(), buffer.size(), &senderAddress);
-        sender = juce::IPAddress (uint8_t (senderAddress >> 24), uint8_t (senderAddress >> 16),
-                                  uint8_t (senderAddress >> 8), uint8_t (senderAddress));
-        if (size > 0)
-            dispatch (buffer.data(), size_t (size));
-    }
-}
-
-void OscReceiver::dispatch (const char* data, size_t size)
-{
     if (data[0] == '/')
     {
         // Whatever the parse gives: a bad datagram arrives as an empty message.

@@ -2,7 +2,7 @@
 
 #include "devices/OscBundle.h"
 #include "devices/OscMessage.h"
-#include "platform/UdpSocket.h"
+#include "devices/UdpReceiveThread.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,7 +17,7 @@
     Threads: connect, disconnect and the listener list from any thread but
     the receiver's own; listeners are called on the "OscReceiver" thread
     with the listener lock held (re-entrant: a listener may remove itself). */
-class OscReceiver : private juce::Thread
+class OscReceiver : private UdpReceiveThread::Handler
 {
 public:
     class Listener
@@ -41,30 +41,28 @@ public:
     void disconnect();
 
     /** The bound port (after a successful connect). */
-    int getPort() const noexcept { return port.load(); }
-    bool isConnected() const { return isThreadRunning(); }
+    int getPort() const noexcept { return thread.getPort(); }
+    bool isConnected() const { return thread.isConnected(); }
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
     /** Largest datagram read. */
-    static constexpr size_t maxDatagramSize = 65535;
+    static constexpr size_t maxDatagramSize = UdpReceiveThread::maxDatagramSize;
 
 private:
-    void run() override;
-    void dispatch (const char* data, size_t size);
+    void datagramReceived (const char* data, size_t size, uint32_t senderAddress) override;
     void deliver (const OscMessage& message);
 
-    std::atomic<int> port{0};
-    std::unique_ptr<zarvin::platform::UdpSocket> socket;
     juce::CriticalSection listenerLock;
     juce::Array<Listener*> listeners;
 
     // Touched by the receiving thread only; reused for every datagram.
-    std::vector<char> buffer;
     juce::IPAddress sender;
     OscMessage message;
     OscBundle bundle;
+
+    UdpReceiveThread thread; // last: it stops before the members it calls into go
 
     JUCE_DECLARE_NON_COPYABLE (OscReceiver)
 };

@@ -18,7 +18,6 @@ constexpr const char* broadcastAddress = "255.255.255.255";
 
 XsensController::XsensController (const juce::ValueTree& deviceState)
     : Device (XsensIds::deviceType, "Xsens")
-    , juce::Thread ("XsensDataReceiver")
 {
     lowerBodyFeatures.resize (XsensBody::numLowerBodyFeatures);
     upperBodyFeatures.resize (XsensBody::numUpperBodyFeatures);
@@ -200,29 +199,18 @@ void XsensController::timerCallback()
 bool XsensController::openSocket (int port)
 {
     stopReceiving();
-
-    receiveSocket = std::make_unique<zarvin::platform::UdpSocket> (false);
-    if (!receiveSocket->bindToPort (port))
-        return false;
-
     replyPosted = false;
-    return startThread (juce::Thread::Priority::normal);
+    return receiver.connect (port);
 }
 
 void XsensController::stopReceiving()
 {
-    signalThreadShouldExit();
-    if (receiveSocket != nullptr)
-        receiveSocket->shutdown(); // ends a pending wait at once
-
-    // Also joins a thread that ended on its own; the socket goes only after it.
-    stopThread (-1);
-    receiveSocket.reset();
+    receiver.disconnect();
 }
 
 int XsensController::getReceivePort() const noexcept
 {
-    return receiveSocket != nullptr ? receiveSocket->getBoundPort() : -1;
+    return receiver.isConnected() ? receiver.getPort() : -1;
 }
 
 void XsensController::replyReceived (int portOffset, uint32_t senderAddress)
@@ -252,27 +240,9 @@ void XsensController::replyReceived (int portOffset, uint32_t senderAddress)
 }
 
 //==============================================================================
-void XsensController::run()
+void XsensController::datagramReceived (const char* data, size_t size, uint32_t senderAddress)
 {
-    uint8_t buffer[maxDatagramSize];
-    auto* socket = receiveSocket.get(); // replaced only while this thread is stopped
-
-    while (!threadShouldExit())
-    {
-        if (socket == nullptr || !socket->isValid())
-            return;
-
-        const auto waited = socket->waitUntilReadable (readinessWaitMs);
-        if (waited == zarvin::platform::UdpSocket::WaitResult::timedOut)
-            continue;
-        if (waited == zarvin::platform::UdpSocket::WaitResult::failed || !socket->isBound())
-            return;
-
-        uint32_t sender = 0;
-        const long size = socket->read (buffer, sizeof buffer, &sender);
-        if (size > 0)
-            handleDatagram (buffer, size_t (size), sender);
-    }
+    handleDatagram (reinterpret_cast<const uint8_t*> (data), size, senderAddress);
 }
 
 void XsensController::handleDatagram (const uint8_t* data, size_t size, uint32_t senderAddress)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "devices/UdpReceiveThread.h"
 #include "diagnostics/ConnectionAnalyser.h"
 #include "inputdevices/XsensBody.h"
 #include "inputdevices/XsensFrame.h"
@@ -23,7 +24,10 @@
     the posture owner operations on the message thread. The receive thread
     "XsensDataReceiver" reads the socket, counts frames, decodes them, sets the
     input values and runs both classifiers; the body tables are its alone. */
-class XsensController : public Device, private juce::Thread, public PostureClassifierOwner, private juce::Timer
+class XsensController : public Device,
+                        private UdpReceiveThread::Handler,
+                        public PostureClassifierOwner,
+                        private juce::Timer
 {
 public:
     /** Where the handshake goes and which port the reply and frames arrive
@@ -36,8 +40,6 @@ public:
     };
 
     static constexpr int connectTimeoutMs = 3000;
-    static constexpr int readinessWaitMs = 200;
-    static constexpr int maxDatagramSize = 65535;
     static constexpr int numPostures = 9;
     static constexpr float expectedFrameRate = 200.0f;
 
@@ -107,7 +109,7 @@ public:
 
     /** The bound port of the receive socket, -1 without one. Message thread. */
     int getReceivePort() const noexcept;
-    bool isReceiving() const noexcept { return isThreadRunning(); }
+    bool isReceiving() const noexcept { return receiver.isConnected(); }
 
     /** Frames accepted from the streamer and decoded. Any thread. */
     uint32_t getNumFramesReceived() const noexcept { return framesReceived.load(); }
@@ -119,7 +121,7 @@ protected:
     void rebuildFromTree() override;
 
 private:
-    void run() override;
+    void datagramReceived (const char* data, size_t size, uint32_t senderAddress) override;
     void timerCallback() override;
 
     void createInputs();
@@ -128,7 +130,6 @@ private:
 
     zarvin::platform::UdpSocket sendSocket{true};
     juce::Value connectionState{juce::var (0)};
-    std::unique_ptr<zarvin::platform::UdpSocket> receiveSocket;
     PostureClassifier lowerBodyClassifier{XsensBody::numLowerBodyFeatures, this};
     PostureClassifier upperBodyClassifier{XsensBody::numUpperBodyFeatures, this};
     XsensBody::Pose pose; // receive thread only
@@ -155,6 +156,8 @@ private:
 
     std::atomic<uint32_t> framesReceived{0};
     std::atomic<uint32_t> droppedDatagrams{0};
+
+    UdpReceiveThread receiver{"XsensDataReceiver", *this}; // last: it stops before the members it calls into go
 
     JUCE_DECLARE_NON_COPYABLE (XsensController)
 };

@@ -1,0 +1,71 @@
+#include "devices/UdpReceiveThread.h"
+
+namespace
+{
+// How long one wait for a datagram lasts before the thread looks whether it should end.
+constexpr int waitMs = 100;
+// How long a stop may take before JUCE gives up on the thread.
+constexpr int stopTimeoutMs = 10000;
+} // namespace
+
+UdpReceiveThread::UdpReceiveThread (const juce::String& threadName, Handler& handlerToUse)
+    : juce::Thread (threadName)
+    , handler (handlerToUse)
+    , buffer (maxDatagramSize)
+{
+}
+
+UdpReceiveThread::~UdpReceiveThread()
+{
+    disconnect();
+    stopThread (stopTimeoutMs); // also when the thread ended itself after a socket error
+    socket.reset();
+}
+
+bool UdpReceiveThread::connect (int newPort)
+{
+    disconnect();
+    stopThread (stopTimeoutMs); // a thread that ended on its own has still to be joined
+
+    socket = std::make_unique<zarvin::platform::UdpSocket>();
+    if (!socket->bindToPort (newPort & 0xffff))
+        return false;
+
+    port = socket->getBoundPort();
+    return startThread (juce::Thread::Priority::normal);
+}
+
+void UdpReceiveThread::disconnect()
+{
+    if (!isThreadRunning())
+        return;
+
+    signalThreadShouldExit();
+    if (socket != nullptr)
+        socket->shutdown(); // ends a pending wait at once
+    stopThread (stopTimeoutMs);
+    socket.reset();
+}
+
+void UdpReceiveThread::run()
+{
+    while (!threadShouldExit())
+    {
+        if (socket == nullptr || !socket->isValid())
+            return;
+
+        const auto waited = socket->waitUntilReadable (waitMs);
+        if (waited == zarvin::platform::UdpSocket::WaitResult::failed)
+            return;
+        if (waited == zarvin::platform::UdpSocket::WaitResult::timedOut)
+            continue;
+
+        if (!socket->isBound())
+            return;
+
+        uint32_t senderAddress = 0;
+        const long size = socket->read (buffer.data(), buffer.size(), &senderAddress);
+        if (size > 0)
+            handler.datagramReceived (buffer.data(), size_t (size), senderAddress);
+    }
+}
