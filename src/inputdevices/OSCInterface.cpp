@@ -1,0 +1,405 @@
+#include "inputdevices/OSCInterface.h"
+
+#include "core/DialogService.h"
+#include "core/InputType.h"
+#include "core/Utf8Text.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "inputdevices/OscInterfaceIds.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+const juce::String deviceName{"OSC Device"};
+
+uint32_t hashOf (const char* data, size_t size) noexcept
+{
+    uint32_t hash = 2166136261u; // FNV-1a
+
+    for (size_t i = 0; i < size && data[i] != 0; ++i)
+        hash = (hash ^ (unsigned char) data[i]) * 16777619u;
+
+    return hash;
+}
+} // namespace
+
+OSCInterface::OSCInterface (const juce::ValueTree& deviceNode)
+    : Device (OscInterfaceIds::deviceType, deviceName)
+{
+    addRequiredChild (OscInterfaceIds::OSCINPUTSET);
+    addProperty (OscInterfaceIds::ReceivePort, defaultReceivePort);
+    publishRoutes (std::make_unique<Routes>());
+    setTree (deviceNode);
+    startTimer (rateTimerId, rateIntervalMs);
+}
+
+OSCInterface::~OSCInterface()
+{
+    // Nothing may call in from the receive thread while the members go.
+    receiver.disconnect();
+    stopTimer (rateTimerId);
+    stopTimer (retryTimerId);
+    cancelPendingUpdate();
+    oscInputs.clear();
+    delete routes.exchange (nullptr);
+}
+
+void OSCInterface::registerDeviceType()
+{
+    DeviceManager::registerDeviceType (OscInterfaceIds::deviceType.toString(), deviceName,
+                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
+                                       { return std::make_shared<OSCInterface> (node); });
+}
+
+juce::Path OSCInterface::getDeviceIconPath()
+{
+    // A placeholder until the icon set is in: a box with a plug's two prongs.
+    static const juce::Path path = []
+    {
+        juce::Path p;
+        p.addRoundedRectangle (0.0f, 4.0f, 16.0f, 10.0f, 2.0f);
+        p.addRectangle (4.0f, 0.0f, 2.0f, 4.0f);
+        p.addRectangle (10.0f, 0.0f, 2.0f, 4.0f);
+        return p;
+    }();
+    return path;
+}
+
+//==============================================================================
+void OSCInterface::rebuildFromTree()
+{
+    receivePort = (int) getProperty (OscInterfaceIds::ReceivePort);
+    oscInputs.clear();
+
+    // Binding fills the nodes' missing properties, which this device hears:
+    // one rebuild at the end is enough.
+    const juce::ScopedValueSetter<bool> binding (bindingInputs, true);
+
+    const auto inputSet = getTree().getChildWithName (OscInterfaceIds::OSCINPUTSET);
+
+    for (const auto& child : inputSet)
+    {
+        if (oscInputs.size() >= maxInputs)
+        {
+            std::cerr << "Zarvin: " << deviceName << " keeps the first " << maxInputs << " of "
+                      << inputSet.getNumChildren() << " inputs" << std::endl;
+            break;
+        }
+
+        if (child.hasType (OscInterfaceIds::OSCINPUT))
+            oscInputs.add (new OSCInput (child));
+    }
+
+    storePendingRoutes();
+    connectReceiver();
+}
+
+bool OSCInterface::addInput()
+{
+    if (oscInputs.size() >= maxInputs)
+        return false;
+
+    juce::ValueTree node (OscInterfaceIds::OSCINPUT);
+    oscInputs.add (new OSCInput (node));
+    getTree().getOrCreateChildWithName (OscInterfaceIds::OSCINPUTSET, nullptr).appendChild (node, nullptr);
+    postUpdateInputs();
+    return true;
+}
+
+void OSCInterface::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree.hasType (OscInterfaceIds::OSCINPUT))
+    {
+        if (bindingInputs)
+            return;
+
+        // The input has already taken the change: its node heard it first.
+        postUpdateInputs();
+    }
+    else if (tree == getTree() && property == OscInterfaceIds::ReceivePort)
+    {
+        receivePort = (int) tree[property];
+        connectReceiver();
+    }
+}
+
+void OSCInterface::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (!child.hasType (OscInterfaceIds::OSCINPUT))
+        return;
+
+    for (auto* input : oscInputs)
+    {
+        if (input->getTree() == child)
+        {
+            input->markForDeletion();
+            break;
+        }
+    }
+
+    postUpdateInputs();
+}
+
+//==============================================================================
+void OSCInterface::connectReceiver()
+{
+    // A port outside 1..65535 would wrap or bind any free port: it counts as one that cannot be bound.
+    const bool bound = receivePort > 0 && receivePort <= 65535 && receiver.connect (receivePort);
+
+    if (bound)
+    {
+        stopTimer (retryTimerId);
+        reportedBusyPort = -1;
+        return;
+    }
+
+    receiver.disconnect(); // a failed connect has closed it already; a port out of range has not
+
+    if (!isTimerRunning (retryTimerId))
+        startTimer (retryTimerId, retryIntervalMs);
+
+    if (reportedBusyPort != receivePort)
+    {
+        reportedBusyPort = receivePort;
+        DialogService::showNotice (deviceName,
+                                   "The " + deviceName + " cannot receive on port " + juce::String (receivePort) +
+                                       ": another program uses it, or it is not allowed. "
+                                       "It tries again every 1.5 seconds.",
+                                   DialogService::Icon::WarningIcon);
+    }
+}
+
+int OSCInterface::getBoundPort() const
+{
+    return receiver.isConnected() ? receiver.getPort() : -1;
+}
+
+//==============================================================================
+void OSCInterface::purgeDeletedInputs()
+{
+    for (int i = oscInputs.size(); --i >= 0;)
+        if (oscInputs.getUnchecked (i)->isMarkedForDeletion())
+            oscInputs.remove (i);
+}
+
+void OSCInterface::storePendingRoutes()
+{
+    auto next = std::make_shared<Routes>();
+    next->inputs.reserve ((size_t) oscInputs.size());
+
+    for (auto* input : oscInputs)
+        next->inputs.push_back (input->getSettings());
+
+    const std::lock_guard<std::mutex> lock (pendingLock);
+    pendingRoutes = std::move (next);
+}
+
+void OSCInterface::postUpdateInputs()
+{
+    purgeDeletedInputs();
+    storePendingRoutes();
+
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    if (manager == nullptr)
+    {
+        updateInputs();
+        return;
+    }
+
+    // One rebuild waits at a time: it takes the settings stored last, so the
+    // edits made meanwhile need no job of their own.
+    if (rebuildPosted->exchange (true))
+        return;
+
+    const bool posted = manager->callOnDeviceThread (
+        [manager, id = getDeviceUniqueId(), flag = rebuildPosted]
+        {
+            flag->store (false); // before the settings are read: a later edit posts again
+            if (const auto device = manager->getDevice (id))
+                device->updateInputs();
+        });
+
+    if (!posted)
+        rebuildPosted->store (false); // the ring was full: the next edit tries again
+}
+
+void OSCInterface::updateInputs()
+{
+    const std::lock_guard<std::mutex> rebuild (rebuildLock);
+
+    std::shared_ptr<const Routes> definitions;
+    {
+        const std::lock_guard<std::mutex> lock (pendingLock);
+        definitions = pendingRoutes;
+    }
+
+    if (definitions == nullptr)
+        return;
+
+    const auto listeners = getAllInputListeners();
+    clearInputs();
+
+    juce::StringArray setNames;
+    for (const auto& input : definitions->inputs)
+        setNames.addIfNotAlreadyThere (input.inputSetName);
+    setNames.sort (true);
+
+    int numAdded = 0;
+    const auto add = [&] (const juce::Identifier& id, const juce::String& description, int type, int set)
+    {
+        if (numAdded >= maxDeviceInputs)
+            return;
+
+        Device::addInput (id, description, type, set);
+        ++numAdded;
+    };
+
+    for (const auto& setName : setNames)
+    {
+        const int set = addInputSet (setName);
+
+        for (const auto& input : definitions->inputs)
+        {
+            if (input.inputSetName != setName)
+                continue;
+
+            if (input.inputType == toInt (InputType::qualifierSet))
+            {
+                for (int k = 0; k < input.itemIdentifiers.size(); ++k)
+                    add (input.itemIdentifiers.getReference (k), input.itemNames[k], toInt (InputType::qualifier), set);
+
+                add (input.identifier, "State_" + input.identifier.toString(), input.inputType, -1);
+            }
+            else if (isInputType (input.inputType))
+            {
+                add (input.identifier, input.description, input.inputType, set);
+            }
+        }
+    }
+
+    publishRoutes (std::make_unique<Routes> (*definitions));
+
+    for (auto* listener : listeners)
+        listener->deviceInputsChanged();
+
+    triggerAsyncUpdate();
+}
+
+void OSCInterface::publishRoutes (std::unique_ptr<const Routes> next)
+{
+    std::unique_ptr<const Routes> old (routes.exchange (next.release()));
+
+    // A reader that counted itself after the exchange sees the new settings;
+    // one that counted itself before may still walk the old ones. A message
+    // takes microseconds to match.
+    while (routeReaders.load() != 0)
+        std::this_thread::yield();
+}
+
+void OSCInterface::handleAsyncUpdate()
+{
+    getTree().sendPropertyChangeMessage (DeviceIds::DeviceInputsUpdated);
+}
+
+//==============================================================================
+void OSCInterface::datagramReceived (const char* data, size_t size, uint32_t)
+{
+    // Any sender may drive the device: that is what it is for.
+    switch (OscInterfaceDatagram::read (data, size, message))
+    {
+        case OscInterfaceDatagram::Kind::message:
+            ++messageCounter;
+            ++messagesReceived;
+            matchMessage (message);
+            return;
+
+        case OscInterfaceDatagram::Kind::bundle:
+            return;
+
+        case OscInterfaceDatagram::Kind::unusable:
+            noteUnusableAddress (data, size);
+            ++datagramsIgnored;
+            return;
+
+        case OscInterfaceDatagram::Kind::malformed:
+            ++datagramsIgnored;
+            return;
+    }
+}
+
+void OSCInterface::matchMessage (const OscMessage& received) noexcept
+{
+    routeReaders.fetch_add (1);
+
+    if (const auto* current = routes.load())
+    {
+        const auto numArguments = received.arguments.size();
+
+        for (const auto& input : current->inputs)
+        {
+            if (input.argumentIndex < 0 || (size_t) input.argumentIndex >= numArguments ||
+                input.address != received.address)
+                continue;
+
+            input.deliver (*this, received.arguments[(size_t) input.argumentIndex]);
+        }
+    }
+
+    routeReaders.fetch_sub (1);
+}
+
+void OSCInterface::noteUnusableAddress (const char* data, size_t size) noexcept
+{
+    const uint32_t hash = hashOf (data, size);
+    const auto noticed = noticedAddressHashes.begin() + numNoticedAddresses;
+
+    if (numNoticedAddresses >= maxAddressNotices || std::find (noticedAddressHashes.begin(), noticed, hash) != noticed)
+        return;
+
+    noticedAddressHashes[(size_t) numNoticedAddresses++] = hash;
+
+    // describeAddress builds a short string; only the first datagram of each address gets here.
+    const auto text = OscInterfaceDatagram::describeAddress (data, size);
+    const auto scope = noticeFifo.write (1);
+
+    if (scope.blockSize1 > 0)
+    {
+        auto& slot = noticeTexts[(size_t) scope.startIndex1];
+        const size_t length = std::min (text.size(), slot.size() - 1);
+        std::memcpy (slot.data(), text.data(), length);
+        slot[length] = 0;
+    }
+}
+
+void OSCInterface::reportIgnoredAddresses()
+{
+    for (;;)
+    {
+        const auto scope = noticeFifo.read (1);
+        if (scope.blockSize1 == 0)
+            return;
+
+        const auto& slot = noticeTexts[(size_t) scope.startIndex1];
+        const auto text = Utf8Text::decode (slot.data(), std::strlen (slot.data())).value_or ("?");
+        ignoredAddresses.add (text);
+        std::cerr << "Zarvin: " << deviceName << " on port " << receivePort << " ignores messages to \"" << text
+                  << "\": an address or argument type it cannot use" << std::endl;
+    }
+}
+
+void OSCInterface::timerCallback (int timerId)
+{
+    if (timerId == rateTimerId)
+    {
+        messagesInLastSecond = messageCounter.exchange (0);
+        reportIgnoredAddresses();
+    }
+    else if (timerId == retryTimerId)
+    {
+        connectReceiver();
+    }
+}

@@ -1,0 +1,251 @@
+// The generic OSC device receiving from an OSC program on 127.0.0.1 over a
+// real UDP socket: how arguments become values, which messages reach which
+// input, what is ignored, the message rate and a port that cannot be bound.
+// No device manager runs: values are read where the receive thread stores them.
+
+#include "OscDeviceFixture.h"
+
+#include "gloves/RecordingUser.h"
+
+#include <cmath>
+
+using namespace OscInterfaceIds;
+using namespace zarvin::test;
+
+namespace
+{
+struct OscDeviceLink : OscDeviceFixture
+{
+    /** Sends the packet, then a marker message, and waits until the device took the marker. */
+    void sendAndSettle (const OscContent& content)
+    {
+        const auto before = device->getNumMessagesReceived() + device->getNumDatagramsIgnored();
+        sender->send (content);
+        sender->send (OscMessage ("/marker"));
+        ASSERT_TRUE (pumpUntil (
+            [&] { return device->getNumMessagesReceived() + device->getNumDatagramsIgnored() >= before + 2; }));
+    }
+
+    float valueOf (const juce::String& id) const
+    {
+        const auto* input = device->getInput (device->getInputIndex (id));
+        return input != nullptr ? input->getValue() : NAN;
+    }
+
+    /** Sets every input to a value no test sends, so that a value that does not arrive shows. */
+    void mark() const
+    {
+        for (int i = 0; i < device->getNumInputs(); ++i)
+            device->getInput (i)->value = -99.0f;
+    }
+};
+
+OscMessage floatMessage (const char* address, float value)
+{
+    OscMessage message (address);
+    message.addFloat (value);
+    return message;
+}
+} // namespace
+
+TEST_F (OscDeviceLink, EachKindOfInputTurnsItsArgumentIntoItsValue)
+{
+    const auto event =
+        juce::ValueTree (add ({{AddressPattern, "/e"}, {OscInterfaceIds::InputType, 1}}))[Identifier].toString();
+    const auto qualifier =
+        juce::ValueTree (add ({{AddressPattern, "/q"}, {OscInterfaceIds::InputType, 2}}))[Identifier].toString();
+    const auto movementNode = add ({{AddressPattern, "/m"}});
+    const auto movement = movementNode[Identifier].toString();
+
+    const struct
+    {
+        OscMessage message;
+        juce::String input;
+        float expected;
+        float latestRaw;
+    } cases[] = {
+        {floatMessage ("/e", 0.7f), event, 0.7f, NAN},         {messageWithInt ("/e", 3), event, 3.0f, NAN},
+        {messageWithString ("/e", "7"), event, 0.0f, NAN},     {floatMessage ("/q", 0.0f), qualifier, 0.0f, NAN},
+        {floatMessage ("/q", -0.5f), qualifier, 0.0f, NAN},    {floatMessage ("/q", 0.0001f), qualifier, 1.0f, NAN},
+        {messageWithString ("/q", "1"), qualifier, 0.0f, NAN}, {floatMessage ("/m", -3.0f), movement, 0.0f, -3.0f},
+        {floatMessage ("/m", 0.25f), movement, 0.25f, 0.25f},  {floatMessage ("/m", 7.0f), movement, 1.0f, 7.0f},
+        {messageWithInt ("/m", 1), movement, 1.0f, 1.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        mark();
+        sendAndSettle (c.message);
+        EXPECT_FLOAT_EQ (valueOf (c.input), c.expected) << c.message.address;
+        if (!std::isnan (c.latestRaw))
+            EXPECT_FLOAT_EQ (device->getOscInput (2)->getLatestValue(), c.latestRaw);
+    }
+}
+
+TEST_F (OscDeviceLink, AMovementWhoseRangeIsEmptyOrReversedAlwaysGivesZero)
+{
+    auto input = add ({{AddressPattern, "/m"}, {InputMinValue, 2.0}, {InputMaxValue, 4.0}});
+    const auto id = input[Identifier].toString();
+
+    sendAndSettle (floatMessage ("/m", 3.0f));
+    EXPECT_FLOAT_EQ (valueOf (id), 0.5f);
+
+    for (const auto& [low, high] : {std::pair (1.0, 1.0), std::pair (5.0, 2.0)})
+    {
+        input.setProperty (InputMinValue, low, nullptr);
+        input.setProperty (InputMaxValue, high, nullptr);
+        for (const float raw : {-10.0f, 1.0f, 3.0f, 10.0f})
+        {
+            mark();
+            sendAndSettle (floatMessage ("/m", raw));
+            EXPECT_EQ (valueOf (id), 0.0f) << low << ".." << high << " raw " << raw;
+        }
+    }
+}
+
+TEST_F (OscDeviceLink, AQualifierSetSelectsTheItemItsValueTruncatesTo)
+{
+    const auto id =
+        juce::ValueTree (add ({{AddressPattern, "/set"}, {OscInterfaceIds::InputType, 4}}))[Identifier].toString();
+
+    const struct
+    {
+        float raw;
+        std::array<float, 3> items;
+        float state;
+    } cases[] = {
+        {1.9f, {0, 1, 0}, 1}, {-0.5f, {1, 0, 0}, 0},  {5.0f, {0, 0, 0}, 5}, {0.0f, {1, 0, 0}, 0},
+        {2.0f, {0, 0, 1}, 2}, {-1.0f, {0, 0, 0}, -1}, {NAN, {0, 0, 0}, -1}, {1e30f, {0, 0, 0}, -1},
+    };
+
+    for (const auto& c : cases)
+    {
+        mark();
+        sendAndSettle (floatMessage ("/set", c.raw));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ (valueOf (id + "_" + juce::String (k + 1)), c.items[(size_t) k]) << c.raw << " item " << k;
+        EXPECT_EQ (valueOf (id), c.state) << c.raw;
+    }
+
+    // A string argument reads as 0: the first item.
+    mark();
+    sendAndSettle (messageWithString ("/set", "2"));
+    EXPECT_EQ (valueOf (id + "_1"), 1.0f);
+}
+
+TEST_F (OscDeviceLink, OnlyTheExactAddressAndAnArgumentInsideTheMessageReachAnInput)
+{
+    const auto first = juce::ValueTree (add ({{AddressPattern, "/pair"}, {Argument, 0}}))[Identifier].toString();
+    const auto second = juce::ValueTree (add ({{AddressPattern, "/pair"}, {Argument, 1}}))[Identifier].toString();
+    const auto third = juce::ValueTree (add ({{AddressPattern, "/pair"}, {Argument, 2}}))[Identifier].toString();
+    const auto negative = juce::ValueTree (add ({{AddressPattern, "/pair"}, {Argument, -1}}))[Identifier].toString();
+    const auto wild = juce::ValueTree (add ({{AddressPattern, "/p*"}}))[Identifier].toString();
+
+    mark();
+    OscMessage pair ("/pair");
+    pair.addFloat (0.2f);
+    pair.addFloat (0.6f);
+    sendAndSettle (pair);
+    EXPECT_FLOAT_EQ (valueOf (first), 0.2f);
+    EXPECT_FLOAT_EQ (valueOf (second), 0.6f);
+    EXPECT_EQ (valueOf (third), -99.0f);
+    EXPECT_EQ (valueOf (negative), -99.0f);
+    EXPECT_EQ (valueOf (wild), -99.0f);
+
+    mark();
+    sendAndSettle (floatMessage ("/Pair", 0.5f));
+    sendAndSettle (floatMessage ("/pair/", 0.5f));
+    EXPECT_EQ (valueOf (first), -99.0f);
+
+    // A pattern is compared as text, never expanded.
+    sendAndSettle (floatMessage ("/p*", 0.4f));
+    EXPECT_FLOAT_EQ (valueOf (wild), 0.4f);
+    EXPECT_EQ (valueOf (first), -99.0f);
+}
+
+TEST_F (OscDeviceLink, ABundleChangesNothingAndIsNotCounted)
+{
+    const auto id = juce::ValueTree (add ({{AddressPattern, "/b"}}))[Identifier].toString();
+    mark();
+
+    OscBundle bundle;
+    bundle.elements.push_back (std::make_unique<OscMessage> (floatMessage ("/b", 0.5f)));
+    const auto before = device->getNumMessagesReceived();
+    sender->send (bundle);
+    sendAndSettle (OscMessage ("/after"));
+
+    EXPECT_EQ (valueOf (id), -99.0f);
+    EXPECT_EQ (device->getNumMessagesReceived(), before + 2); // the two markers only
+    EXPECT_EQ (device->getNumDatagramsIgnored(), 0u);
+}
+
+TEST_F (OscDeviceLink, AnAddressOrTypeTheDeviceCannotUseIsIgnoredWithOneNoticePerAddress)
+{
+    const auto id = juce::ValueTree (add ({{AddressPattern, "/x"}}))[Identifier].toString();
+    mark();
+
+    OscMessage wrongType ("/x");
+    wrongType.addDouble (0.5);
+    OscMessage mixed ("/x");
+    mixed.addFloat (0.5f);
+    mixed.arguments.emplace_back().setInt64 (1);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        sendAndSettle (wrongType);
+        sendAndSettle (mixed);
+        sender->sendRaw ({'/', 'a', ' ', 'b', 0, 0, 0, 0, ',', 'f', 0, 0, 0, 0, 0, 0});
+        sender->sendRaw ({'/', 'e', '\xff', 0, ',', 'f', 0, 0, 0, 0, 0, 0});
+    }
+    sendAndSettle (OscMessage ("/marker"));
+
+    EXPECT_EQ (valueOf (id), -99.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return device->getIgnoredAddresses().size() >= 3; }));
+    pumpFor (OSCInterface::rateIntervalMs + 200);
+    EXPECT_EQ (device->getIgnoredAddresses(), juce::StringArray ({"/x", "/a b", "/e\\xff"}));
+}
+
+TEST_F (OscDeviceLink, TheDeviceIsReceivingOnlyWhileTheLastSecondHadMessages)
+{
+    EXPECT_FALSE (device->isReceiving());
+
+    // Keeps sending until a one-second window with messages has closed.
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            sender->send (OscMessage ("/anything"));
+            return device->isReceiving();
+        }));
+
+    ASSERT_TRUE (pumpUntil ([&] { return !device->isReceiving(); }));
+}
+
+TEST_F (OscDeviceLink, ABusyPortIsToldOnceAndTakenWhenItIsFreed)
+{
+    RecordingUser user;
+    DialogService::ScopedAnswerer answering (user);
+
+    const int busyPort = findFreePortWithOffset (0);
+    auto occupier = std::make_unique<zarvin::platform::UdpSocket>();
+    ASSERT_TRUE (occupier->bindToPort (busyPort));
+
+    node.setProperty (ReceivePort, busyPort, nullptr);
+    EXPECT_EQ (device->getBoundPort(), -1);
+    ASSERT_EQ (user.notices.size(), 1);
+    EXPECT_TRUE (user.notices[0].startsWith ("OSC Device: ")) << user.notices[0];
+    EXPECT_TRUE (user.notices[0].contains (juce::String (busyPort))) << user.notices[0];
+
+    pumpFor (2 * OSCInterface::retryIntervalMs); // retries, told no more
+    EXPECT_EQ (user.notices.size(), 1);
+    EXPECT_EQ (device->getBoundPort(), -1);
+
+    occupier.reset();
+    ASSERT_TRUE (pumpUntil ([&] { return device->getBoundPort() == busyPort; }));
+    EXPECT_EQ (user.notices.size(), 1);
+
+    // Ports no socket can have count as busy too.
+    for (const int impossible : {0, -5, 70000})
+        node.setProperty (ReceivePort, impossible, nullptr);
+    EXPECT_EQ (user.notices.size(), 4);
+    EXPECT_EQ (device->getBoundPort(), -1);
+}
