@@ -10,6 +10,7 @@
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "gloves/XoscGlove.h"
+#include "inputdevices/OSCInterface.h"
 #include "inputdevices/XsensController.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
@@ -94,6 +95,7 @@ void AppServices::installHooks()
     NgimuGlove::registerDeviceType();
     XoscGlove::registerDeviceType();
     XsensController::registerDeviceType();
+    OSCInterface::registerDeviceType();
     InstrumentFactory::install();
 
     // Project files: the recent files live in the settings; auto-saved copies never join them.

@@ -65,7 +65,7 @@ TEST_F (AppServicesTest, EveryRegisteredDeviceTypeMakesItsDevice)
 
     const auto types = DeviceManager::getDeviceTypes();
 
-    for (const auto* expected : {"NgimuGloveDevice", "OrbekGloveDevice", "XsensSuitDevice"})
+    for (const auto* expected : {"NgimuGloveDevice", "OrbekGloveDevice", "XsensSuitDevice", "OscInterfaceDevice"})
         EXPECT_TRUE (types.contains (expected)) << expected;
 
     for (const auto& type : types)
