@@ -2,6 +2,7 @@
 
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
 
 namespace
 {
@@ -180,7 +181,7 @@ void Device::setInputValue (const juce::Identifier& id, float value) noexcept
 
     // An identifier the device never added (or no longer has) finds no index and is ignored.
     if (auto* input = table->getInput (table->getIndex (id)))
-        inputValueQueue.push (input->store (value));
+        queueInputValue (input->store (value));
 }
 
 void Device::setInputValue (const juce::Identifier& id, int value) noexcept
@@ -196,7 +197,16 @@ void Device::setInputValueAt (int index, float value) noexcept
     const auto table = readInputs();
 
     if (auto* input = table->getInput (index))
-        inputValueQueue.push (input->store (value));
+        queueInputValue (input->store (value));
+}
+
+void Device::queueInputValue (const DeviceInputValue& value) noexcept
+{
+    // Wakes the "DeviceManager" thread only for the first value after it
+    // emptied the queue: with more waiting, it has not found the queue empty
+    // yet and takes this value in the same drain.
+    if (inputValueQueue.push (value) && inputValueQueue.getNumReady() <= 1)
+        DeviceManager::wakeDeviceThread();
 }
 
 void Device::setInputValueAt (int index, int value) noexcept

@@ -172,6 +172,7 @@ protected:
 
 private:
     void sendStatusValue (const juce::Identifier& status, const juce::var& value);
+    void queueInputValue (const DeviceInputValue& value) noexcept;
 
     // The inputs, their identifier table and the input-set names.
     const std::shared_ptr<DeviceInputTablePublisher> inputTable;

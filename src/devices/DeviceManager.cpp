@@ -5,6 +5,8 @@
 
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
+#include "platform/WakeSignal.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 namespace
@@ -12,6 +14,10 @@ namespace
 std::atomic<DeviceManager*> instance{nullptr};
 juce::CriticalSection instanceLock;
 bool creatingInstance = false;
+
+// Static, not a member: a receive thread may still queue a value while the
+// manager is being deleted, and waking a finished thread is harmless.
+zarvin::platform::WakeSignal deviceThreadSignal;
 
 struct DeviceTypeEntry
 {
@@ -162,6 +168,8 @@ DeviceManager::~DeviceManager()
     if (const auto& release = serviceHooks().releaseSharedServices)
         release();
 
+    signalThreadShouldExit();
+    wakeDeviceThread();
     stopThread (-1);
     Device::setDeviceListSource (nullptr);
     state.removeListener (this);
@@ -258,6 +266,15 @@ void DeviceManager::postMidiOutputList()
 
 bool DeviceManager::post (Job&& job, bool mayDrop)
 {
+    if (!queueJob (std::move (job), mayDrop))
+        return false;
+
+    wakeDeviceThread();
+    return true;
+}
+
+bool DeviceManager::queueJob (Job&& job, bool mayDrop)
+{
     const juce::ScopedLock sl (postLock);
 
     if (overflow.empty())
@@ -283,6 +300,17 @@ bool DeviceManager::post (Job&& job, bool mayDrop)
 int DeviceManager::getNumWaitingJobs() const noexcept
 {
     return taskQueue.getNumReady() + overflowSize.load();
+}
+
+void DeviceManager::wakeDeviceThread() noexcept
+{
+    deviceThreadSignal.notify();
+}
+
+void DeviceManager::setIdleWaits (int shortestMs, int longestMs) noexcept
+{
+    shortestIdleWait = std::max (1, shortestMs);
+    longestIdleWait = std::max (shortestIdleWait.load(), longestMs);
 }
 
 void DeviceManager::waitForTaskQueue()
@@ -320,9 +348,11 @@ bool DeviceManager::takeNextJob (Job& job)
 void DeviceManager::run()
 {
     Job job;
+    int idleWaitMs = shortestIdleWait.load();
 
     while (!threadShouldExit())
     {
+        numLoopPasses.fetch_add (1, std::memory_order_relaxed);
         bool busy = false;
 
         if (takeNextJob (job))
@@ -339,8 +369,20 @@ void DeviceManager::run()
         }
 
         // Waits only when idle, so that a steady stream is never held back by the wait.
-        if (!busy && getNumWaitingJobs() == 0)
-            wait (1);
+        if (busy || getNumWaitingJobs() > 0)
+        {
+            idleWaitMs = shortestIdleWait.load();
+            continue;
+        }
+
+        // A wake-up that came during this pass ends the wait at once, so a
+        // value queued after its device was drained is never slept through.
+        idleWaitMs = juce::jlimit (shortestIdleWait.load(), longestIdleWait.load(), idleWaitMs);
+
+        if (deviceThreadSignal.wait ((int64_t) idleWaitMs * 1000))
+            idleWaitMs = shortestIdleWait.load();
+        else
+            idleWaitMs = (int) std::min<int64_t> ((int64_t) idleWaitMs * 2, longestIdleWait.load());
     }
 
     while (takeNextJob (job))

@@ -15,6 +15,11 @@
     every device's value queue, runs the mapping chain and runs the jobs
     posted with callOnDeviceThread, one per pass, in the order posted.
 
+    The thread sleeps only while nothing waits, and a value queued by a
+    device or a job posted ends the sleep at once. The loop has no work of
+    its own schedule, so the sleep lengthens from 1 ms to 64 ms while nothing
+    arrives, which keeps an idle program off the processor.
+
     Threads: callOnDeviceThread*, getDevice*, getNumDevices and the index
     look-ups from any thread; the device list changes only in jobs on the
     "DeviceManager" thread; everything that touches the tree on the message
@@ -27,6 +32,8 @@ public:
     using DeviceFactory = std::function<std::shared_ptr<Device> (const juce::ValueTree& deviceNode)>;
 
     static constexpr int taskRingSize = 4096;
+    static constexpr int shortestIdleWaitMs = 1;
+    static constexpr int longestIdleWaitMs = 64;
 
     /** The one instance, made on first use; nullptr while it is being made. */
     static DeviceManager* getInstance();
@@ -86,8 +93,8 @@ public:
     static void setServiceHooks (ServiceHooks hooks);
 
     //==============================================================================
-    /** Any thread. Queues a job for the "DeviceManager" thread; when 4095
-        jobs wait already it is dropped and false is returned. */
+    /** Any thread. Queues a job for the "DeviceManager" thread and wakes it;
+        when 4095 jobs wait already it is dropped and false is returned. */
     bool callOnDeviceThread (Job job);
 
     /** Any thread. For jobs that detach or release objects: never dropped; a
@@ -95,6 +102,20 @@ public:
     void callOnDeviceThreadWithoutDropping (Job job);
 
     int getNumWaitingJobs() const noexcept;
+
+    /** Any thread, without a lock or an allocation: ends the "DeviceManager"
+        thread's sleep, or its next one when it is busy. Devices call it when
+        a value joins an empty queue. */
+    static void wakeDeviceThread() noexcept;
+
+    /** How long the idle thread sleeps before it looks again by itself: the
+        first sleep after work, and the longest that the sleeps grow to
+        (shortestIdleWaitMs and longestIdleWaitMs unless changed). A sleep
+        already begun keeps its length. */
+    void setIdleWaits (int shortestMs, int longestMs) noexcept;
+
+    /** Passes the thread's loop has made: shows whether an idle thread sleeps. */
+    uint64_t getNumLoopPasses() const noexcept { return numLoopPasses.load (std::memory_order_relaxed); }
 
     /** Message thread. Reads the names of the system's MIDI outputs and posts
         a job that hands them to the midiOutputsListed hook (the MIDI output
@@ -164,6 +185,7 @@ private:
     ~DeviceManager() override;
 
     bool post (Job&& job, bool mayDrop);
+    bool queueJob (Job&& job, bool mayDrop);
     void run() override;
     bool takeNextJob (Job& job);
     void addDeviceOnDeviceThread (std::shared_ptr<Device> device);
@@ -183,6 +205,9 @@ private:
     // Changed only on the "DeviceManager" thread, which reads it without the lock.
     std::vector<std::shared_ptr<Device>> devices;
     mutable juce::CriticalSection devicesLock;
+
+    std::atomic<uint64_t> numLoopPasses{0};
+    std::atomic<int> shortestIdleWait{shortestIdleWaitMs}, longestIdleWait{longestIdleWaitMs};
 
     TreeDefaults stateDefaults;
     juce::ValueTree state;

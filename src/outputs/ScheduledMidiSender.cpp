@@ -28,12 +28,14 @@ ScheduledMidiSender::ScheduledMidiSender (const juce::String& threadName, zarvin
     }
 
     numFree = poolSize;
+    addListener (this);
 }
 
 ScheduledMidiSender::~ScheduledMidiSender()
 {
     // The subclass has stopped the thread already: writeMessage is gone by now.
     jassert (!isThreadRunning());
+    removeListener (this);
     clearQueue();
 }
 
@@ -140,13 +142,13 @@ void ScheduledMidiSender::addMessagesToQueue (const juce::MidiBuffer& buffer, do
     }
 
     if (queued)
-        notify();
+        wakeUp();
 }
 
 void ScheduledMidiSender::addMessage (const juce::MidiMessage& message, double dueMs)
 {
     if (trySendNow (message, dueMs) == Outcome::queue && queue (message, dueMs))
-        notify();
+        wakeUp();
 }
 
 ScheduledMidiSender::Outcome ScheduledMidiSender::trySendNow (const juce::MidiMessage& message, double dueMs)
@@ -185,7 +187,7 @@ ScheduledMidiSender::Outcome ScheduledMidiSender::trySendNow (const juce::MidiMe
 
     // The queue's thread may have stood back while this thread wrote.
     if (pending)
-        notify();
+        wakeUp();
 
     return Outcome::written;
 }
@@ -288,7 +290,9 @@ void ScheduledMidiSender::run()
                 }
                 else if (writerBusy)
                 {
-                    waitMs = 1; // a producer is writing a message due now; it wakes us when done
+                    // A producer is writing a message due now; it wakes this
+                    // thread when it is done, so no timed look is needed.
+                    waitMs = idleWaitMs;
                 }
                 else
                 {
@@ -336,7 +340,7 @@ void ScheduledMidiSender::run()
             continue;
         }
 
-        wait ((int) std::min<int64_t> (waitMs, std::numeric_limits<int>::max()));
+        wakeSignal.wait (std::min<int64_t> (waitMs, std::numeric_limits<int>::max()) * 1000);
     }
 
     writeNoteEndsAndClear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MonotonicClock.h"
+#include "platform/WakeSignal.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -26,8 +27,11 @@
     Any thread may add messages; one due at once, on a queue with nothing
     waiting or being written, is written by the adding thread, everything else
     by the queue's own thread, one writer at a time. A subclass stops the
-    thread in its own destructor, before anything writeMessage() uses goes. */
-class ScheduledMidiSender : public juce::Thread
+    thread in its own destructor, before anything writeMessage() uses goes.
+
+    Adding a message wakes the thread without a system call unless it sleeps,
+    and so does asking it to exit. */
+class ScheduledMidiSender : public juce::Thread, private juce::Thread::Listener
 {
 public:
     /** The thread wakes this long before a message is due and waits out the rest exactly. */
@@ -105,8 +109,11 @@ private:
     Outcome trySendNow (const juce::MidiMessage& message, double dueMs);
     void write (const juce::MidiMessage& message, bool late);
     void writeNoteEndsAndClear();
+    void wakeUp() noexcept { wakeSignal.notify(); }
+    void exitSignalSent() override { wakeUp(); }
 
     zarvin::platform::MonotonicClock& clock;
+    zarvin::platform::WakeSignal wakeSignal;
     juce::CriticalSection queueLock;
     Node* queueHead = nullptr;
     bool writerBusy = false;  // under queueLock: one thread at a time writes

@@ -482,3 +482,152 @@ TEST_F (DeviceManagerTest, RebuildDeviceInputsRunsOnTheDeviceThreadWhileTheDevic
     ASSERT_TRUE (runOnDeviceThread ([] {}));
     EXPECT_EQ (device->threadName, "DeviceManager");
 }
+
+//==============================================================================
+// The thread's sleep. With every idle sleep set to a minute, anything that
+// arrives within the (generous) test bound was delivered by a wake-up, not by
+// the thread looking again by itself.
+namespace
+{
+constexpr int sleepsForAMinute = 60000;
+
+/** Waits until the loop has made no pass for a while: the thread sleeps. */
+bool waitUntilAsleep (DeviceManager& manager)
+{
+    return pumpUntil (
+        [&manager]
+        {
+            const auto before = manager.getNumLoopPasses();
+            juce::Thread::sleep (50);
+            return manager.getNumLoopPasses() == before;
+        });
+}
+} // namespace
+
+TEST_F (DeviceManagerTest, AQueuedValueWakesTheSleepingThread)
+{
+    addDeviceNode (TestDevice::typeName, 11111);
+    loadProject (1);
+    RecordingInputListener listener;
+    manager->addInputListenerOnDeviceThread (11111, "Roll", &listener);
+    manager->setIdleWaits (sleepsForAMinute, sleepsForAMinute);
+    ASSERT_TRUE (runOnDeviceThread ([] {})); // ends the sleep begun before
+    auto device = getTestDevice (11111);
+
+    // From the message thread and from a receive thread of its own.
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE (waitUntilAsleep (*manager));
+        device->setInputValue ("Roll", 0.25f * (float) i);
+        ASSERT_TRUE (pumpUntil ([&] { return listener.count.load() == 2 * i + 1; }));
+
+        ASSERT_TRUE (waitUntilAsleep (*manager));
+        std::thread receiver ([&] { device->setInputValue ("Roll", 0.5f); });
+        receiver.join();
+        ASSERT_TRUE (pumpUntil ([&] { return listener.count.load() == 2 * i + 2; }));
+    }
+
+    ASSERT_TRUE (runOnDeviceThread ([&] { device->removeListenerFromAllInputs (&listener); }));
+}
+
+TEST_F (DeviceManagerTest, APostedJobWakesTheSleepingThread)
+{
+    manager->setIdleWaits (sleepsForAMinute, sleepsForAMinute);
+    ASSERT_TRUE (runOnDeviceThread ([] {})); // ends the sleep begun before
+
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE (waitUntilAsleep (*manager));
+        std::atomic<bool> ran{false};
+        manager->callOnDeviceThread ([&ran] { ran = true; });
+        ASSERT_TRUE (pumpUntil ([&] { return ran.load(); }));
+    }
+}
+
+TEST_F (DeviceManagerTest, NoValueIsLeftWaitingWhileTheThreadSleeps)
+{
+    // Values come in bursts and trickles from two receive threads, so the
+    // thread keeps going to sleep just as values arrive. A wake-up lost in
+    // any of those races would leave the rest waiting for a minute.
+    const int ids[] = {11111, 22222};
+    RecordingInputListener listener;
+
+    for (const int id : ids)
+        addDeviceNode (TestDevice::typeName, id);
+
+    loadProject (2);
+
+    for (const int id : ids)
+        manager->addInputListenerOnDeviceThread (id, "Roll", &listener);
+
+    manager->setIdleWaits (sleepsForAMinute, sleepsForAMinute);
+    ASSERT_TRUE (runOnDeviceThread ([] {})); // ends the sleep begun before
+
+    constexpr int valuesPerThread = 4000;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    const auto send = [giveUp] (std::shared_ptr<TestDevice> device, unsigned seed)
+    {
+        juce::Random random ((juce::int64) seed);
+
+        for (int i = 0; i < valuesPerThread;)
+        {
+            // Never more than the queue holds: a dropped value would not arrive.
+            for (int burst = 1 + random.nextInt (8); burst > 0 && i < valuesPerThread; --burst, ++i)
+                device->setInputValue ("Roll", (float) i);
+
+            if (random.nextBool())
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (200)));
+
+            while (device->getNumQueuedInputValues() > DeviceInputValueFifo::capacity / 2 &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+        }
+    };
+
+    std::thread first (send, getTestDevice (ids[0]), 1u);
+    std::thread second (send, getTestDevice (ids[1]), 2u);
+    first.join();
+    second.join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return listener.count.load() == 2 * valuesPerThread; }))
+        << listener.count.load() << " of " << 2 * valuesPerThread;
+    ASSERT_TRUE (runOnDeviceThread (
+        [&]
+        {
+            for (const int id : ids)
+                getTestDevice (id)->removeListenerFromAllInputs (&listener);
+        }));
+}
+
+TEST_F (DeviceManagerTest, AnIdleThreadSleepsLongerAndLonger)
+{
+    // With nothing arriving, a second holds only a few dozen passes: the
+    // sleeps grow to 64 ms. A thread that looked every millisecond would make
+    // about a thousand.
+    ASSERT_TRUE (runOnDeviceThread ([] {}));
+    const auto before = manager->getNumLoopPasses();
+    const auto start = std::chrono::steady_clock::now();
+    juce::Thread::sleep (1000);
+    const auto passes = manager->getNumLoopPasses() - before;
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_LT ((double) passes, 100.0 * (double) elapsedMs / 1000.0) << passes << " passes in " << elapsedMs << " ms";
+    EXPECT_GE (passes, 1u) << "the thread still looks again by itself";
+}
+
+TEST_F (DeviceManagerTest, ShutDownWhileTheThreadSleepsEndsPromptly)
+{
+    manager->setIdleWaits (sleepsForAMinute, sleepsForAMinute);
+    ASSERT_TRUE (runOnDeviceThread ([] {})); // ends the sleep begun before
+    ASSERT_TRUE (waitUntilAsleep (*manager));
+
+    const auto start = std::chrono::steady_clock::now();
+    DeviceManager::deleteInstance();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    manager = DeviceManager::getInstance(); // for the fixture's own clean-up
+
+    EXPECT_LT (elapsed, std::chrono::seconds (20));
+}

@@ -280,6 +280,39 @@ TEST (WindowsMidiPort, StoppingWritesTheQueuedNoteEndsAndDropsEverythingElse)
     }
 }
 
+TEST (WindowsMidiPort, StoppingTheThreadWhileItSleepsUntilALaterMessageEndsPromptly)
+{
+    // A clock that stands still and counts its readings: once the thread has
+    // read it, the thread is past its check for the stop request and sleeps
+    // (or is about to) until shortly before a message ten minutes away.
+    struct CountingClock final : zarvin::platform::MonotonicClock
+    {
+        int64_t nowMs() const override
+        {
+            ++reads;
+            return 1000;
+        }
+        bool waitUntil (int64_t, const std::function<bool()>&) override { return true; }
+        mutable std::atomic<int> reads{0};
+    };
+
+    CountingClock clock;
+    WindowsMidiPort port (clock);
+    port.addMessage (cc (1, 1), 1000.0 + 10 * 60 * 1000);
+    const int readsBefore = clock.reads;
+    port.startThread();
+
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+    while (clock.reads == readsBefore && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+
+    ASSERT_GT (clock.reads.load(), readsBefore);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE (port.stopThread (-1));
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (20));
+}
+
 TEST (ScheduledMidiSender, NoteEndsAreNoteOffsSilentNoteOnsAndControllersThatReleaseNotes)
 {
     struct Case
