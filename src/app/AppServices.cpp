@@ -81,6 +81,7 @@ void AppServices::install()
         DialogService::setAnswerer (&dialogWindows);
 
     installHooks();
+    ProjectFiles::setProjectSaved (true); // a program starts with nothing unsaved
 
     midiControl = std::make_unique<ZarvinMidiControl> (options.midiInputs);
     oscControl = std::make_unique<ZarvinOscControl> (options.oscControlPort);

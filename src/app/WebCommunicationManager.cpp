@@ -64,6 +64,30 @@ void WebCommunicationManager::deleteInstance()
     delete manager;
 }
 
+/** A step run once on the message thread after a delay. */
+class WebCommunicationManager::DelayedStep final : private juce::Timer
+{
+public:
+    DelayedStep (int delayMs, std::function<void()> stepToRun)
+        : step (std::move (stepToRun))
+    {
+        startTimer (delayMs);
+    }
+
+    ~DelayedStep() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+
+        if (auto toRun = std::exchange (step, nullptr))
+            toRun();
+    }
+
+    std::function<void()> step;
+};
+
 WebCommunicationManager::WebCommunicationManager()
     : juce::Thread ("WebCommunicationManager")
 {
@@ -72,6 +96,7 @@ WebCommunicationManager::WebCommunicationManager()
 
 WebCommunicationManager::~WebCommunicationManager()
 {
+    startUpCheck.reset();
     stopThread (-1);
 
     auto* self = this;
@@ -124,21 +149,24 @@ void WebCommunicationManager::startUp (std::function<void()> continuation, juce:
     juce::MessageManager::callAsync (
         [continuation = std::move (continuation), newVersionAvailable]
         {
-            juce::Timer::callAfterDelay (
-                startUpCheckDelayMs,
-                [newVersionAvailable]
-                {
-                    const auto address = WebService::getBaseAddress();
-                    getInstance()->addJob (
-                        [address, newVersionAvailable]
-                        {
-                            const auto result = checkForNewVersion (Shell::applicationVersion, false, address);
+            auto* manager = getInstanceWithoutCreating();
 
-                            if (!result.isUpToDate)
-                                juce::MessageManager::callAsync ([newVersionAvailable]() mutable
-                                                                 { newVersionAvailable = true; });
-                        });
-                });
+            if (manager != nullptr)
+                manager->startUpCheck = std::make_unique<DelayedStep> (
+                    startUpCheckDelayMs,
+                    [manager, newVersionAvailable]
+                    {
+                        const auto address = WebService::getBaseAddress();
+                        manager->addJob (
+                            [address, newVersionAvailable]
+                            {
+                                const auto result = checkForNewVersion (Shell::applicationVersion, false, address);
+
+                                if (!result.isUpToDate)
+                                    juce::MessageManager::callAsync ([newVersionAvailable]() mutable
+                                                                     { newVersionAvailable = true; });
+                            });
+                    });
 
             if (continuation)
                 continuation();

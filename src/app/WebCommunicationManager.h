@@ -55,6 +55,8 @@ public:
     int getNumWaitingJobs() const noexcept { return fifo.getNumReady(); }
 
 private:
+    class DelayedStep;
+
     WebCommunicationManager();
 
     void run() override;
@@ -62,6 +64,10 @@ private:
 
     juce::AbstractFifo fifo{queueSize};
     std::array<std::unique_ptr<std::function<void()>>, queueSize> slots;
+
+    // The start-up check waits here (message thread): a program that ends
+    // sooner drops it with the manager instead of leaving a timer behind.
+    std::unique_ptr<DelayedStep> startUpCheck;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebCommunicationManager)
 };

@@ -134,7 +134,7 @@ void ZarvinApplication::loadProject (juce::ValueTree tree)
     const auto root = services.loadProject (std::move (tree));
 
     mainWindow->setContentOwned (new ZarvinComponent (root, mainWindow.get(), &commandManager), true);
-    mainWindow->setTopLeftPosition (10, 50);
+    mainWindow->setTopLeftPosition (ZarvinWindow::defaultX, ZarvinWindow::defaultY);
 }
 
 bool ZarvinApplication::openProjectFile (const juce::File& file)

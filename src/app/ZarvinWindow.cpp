@@ -9,6 +9,9 @@ ZarvinWindow::ZarvinWindow (juce::ApplicationCommandManager* commandManagerToUse
     setUsingNativeTitleBar (true);
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, 0x3fffffff, 0x3fffffff);
+    // Shown at its full size at once: without a window manager a window that
+    // grows after it is shown may keep painting only its first size.
+    setBounds (defaultX, defaultY, defaultWidth, defaultHeight);
 
     if (commandManager != nullptr)
         addKeyListener (commandManager->getKeyMappings());

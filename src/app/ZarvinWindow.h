@@ -11,6 +11,8 @@ class ZarvinWindow final : public juce::DocumentWindow
 public:
     static constexpr int minimumWidth = 1240;
     static constexpr int minimumHeight = 600;
+    /** Where the window opens, the size of the main component it will hold. */
+    static constexpr int defaultX = 10, defaultY = 50, defaultWidth = 1240, defaultHeight = 685;
 
     /** Titled with the application's name, on the desktop and visible. The
         command manager's keys reach the window when one is given. */

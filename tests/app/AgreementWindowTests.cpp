@@ -1,6 +1,7 @@
 // The agreement window as a user meets it: a real window under Xvfb whose
 // buttons xdotool clicks, and the setting it leaves behind.
 
+#include "DisplayTools.h"
 #include "app/EndUserLicenseAgreementComponent.h"
 #include "core/SettingsInterface.h"
 #include "outputs/PrivateTempFolder.h"
@@ -15,32 +16,9 @@
 
 namespace
 {
-juce::File galleryFolder()
-{
-    auto folder = juce::File (ZARVIN_GALLERY_DIR);
-    folder.createDirectory();
-    return folder;
-}
-
+using zarvin::test::findWindow;
+using zarvin::test::galleryFolder;
 using zarvin::test::DesktopInput::runTool;
-
-/** The X id of the visible window with this exact title, waiting up to timeoutMs. */
-juce::String findWindow (const juce::String& title, int timeoutMs = 20000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (juce::Time::getMillisecondCounter() < deadline)
-    {
-        const auto ids = runTool ({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
-
-        if (ids.isNotEmpty())
-            return juce::StringArray::fromLines (ids)[0];
-
-        juce::Thread::sleep (100);
-    }
-
-    return {};
-}
 
 /** Ends whatever modal loop runs, so a test that went wrong cannot hang. */
 void giveUp()

@@ -1,0 +1,347 @@
+// The program as a performer uses it: the real Zarvin binary under Xvfb with a
+// home folder of its own, the agreement accepted with a real click, a project
+// opened from the command line whose x-OSC glove is a scripted board on
+// 127.0.0.1, the glove's flex driving an OSC output that a UDP socket here
+// receives with exact values, the glove's button silencing it through a
+// global mute output, and the quit question asked with unsaved changes only.
+
+#include "DisplayTools.h"
+#include "IsolatedServices.h"
+#include "app/AppServices.h"
+#include "app/EndUserLicenseAgreementComponent.h"
+#include "core/InputType.h"
+#include "core/ModelIds.h"
+#include "devices/DeviceIds.h"
+#include "devices/OscMessage.h"
+#include "gloves/FakeXoscBoard.h"
+#include "gloves/XoscGloveIds.h"
+#include "model/Arrangement.h"
+#include "model/InputCombination.h"
+#include "model/MappingInput.h"
+#include "model/ProjectFiles.h"
+#include "model/Scene.h"
+#include "outputs/OutputIds.h"
+#include "outputs/PrivateTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+using namespace zarvin::test;
+
+constexpr int gloveId = 12345;
+
+/** A free UDP port of 127.0.0.1 at the moment of asking. */
+int freeUdpPort()
+{
+    juce::DatagramSocket probe (false);
+    probe.bindToPort (0, "127.0.0.1");
+    return probe.getBoundPort();
+}
+
+/** The OSC datagrams the program sends to one port of 127.0.0.1. */
+class OscCatcher
+{
+public:
+    OscCatcher() { socket.bindToPort (0, "127.0.0.1"); }
+
+    int getPort() const { return socket.getBoundPort(); }
+
+    /** The next message, waiting up to timeoutMs; nothing when none came. */
+    std::optional<OscMessage> next (int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            if (socket.waitUntilReady (true, 50) != 1)
+                continue;
+
+            char buffer[1024];
+            const int size = socket.read (buffer, (int) sizeof (buffer), false);
+            OscMessage message;
+
+            if (size > 0 && message.parse (buffer, (size_t) size) == OscContent::parsedOk)
+                return message;
+        }
+
+        return std::nullopt;
+    }
+
+    /** The float value of the next "/flex" message. */
+    std::optional<float> nextFlex (int timeoutMs)
+    {
+        const auto message = next (timeoutMs);
+
+        if (!message || message->address != "/flex" || message->arguments.size() != 1)
+            return std::nullopt;
+
+        return message->arguments[0].getFloat();
+    }
+
+private:
+    juce::DatagramSocket socket{false};
+};
+
+/** Writes a project whose x-OSC glove is the board: its flex sensor "Little"
+    drives "/flex" (0..100) to the catcher, its button held down turns the
+    global mute on. Made with the program's own model, as the editors would. */
+void writeProject (const juce::File& file, const juce::File& scratch, int boardPort, int appPort, int catcherPort)
+{
+    AppServices services (isolatedServices (scratch));
+    services.install();
+    auto project = services.loadProject ({});
+
+    juce::ValueTree glove (ModelIds::DEVICE);
+    glove.setProperty (DeviceIds::DeviceType, XoscGloveIds::deviceType.toString(), nullptr);
+    glove.setProperty (DeviceIds::DeviceUniqueId, gloveId, nullptr);
+    glove.setProperty (XoscGloveIds::CustomConnectionData, true, nullptr);
+    glove.setProperty (XoscGloveIds::IPAddress, "127.0.0.1", nullptr);
+    glove.setProperty (XoscGloveIds::SendPort, boardPort, nullptr);
+    glove.setProperty (XoscGloveIds::ReceivePort, appPort, nullptr);
+    project.getChildWithName (ModelIds::DEVICEMANGER).appendChild (glove, nullptr);
+
+    auto scene = Arrangement::getCurrentSceneTree();
+    const auto type = XoscGloveIds::deviceType.toString();
+
+    const auto map = [&] (const juce::String& inputId, InputType inputType, juce::ValueTree output)
+    {
+        auto input = Scene::createMappingInput (scene, nullptr);
+        InputCombination::addInput (input.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr), gloveId, type,
+                                    inputId, toInt (inputType));
+        auto mappingOutput = Scene::createMappingOutput (scene, nullptr);
+        mappingOutput.appendChild (output, nullptr);
+        Scene::connect (scene, input[ModelIds::UniqueId], mappingOutput[ModelIds::UniqueId], 0, nullptr);
+        return std::pair{input, mappingOutput};
+    };
+
+    juce::ValueTree osc (OutputIds::OSCOUTPUT);
+    osc.setProperty (OutputIds::AddressPattern, "/flex", nullptr);
+    osc.setProperty (OutputIds::IPAddress, "127.0.0.1", nullptr);
+    osc.setProperty (OutputIds::SendPort, catcherPort, nullptr);
+    auto flex = map ("Little", InputType::movement, osc).first;
+    flex.setProperty (ModelIds::OutputMin, 0.0, nullptr);
+    flex.setProperty (ModelIds::OutputMax, 100.0, nullptr);
+
+    // Held, the button sends its value (127: mute on); released, its second
+    // value (0: mute off) through the cord on the second port.
+    auto [mute, muteOutput] = map ("ButtonDown", InputType::qualifier, juce::ValueTree (OutputIds::GLOBALMUTEOUTPUT));
+    mute.setProperty (ModelIds::ToggleMode, (int) MappingInput::gate, nullptr);
+    Scene::connect (scene, mute[ModelIds::UniqueId], muteOutput[ModelIds::UniqueId], 1, nullptr);
+
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (project, file, true));
+    services.uninstall();
+    ProjectFiles::clearCurrentFile();
+}
+
+/** The analogue inputs of the board with the little finger's sensor at value. */
+std::vector<float> flexAt (float value)
+{
+    std::vector<float> analogue (16, 0.0f);
+    analogue[4] = value;
+    return analogue;
+}
+
+/** The board's digital inputs; the thirteenth low is the button held down. */
+std::vector<int> button (bool down)
+{
+    std::vector<int> states (16, 1);
+    states[12] = down ? 0 : 1;
+    return states;
+}
+
+class ApplicationEndToEndTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (program.isRunning())
+            program.kill();
+    }
+
+    /** Starts the real program with the private home folder and the arguments. */
+    void start (const juce::StringArray& arguments = {})
+    {
+        juce::StringArray command{"env", "HOME=" + home.getFullPathName(), "ZARVIN_LOOPBACK_ONLY=1", ZARVIN_APP_BINARY};
+        command.addArray (arguments);
+        ASSERT_TRUE (program.start (command, 0));
+    }
+
+    bool waitForExit (int timeoutMs = 30000) { return program.waitForProcessToFinish (timeoutMs); }
+
+    /** Waits until no visible window has the title. */
+    static bool waitUntilGone (const juce::String& title, int timeoutMs = 20000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (findWindow (title, 0).isNotEmpty())
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+
+            juce::Thread::sleep (100);
+        }
+
+        return true;
+    }
+
+    static void screenshot (const juce::String& windowId, const juce::String& name)
+    {
+        const auto file = galleryFolder().getChildFile (name);
+
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            juce::Thread::sleep (200); // let the window paint
+            runTool ({"import", "-window", windowId, file.getFullPathName()});
+
+            if (juce::ImageFileFormat::loadFrom (file).isValid())
+                return;
+        }
+
+        ADD_FAILURE() << "no screenshot of " << name;
+    }
+
+    /** A real key press into the window. */
+    static void pressKey (const juce::String& windowId, const juce::String& keys)
+    {
+        runTool ({"xdotool", "windowfocus", "--sync", windowId});
+        runTool ({"xdotool", "key", "--clearmodifiers", keys});
+    }
+
+    /** Clicks "Agree" at its place in the window's bottom right corner. */
+    static void acceptAgreement (const juce::String& windowId)
+    {
+        const auto geometry =
+            juce::StringArray::fromLines (runTool ({"xdotool", "getwindowgeometry", "--shell", windowId}));
+        juce::NamedValueSet values;
+
+        for (const auto& line : geometry)
+            values.set (line.upToFirstOccurrenceOf ("=", false, false),
+                        line.fromFirstOccurrenceOf ("=", false, false).getIntValue());
+
+        // The button is 80 x 30, 30 pixels in from the content's right and bottom edges.
+        const int x = (int) values["X"] + (int) values["WIDTH"] - 4 - 30 - 40;
+        const int y = (int) values["Y"] + (int) values["HEIGHT"] - 4 - 30 - 15;
+        runTool ({"xdotool", "mousemove", juce::String (x), juce::String (y), "click", "1"});
+    }
+
+    PrivateTempFolder temp;
+    juce::File home = temp.get().getChildFile ("home");
+    juce::ChildProcess program;
+};
+} // namespace
+
+TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalMuteSilencesIt)
+{
+    ASSERT_TRUE (home.createDirectory());
+    FakeXoscBoard board (0);
+    ASSERT_TRUE (board.isBound());
+    const int appPort = freeUdpPort();
+    board.answerPings (appPort, "127.0.0.1");
+    OscCatcher catcher;
+
+    const auto projectFile = temp.get().getChildFile ("Glove Song.zarvin");
+    writeProject (projectFile, temp.get().getChildFile ("builder"), board.getPort(), appPort, catcher.getPort());
+    const auto writtenAt = projectFile.getLastModificationTime();
+
+    // First start: the agreement, then the main window with the project.
+    start ({projectFile.getFullPathName()});
+    const auto agreement = findWindow (EndUserLicenseAgreementComponent::windowTitle);
+    ASSERT_TRUE (agreement.isNotEmpty());
+    screenshot (agreement, "app-agreement-window.png");
+    acceptAgreement (agreement);
+
+    // The glove connects to the board; the first flex values travel through
+    // the mapping to the catcher, exactly.
+    std::optional<float> value;
+
+    for (int attempt = 0; attempt < 100 && !value; ++attempt)
+    {
+        board.sendAnalogue (flexAt (0.25f), appPort);
+        value = catcher.nextFlex (200);
+    }
+
+    ASSERT_TRUE (value.has_value()) << "no OSC output from the glove's mapping";
+    EXPECT_EQ (*value, 25.0f);
+
+    for (const float flex : {0.5f, 0.75f, 0.125f})
+    {
+        board.sendAnalogue (flexAt (flex), appPort);
+        value = catcher.nextFlex (10000);
+        ASSERT_TRUE (value.has_value());
+        EXPECT_EQ (*value, flex * 100.0f);
+    }
+
+    const auto mainWindow = findWindowMatching ("^(Zarvin|\\[.*)$");
+    ASSERT_TRUE (mainWindow.isNotEmpty());
+    screenshot (mainWindow, "app-main-window.png");
+
+    // The button held down mutes every output: once the values stop, none
+    // gets through while it is held.
+    board.sendDigital (button (true), appPort);
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    int quietMs = 0;
+
+    for (int i = 0; quietMs < 1000; ++i)
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the global mute never silenced the output";
+        board.sendAnalogue (flexAt (i % 2 == 0 ? 0.3f : 0.35f), appPort);
+        quietMs = catcher.next (100) ? 0 : quietMs + 100;
+    }
+
+    for (int i = 0; i < 10; ++i)
+    {
+        board.sendAnalogue (flexAt (i % 2 == 0 ? 0.4f : 0.45f), appPort);
+        EXPECT_FALSE (catcher.next (100).has_value()) << "a value got through the global mute";
+    }
+
+    // Released, the values flow again.
+    board.sendDigital (button (false), appPort);
+    value.reset();
+
+    for (int attempt = 0; attempt < 100 && !value; ++attempt)
+    {
+        board.sendAnalogue (flexAt (attempt % 2 == 0 ? 0.625f : 0.875f), appPort);
+        value = catcher.nextFlex (200);
+    }
+
+    ASSERT_TRUE (value.has_value()) << "the output stayed silent after the mute ended";
+    EXPECT_TRUE (*value == 62.5f || *value == 87.5f) << *value;
+
+    // The project changed: quitting asks. Cancel keeps the program running.
+    pressKey (mainWindow, "ctrl+q");
+    auto question = findWindow ("Quit");
+    ASSERT_TRUE (question.isNotEmpty()) << "quitting with unsaved changes asked nothing";
+    screenshot (question, "app-quit-question.png");
+    pressKey (question, "Escape");
+    ASSERT_TRUE (waitUntilGone ("Quit"));
+    EXPECT_TRUE (program.isRunning());
+
+    // "Save" (Return) writes the project to its file, then the program ends.
+    pressKey (mainWindow, "ctrl+q");
+    question = findWindow ("Quit");
+    ASSERT_TRUE (question.isNotEmpty());
+    pressKey (question, "Return");
+    ASSERT_TRUE (waitForExit());
+    EXPECT_EQ (program.getExitCode(), 0u);
+    EXPECT_GT (projectFile.getLastModificationTime(), writtenAt);
+
+    // Second start: no agreement, a new project, and nothing to ask when quitting.
+    start();
+    const auto second = findWindow ("Zarvin");
+    ASSERT_TRUE (second.isNotEmpty());
+    EXPECT_TRUE (findWindow (EndUserLicenseAgreementComponent::windowTitle, 0).isEmpty());
+    // A key pressed before the new window takes the focus is lost: press again
+    // until the program ends, as a user would.
+    for (int attempt = 0; attempt < 10 && program.isRunning(); ++attempt)
+    {
+        pressKey (second, "ctrl+q");
+        ASSERT_TRUE (findWindow ("Quit", 0).isEmpty()) << "quitting an unchanged project asked";
+        waitForExit (2000);
+    }
+
+    EXPECT_FALSE (program.isRunning()) << "quitting an unchanged project did not end the program";
+    EXPECT_EQ (program.getExitCode(), 0u);
+}
