@@ -142,9 +142,9 @@ juce::String ConnectionAnalyser::makeCsvFileName (juce::Time now) const
     return legal;
 }
 
-juce::File ConnectionAnalyser::exportCsv (const juce::File& folder) const
+juce::File ConnectionAnalyser::exportCsv (const juce::File& folder, juce::Time now) const
 {
-    const auto fileName = makeCsvFileName();
+    const auto fileName = makeCsvFileName (now);
     const auto file = folder.getChildFile (fileName);
 
     if (file.getParentDirectory() != folder || file.getFileName() != fileName)

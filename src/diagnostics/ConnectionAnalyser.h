@@ -77,7 +77,7 @@ public:
 
     /** Writes createCsv() as UTF-8 into folder/makeCsvFileName(), replacing a file of
         that name. Returns the file, or a null file when it could not be written. */
-    juce::File exportCsv (const juce::File& folder) const;
+    juce::File exportCsv (const juce::File& folder, juce::Time now = juce::Time::getCurrentTime()) const;
 
     /** The one-second sample at a high-resolution tick count and wall-clock time;
         the timer calls it with the current ones. The first call only stores the ticks. */

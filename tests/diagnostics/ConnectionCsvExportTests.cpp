@@ -123,14 +123,16 @@ TEST (ConnectionCsvExport, ExportReplacesAnOldFileInTheChosenFolder)
     NamedDevice named ("Right Glove");
     RecordedAnalyser recorded (&named.device);
 
-    const auto file = recorded.analyser.exportCsv (temp.get());
+    // One time for both exports, so that they name the same file.
+    const auto now = juce::Time::getCurrentTime();
+    const auto file = recorded.analyser.exportCsv (temp.get(), now);
     ASSERT_NE (file, juce::File());
     EXPECT_EQ (file.getParentDirectory(), temp.get());
     EXPECT_TRUE (file.getFileName().startsWith ("Right_Glove_"));
 
     // An old, longer file of that name is replaced, not appended to.
     ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("old, ", 10000)));
-    ASSERT_EQ (recorded.analyser.exportCsv (temp.get()).getFileName(), file.getFileName());
+    ASSERT_EQ (recorded.analyser.exportCsv (temp.get(), now).getFileName(), file.getFileName());
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
