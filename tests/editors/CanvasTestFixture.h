@@ -16,7 +16,6 @@ struct CanvasTest : SceneTest
 {
     CanvasTest()
     {
-        startDevice();
 
         juce::ValueTree managerNode (ModelIds::ARRANGEMENTMANAGER);
         juce::ValueTree arrangementNode (ModelIds::ARRANGEMENT);
@@ -25,6 +24,8 @@ struct CanvasTest : SceneTest
         arrangementNode.appendChild (makeSceneNode(), nullptr);
         managerNode.appendChild (arrangementNode, nullptr);
         arrangements = &loadProjectWith (managerNode);
+        manager->loadDevices (root); // the device joins the project's device list
+        startDevice();
 
         addMappingInput (scene(), "Pitch");
         addMappingInput (scene(), "Roll");

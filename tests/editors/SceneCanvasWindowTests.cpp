@@ -11,21 +11,47 @@ namespace
 {
 namespace input = DesktopInput;
 
-/** A top-level window holding the arrangement area, as the main window does. */
-struct CanvasWindow : public juce::Component
+/** A strip that drags the test device's Pitch input away, as the device-input list does. */
+struct DeviceInputSource : public juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xff25cdbd));
+        g.setColour (juce::Colours::black);
+        g.drawText ("Pitch", getLocalBounds(), juce::Justification::centred);
+    }
+
+    void mouseDrag (const juce::MouseEvent&) override
+    {
+        if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+            container != nullptr && !container->isDragAndDropActive())
+            container->startDragging (juce::Array<juce::var> ({"DeviceInput", CanvasTest::deviceId,
+                                                               toInt (InputType::movement), "Pitch", "Pitch angle"}),
+                                      this);
+    }
+};
+
+/** A top-level window holding the arrangement area, as the main window does,
+    with a device input to drag in its bottom-left corner. */
+struct CanvasWindow : public juce::Component, public juce::DragAndDropContainer
 {
     explicit CanvasWindow (juce::Component& content)
+        : area (content)
     {
         setName ("Zarvin Canvas Test");
         addAndMakeVisible (content);
+        addAndMakeVisible (source);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff303030)); }
     void resized() override
     {
-        if (auto* content = getChildComponent (0))
-            content->setBounds (getLocalBounds());
+        area.setBounds (getLocalBounds());
+        source.setBounds (10, getHeight() - 40, 100, 30);
     }
+
+    juce::Component& area;
+    DeviceInputSource source;
 };
 
 class CanvasWindowTest : public CanvasTest
@@ -240,4 +266,77 @@ TEST_F (CanvasWindowTest, ClickingNodesSelectsThemAndATypedNumberConnectsTheSele
     EXPECT_TRUE ((bool) outputs().getChild (1)[ModelIds::Mute]);
     key ("m");
     EXPECT_FALSE ((bool) outputs().getChild (1)[ModelIds::Mute]);
+}
+
+TEST_F (CanvasWindowTest, ADeviceInputDroppedOnTheCanvasBecomesASelectedMappingInput)
+{
+    const auto target = onScreen (canvas(), {150, 300});
+    drag (centreOf (window->source), target, false);
+    ASSERT_TRUE (pumpUntil ([this] { return window->isDragAndDropActive(); }));
+    screenshot ("canvas-device-input-drag-over");
+
+    input::release();
+    ASSERT_TRUE (pumpUntil ([this] { return inputs().getNumChildren() == 3; }));
+    pumpFor (100);
+
+    const auto combination = inputs().getChild (2).getChildWithName (ModelIds::INPUTCOMBINATION);
+    ASSERT_EQ (combination.getNumChildren(), 1);
+    EXPECT_EQ (combination.getChild (0)[ModelIds::InputId].toString(), "Pitch");
+    EXPECT_EQ (getGlobalUndoManager()->getUndoDescription(), "Add Mapping Input");
+
+    // The new node arrives selected, on the canvas and program-wide.
+    ASSERT_EQ (canvas().getNumInputNodes(), 3);
+    EXPECT_TRUE (canvas().isOnlySelected (canvas().getInputNode (2)));
+    EXPECT_TRUE (Clipboard::isSelected (canvas().getInputNode (2)));
+
+    ASSERT_TRUE (getGlobalUndoManager()->undo());
+    EXPECT_EQ (canvas().getNumInputNodes(), 2);
+}
+
+TEST_F (CanvasWindowTest, TheArrangementAreaShowsAHintWithoutScenesAndTheCurrentSceneOtherwise)
+{
+    juce::ValueTree empty (ModelIds::ARRANGEMENT);
+    area.setArrangement (empty);
+    pumpFor (50);
+    EXPECT_TRUE (area.getHintLabel().isVisible());
+    EXPECT_EQ (area.getHintLabel().getBounds(), juce::Rectangle<int> (220, 190, 800, 50));
+    EXPECT_EQ (area.getHintLabel().getText(),
+               "Add a scene using the \"+\" button at the top of the Scenes panel in the sidebar");
+    screenshot ("arrangement-area-without-scenes");
+
+    // Back to the project's arrangement: a switch shows the other scene's canvas shortly after.
+    area.setArrangement (arrangements->getCurrentArrangementTree());
+    EXPECT_FALSE (area.getHintLabel().isVisible());
+    EXPECT_EQ (area.getNumSceneComponents(), 2);
+    EXPECT_EQ (area.getCurrentSceneComponent(), area.getSceneComponent (0));
+
+    arrangements->getArrangement().switchToScene (1);
+    ASSERT_TRUE (pumpUntil ([this] { return area.getCurrentSceneComponent() == area.getSceneComponent (1); }));
+    EXPECT_FALSE (area.getSceneComponent (0)->isVisible());
+
+    // A scene out of range hides every canvas.
+    juce::ValueTree (arrangements->getCurrentArrangementTree()).setProperty (ModelIds::CurrentScene, 5, nullptr);
+    ASSERT_TRUE (pumpUntil ([this] { return area.getCurrentSceneComponent() == nullptr; }));
+}
+
+TEST_F (CanvasWindowTest, DraggingALassoToTheBottomEdgeScrollsTheCanvas)
+{
+    for (int i = 0; i < 20; ++i)
+        inputs().appendChild (makeMappingInputNode(), nullptr);
+
+    ASSERT_TRUE (pumpUntil ([this] { return canvas().getHeight() > area.getHeight(); }));
+    EXPECT_EQ (area.getViewport().getViewPositionY(), 0);
+
+    const auto bottom = onScreen (area, {300, area.getHeight() - 10});
+    input::drag (onScreen (area, {20, 300}), bottom, 6, false);
+
+    // Each drag event near the edge scrolls a little.
+    for (int i = 0; i < 10; ++i)
+    {
+        input::runTool ({"xdotool", "mousemove", juce::String (bottom.x + i), juce::String (bottom.y)});
+        pumpFor (20);
+    }
+
+    ASSERT_TRUE (pumpUntil ([this] { return area.getViewport().getViewPositionY() > 0; }));
+    input::release();
 }
