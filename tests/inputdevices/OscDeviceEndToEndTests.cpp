@@ -1,0 +1,137 @@
+// An OSC program drives the generic OSC device, whose input feeds a mapping
+// of the current scene to an OSC output: oscsend (liblo-tools, started with an
+// argument vector) on one side, oscdump on the other, the program's device
+// manager, mapping chain and output in between.
+
+#include "inputdevices/OSCInterface.h"
+#include "inputdevices/OscInterfaceIds.h"
+#include "model/MappingTestFixture.h"
+#include "outputs/OscDestinationManager.h"
+#include "outputs/OutputDeviceFactory.h"
+#include "outputs/OutputIds.h"
+#include "outputs/PrivateTempFolder.h"
+#include "platform/RuntimeEnvironment.h"
+#include "support/OscDump.h"
+
+#include "FakeXsensSuit.h"
+
+using namespace zarvin::test;
+
+namespace
+{
+constexpr int oscDeviceId = 24601;
+constexpr const char* oscsendPath = "/usr/bin/oscsend";
+
+/** Runs oscsend once with the given arguments and waits for it. */
+bool oscsend (const juce::StringArray& arguments)
+{
+    juce::StringArray command (oscsendPath);
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    return process.start (command, 0) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+}
+
+/** The float argument of every "/out f" message in oscdump's raw output. */
+std::vector<float> floatsSentTo (const std::vector<uint8_t>& bytes)
+{
+    const std::vector<uint8_t> head{'/', 'o', 'u', 't', 0, 0, 0, 0, ',', 'f', 0, 0};
+    std::vector<float> values;
+
+    for (size_t at = 0; at + head.size() + 4 <= bytes.size(); at += head.size() + 4)
+    {
+        if (!std::equal (head.begin(), head.end(), bytes.begin() + (long) at))
+            break;
+
+        const auto* p = bytes.data() + at + head.size();
+        const uint32_t bits = (uint32_t (p[0]) << 24) | (uint32_t (p[1]) << 16) | (uint32_t (p[2]) << 8) | p[3];
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        values.push_back (value);
+    }
+
+    return values;
+}
+} // namespace
+
+struct OscDeviceEndToEnd : MappingChainTest
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+        if (!juce::File (oscsendPath).existsAsFile() || !juce::File (OscDump::path).existsAsFile())
+            GTEST_SKIP() << "oscsend and oscdump (liblo-tools) are not installed";
+
+        OSCInterface::registerDeviceType();
+        MappingOutput::setOutputFactory ([] (MappingOutput::Kind, const juce::ValueTree& node)
+                                         { return createOutputDevice (node); });
+
+        devicePort = findFreePortWithOffset (0);
+        dumpPort = findFreePortWithOffset (0);
+        ASSERT_GT (devicePort, 0);
+        ASSERT_GT (dumpPort, 0);
+
+        // A movement input on "/fader" whose raw range is 0..10.
+        juce::ValueTree device (ModelIds::DEVICE);
+        device.setProperty (DeviceIds::DeviceType, OscInterfaceIds::deviceType.toString(), nullptr);
+        device.setProperty (DeviceIds::DeviceUniqueId, oscDeviceId, nullptr);
+        device.setProperty (OscInterfaceIds::ReceivePort, devicePort, nullptr);
+        juce::ValueTree input (OscInterfaceIds::OSCINPUT);
+        input.setProperty (OscInterfaceIds::AddressPattern, "/fader", nullptr);
+        input.setProperty (OscInterfaceIds::Identifier, "OSC_fader", nullptr);
+        input.setProperty (OscInterfaceIds::InputMaxValue, 10.0, nullptr);
+        device.getOrCreateChildWithName (OscInterfaceIds::OSCINPUTSET, nullptr).appendChild (input, nullptr);
+        deviceNodes.add (device);
+        manager->createDevice (device);
+        ASSERT_TRUE (pumpUntil ([&] { return manager->getDevice (oscDeviceId) != nullptr; }));
+    }
+
+    void TearDown() override { OscDestinationManager::deleteInstance(); }
+
+    int devicePort = -1, dumpPort = -1;
+};
+
+TEST_F (OscDeviceEndToEnd, OscsendDrivesAMappingWhoseOscOutputOscdumpCatches)
+{
+    auto mappingNode = makeMappingInputNode();
+    InputCombination::addInput (mappingNode.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr), oscDeviceId,
+                                OscInterfaceIds::deviceType.toString(), "OSC_fader", toInt (InputType::movement));
+    auto mapping = makeMappingInput (mappingNode);
+
+    juce::ValueTree outputNode (ModelIds::MAPPINGOUTPUT);
+    juce::ValueTree osc (MappingOutput::getKindNodeType (MappingOutput::osc));
+    osc.setProperty (OutputIds::AddressPattern, "/out", nullptr);
+    osc.setProperty (OutputIds::SendPort, dumpPort, nullptr);
+    outputNode.appendChild (osc, nullptr);
+    auto output = std::make_shared<MappingOutput> (outputNode);
+    outputs.add (output);
+    connect (*mapping, output);
+
+    PrivateTempFolder temp;
+    OscDump dump (dumpPort, temp.get().getChildFile ("oscdump.bin"));
+    ASSERT_TRUE (dump.started);
+
+    // oscdump needs a moment to listen (longer on a loaded machine): send until it has caught one.
+    const juce::StringArray fader{"127.0.0.1", juce::String (devicePort), "/fader", "f", "2.5"};
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            EXPECT_TRUE (oscsend (fader));
+            sync();
+            return !floatsSentTo (dump.received()).empty();
+        }));
+
+    // Raw 2.5 of 0..10 is a quarter of the movement, which the mapping's
+    // output range (0..127 unless set) makes 31.75; an int argument counts as its float.
+    const auto quarter = floatsSentTo (dump.received());
+    EXPECT_FLOAT_EQ (quarter.front(), 31.75f);
+
+    const auto before = quarter.size();
+    ASSERT_TRUE (oscsend ({"127.0.0.1", juce::String (devicePort), "/fader", "i", "10"}));
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            sync();
+            return floatsSentTo (dump.received()).size() > before;
+        }));
+    EXPECT_FLOAT_EQ (floatsSentTo (dump.received()).back(), 127.0f);
+}
