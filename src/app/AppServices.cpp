@@ -88,6 +88,21 @@ void AppServices::install()
 
     if (options.installCrashHandler)
         CrashLog::install();
+
+    // Folders of earlier runs that ended without removing theirs go first.
+    zarvin::platform::PrivateTempFolder::removeLeftovers (options.temporaryFilesBase);
+    temporaryFolder = std::make_unique<zarvin::platform::PrivateTempFolder> (options.temporaryFilesBase);
+}
+
+const zarvin::platform::PrivateTempFolder* AppServices::getTemporaryFolder() const noexcept
+{
+    return temporaryFolder != nullptr && temporaryFolder->isValid() ? temporaryFolder.get() : nullptr;
+}
+
+void AppServices::removeTemporaryFiles()
+{
+    if (temporaryFolder != nullptr)
+        temporaryFolder->removeAll();
 }
 
 void AppServices::installHooks()
@@ -174,6 +189,7 @@ void AppServices::uninstall()
 
     oscControl.reset();
     midiControl.reset();
+    temporaryFolder.reset(); // removes this run's temporary files
 
     project.removeListener (this);
     project = {};

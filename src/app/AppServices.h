@@ -3,6 +3,7 @@
 #include "core/SettingsInterface.h"
 #include "outputs/ZarvinMidiControl.h"
 #include "outputs/ZarvinOscControl.h"
+#include "platform/PrivateTempFolder.h"
 #include "ui/DialogWindows.h"
 #include "ui/ZarvinLookAndFeel.h"
 
@@ -47,6 +48,9 @@ public:
         bool showDialogWindows = true;
         /** The crash handler is a process-wide signal handler: the program only. */
         bool installCrashHandler = false;
+        /** Where the private folder of this run's temporary files is made
+            (empty: the system's temporary folder). */
+        std::string temporaryFilesBase;
     };
 
     AppServices();
@@ -70,6 +74,12 @@ public:
     ZarvinLookAndFeel& getLookAndFeel() noexcept { return lookAndFeel; }
     ZarvinOscControl* getOscControl() noexcept { return oscControl.get(); }
     ZarvinMidiControl* getMidiControl() noexcept { return midiControl.get(); }
+
+    /** The folder only this user can enter where this run keeps its
+        temporary files; null when it could not be made. */
+    const zarvin::platform::PrivateTempFolder* getTemporaryFolder() const noexcept;
+    /** Deletes this run's temporary files (the folder and all inside it), and nothing else. */
+    void removeTemporaryFiles();
 
     //==============================================================================
     /** The root "ZARVIN" node of the open project; invalid before the first load. */
@@ -102,6 +112,7 @@ private:
     DialogService::Answerer* previousAnswerer = nullptr;
     std::unique_ptr<ZarvinMidiControl> midiControl;
     std::unique_ptr<ZarvinOscControl> oscControl;
+    std::unique_ptr<zarvin::platform::PrivateTempFolder> temporaryFolder;
 
     juce::ValueTree project;
     std::function<void (juce::ValueTree)> projectLoader;

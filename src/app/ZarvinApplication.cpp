@@ -7,6 +7,7 @@
 #include "app/ZarvinComponent.h"
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
+#include "core/Utf8Text.h"
 #include "model/ProjectFiles.h"
 
 #include <array>
@@ -61,9 +62,25 @@ const juce::String ZarvinApplication::getApplicationVersion()
 }
 
 //==============================================================================
-void ZarvinApplication::initialise (const juce::String& commandLine)
+void ZarvinApplication::initialise (const juce::String&)
 {
-    initialCommandLine = commandLine;
+    for (const auto& argument : getCommandLineParameterArray())
+        initialCommandLine.arguments.push_back (argument.toStdString());
+
+    initialCommandLine.workingFolder = juce::File::getCurrentWorkingDirectory().getFullPathName().toStdString();
+
+    using zarvin::platform::SingleInstance;
+    singleInstance = std::make_unique<SingleInstance> (Shell::applicationName.toStdString());
+    const auto role = singleInstance->start (initialCommandLine, [this] (const SingleInstance::CommandLine& commandLine)
+                                             { openFromCommandLine (commandLine); });
+
+    // Another instance runs (and has the command line): this start ends here.
+    if (role == SingleInstance::Role::handedOver || role == SingleInstance::Role::handOverFailed)
+    {
+        singleInstance.reset();
+        quit();
+        return;
+    }
 
     services.install();
     services.setProjectLoader (
@@ -98,9 +115,37 @@ void ZarvinApplication::finishStartUp()
     services.startServices();
 
     // A project named on the command line opens once the program is up.
-    if (const auto file = projectFileFromCommandLine (initialCommandLine, juce::File::getCurrentWorkingDirectory());
-        file != juce::File())
-        openProjectFile (file);
+    openFromCommandLine (initialCommandLine);
+}
+
+void ZarvinApplication::openFromCommandLine (const zarvin::platform::SingleInstance::CommandLine& commandLine)
+{
+    // Before the start-up continuation has made the first window, a handed
+    // over project waits for it.
+    if (mainWindow == nullptr)
+    {
+        initialCommandLine = commandLine;
+        return;
+    }
+
+    // The text comes from another process: only well-formed UTF-8 becomes a path.
+    const auto text = [] (const std::string& bytes) { return Utf8Text::decode (bytes.data(), bytes.size()); };
+    const auto folder = text (commandLine.workingFolder);
+
+    if (!folder || !juce::File::isAbsolutePath (*folder) || !juce::File (*folder).isDirectory())
+        return;
+
+    for (const auto& argument : commandLine.arguments)
+    {
+        const auto decoded = text (argument);
+        const auto file = decoded ? projectFileFromCommandLine (*decoded, juce::File (*folder)) : juce::File();
+
+        if (file != juce::File())
+        {
+            openProjectFile (file);
+            return;
+        }
+    }
 }
 
 void ZarvinApplication::shutdown()
@@ -108,6 +153,7 @@ void ZarvinApplication::shutdown()
     mainWindow.reset();
     autoSaver.reset();
     services.uninstall();
+    singleInstance.reset();
 }
 
 //==============================================================================
@@ -177,9 +223,8 @@ juce::File ZarvinApplication::projectFileFromCommandLine (const juce::String& co
 
 void ZarvinApplication::anotherInstanceStarted (const juce::String& commandLine)
 {
-    if (const auto file = projectFileFromCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
-        file != juce::File())
-        openProjectFile (file);
+    openFromCommandLine (
+        {{commandLine.toStdString()}, juce::File::getCurrentWorkingDirectory().getFullPathName().toStdString()});
 }
 
 //==============================================================================
@@ -207,4 +252,5 @@ void ZarvinApplication::systemRequestedQuit()
 void ZarvinApplication::quitAndCleanUp()
 {
     quit();
+    services.removeTemporaryFiles();
 }

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/AutoSaver.h"
 #include "app/ZarvinWindow.h"
+#include "platform/SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +23,9 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     /** The framework's single-instance lock is shared by every user of a
-        Linux machine and hands nothing over, so the program keeps its own. */
+        Linux machine and hands nothing over, so the program keeps its own
+        (zarvin::platform::SingleInstance): a second start hands its command
+        line to the running instance, which opens the project file it names. */
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;
@@ -36,6 +39,10 @@ public:
 
     /** Reads a project file and loads it; false (the open project stays) when it cannot be read. */
     bool openProjectFile (const juce::File& file);
+
+    /** Opens the first project file the command line names, without asking
+        about unsaved changes; nothing when it names none or it cannot be read. */
+    void openFromCommandLine (const zarvin::platform::SingleInstance::CommandLine& commandLine);
 
     juce::ValueTree getProjectTree() const { return services.getProject(); }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
@@ -61,7 +68,8 @@ private:
     juce::ApplicationCommandManager commandManager;
     std::unique_ptr<ZarvinWindow> mainWindow;
     std::unique_ptr<AutoSaver> autoSaver;
-    juce::String initialCommandLine;
+    std::unique_ptr<zarvin::platform::SingleInstance> singleInstance;
+    zarvin::platform::SingleInstance::CommandLine initialCommandLine;
 
     JUCE_DECLARE_NON_COPYABLE (ZarvinApplication)
 };

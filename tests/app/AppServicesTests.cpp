@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 /** Answers every dialog with its last button (cancel) and counts them. */
@@ -265,4 +267,26 @@ TEST_F (AppServicesTest, HooksMissingAfterUninstallReportInsteadOfThrowing)
     EXPECT_NO_THROW (DeviceManager::getInstance()->convertDevice (12345, "ArduinoDevice"));
     EXPECT_NO_THROW (DeviceManager::getInstance()->postMidiOutputList());
     DeviceManager::deleteInstance();
+}
+
+TEST_F (AppServicesTest, TheRunsTemporaryFilesLiveInAPrivateFolderThatGoesWithTheRun)
+{
+    AppServices services (options());
+    services.install();
+
+    const auto* folder = services.getTemporaryFolder();
+    ASSERT_NE (folder, nullptr);
+    const juce::File path (folder->getPath());
+    EXPECT_TRUE (path.isAChildOf (temp.get().getChildFile ("tmp")));
+
+    struct stat info = {};
+    ASSERT_EQ (::stat (path.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+
+    ASSERT_TRUE (juce::File (folder->fileInside ("tempZipData")).createDirectory());
+    services.removeTemporaryFiles();
+    EXPECT_FALSE (path.exists());
+
+    services.uninstall();
+    EXPECT_TRUE (temp.get().getChildFile ("tmp").findChildFiles (juce::File::findDirectories, false).isEmpty());
 }

@@ -27,6 +27,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace
 {
 using namespace zarvin::test;
@@ -162,11 +164,36 @@ protected:
     }
 
     /** Starts the real program with the private home folder and the arguments. */
-    void start (const juce::StringArray& arguments = {})
+    /** The program with its own home, runtime and temporary folders, so that
+        neither its single-instance socket nor its files meet another run's. */
+    juce::StringArray commandFor (const juce::StringArray& arguments, const juce::File& workingFolder = {}) const
     {
-        juce::StringArray command{"env", "HOME=" + home.getFullPathName(), "ZARVIN_LOOPBACK_ONLY=1", ZARVIN_APP_BINARY};
+        juce::StringArray command{"env",
+                                  "--chdir=" + (workingFolder == juce::File() ? home : workingFolder).getFullPathName(),
+                                  "HOME=" + home.getFullPathName(),
+                                  "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
+                                  "TMPDIR=" + tmp.getFullPathName(),
+                                  "ZARVIN_LOOPBACK_ONLY=1",
+                                  ZARVIN_APP_BINARY};
         command.addArray (arguments);
-        ASSERT_TRUE (program.start (command, 0));
+        return command;
+    }
+
+    void start (const juce::StringArray& arguments = {}) { ASSERT_TRUE (program.start (commandFor (arguments), 0)); }
+
+    void makeFolders()
+    {
+        for (const auto& folder : {home, runtime, tmp})
+        {
+            ASSERT_TRUE (folder.createDirectory());
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0700), 0);
+        }
+    }
+
+    /** This run's private folders of temporary files. */
+    juce::Array<juce::File> runFolders() const
+    {
+        return tmp.findChildFiles (juce::File::findDirectories, false, "zarvin-run-*");
     }
 
     bool waitForExit (int timeoutMs = 30000) { return program.waitForProcessToFinish (timeoutMs); }
@@ -229,13 +256,15 @@ protected:
 
     PrivateTempFolder temp;
     juce::File home = temp.get().getChildFile ("home");
+    juce::File runtime = temp.get().getChildFile ("runtime");
+    juce::File tmp = temp.get().getChildFile ("tmp");
     juce::ChildProcess program;
 };
 } // namespace
 
 TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalMuteSilencesIt)
 {
-    ASSERT_TRUE (home.createDirectory());
+    makeFolders();
     FakeXoscBoard board (0);
     ASSERT_TRUE (board.isBound());
     const int appPort = freeUdpPort();
@@ -246,12 +275,22 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
     writeProject (projectFile, temp.get().getChildFile ("builder"), board.getPort(), appPort, catcher.getPort());
     const auto writtenAt = projectFile.getLastModificationTime();
 
-    // First start: the agreement, then the main window with the project.
-    start ({projectFile.getFullPathName()});
+    // First start: the agreement, then the main window with a new project.
+    start();
     const auto agreement = findWindow (EndUserLicenseAgreementComponent::windowTitle);
     ASSERT_TRUE (agreement.isNotEmpty());
     screenshot (agreement, "app-agreement-window.png");
     acceptAgreement (agreement);
+    ASSERT_TRUE (findWindow ("Zarvin").isNotEmpty());
+    ASSERT_EQ (runFolders().size(), 1);
+
+    // A second start hands the project, named relative to its own working
+    // folder, to the running program and ends; the running one opens it.
+    juce::ChildProcess secondStart;
+    ASSERT_TRUE (secondStart.start (commandFor ({projectFile.getFileName()}, projectFile.getParentDirectory()), 0));
+    ASSERT_TRUE (secondStart.waitForProcessToFinish (30000));
+    EXPECT_EQ (secondStart.getExitCode(), 0u);
+    EXPECT_TRUE (program.isRunning());
 
     // The glove connects to the board; the first flex values travel through
     // the mapping to the catcher, exactly.
@@ -327,6 +366,7 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
     ASSERT_TRUE (waitForExit());
     EXPECT_EQ (program.getExitCode(), 0u);
     EXPECT_GT (projectFile.getLastModificationTime(), writtenAt);
+    EXPECT_TRUE (runFolders().isEmpty()) << "the run's temporary files stayed";
 
     // Second start: no agreement, a new project, and nothing to ask when quitting.
     start();

@@ -3,6 +3,7 @@
 
 #include "IsolatedServices.h"
 #include "app/AppServices.h"
+#include "app/AreaPlaceholderComponent.h"
 #include "app/ZarvinComponent.h"
 #include "app/ZarvinWindow.h"
 #include "core/ModelIds.h"
@@ -108,14 +109,21 @@ TEST_F (MainWindowTest, ActivityNoticesChangeNeitherTitleNorSavedFlag)
     EXPECT_TRUE (ProjectFiles::isProjectSaved());
 }
 
-TEST_F (MainWindowTest, SwitchingArrangementRebindsTheArrangementArea)
+TEST_F (MainWindowTest, SwitchingArrangementRebindsTheArrangementAreaAndTheSidebar)
 {
     auto* manager = ArrangementManager::getInstance();
-    const auto second = manager->addArrangement ("Second");
+    auto second = manager->addArrangement ("Second");
+
+    for (int i = 0; i < 3; ++i)
+        second.appendChild (juce::ValueTree (ModelIds::SCENE), nullptr);
+
     project.getChildWithName (ModelIds::ARRANGEMENTMANAGER).setProperty (ModelIds::CurrentArrangement, 1, nullptr);
     ASSERT_EQ (manager->getCurrentArrangementTree(), second);
 
     auto* area = dynamic_cast<ArrangementComponent*> (&component->getArrangementArea());
     ASSERT_NE (area, nullptr);
-    EXPECT_EQ (area->getArrangement(), second);
+    EXPECT_EQ (area->getNumSceneComponents(), second.getNumChildren());
+
+    if (auto* sidebar = dynamic_cast<AreaPlaceholderComponent*> (&component->getSidebar())) // until the sidebar exists
+        EXPECT_EQ (sidebar->getArrangement(), second);
 }
