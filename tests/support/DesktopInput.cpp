@@ -25,6 +25,14 @@ juce::String number (int value)
 {
     return juce::String (value);
 }
+
+/** Moves the pointer and waits until it is there; xdotool's wait never ends
+    when the pointer is there already. */
+void moveTo (juce::Point<int> screenPoint)
+{
+    if (juce::Desktop::getMousePosition() != screenPoint)
+        runTool ({"xdotool", "mousemove", "--sync", number (screenPoint.x), number (screenPoint.y)});
+}
 } // namespace
 
 juce::String runTool (const juce::StringArray& arguments, int timeoutMs)
@@ -58,17 +66,22 @@ bool showWindow (juce::Component& window, juce::Rectangle<int> screenBounds)
                    window.getScreenPosition() == window.getBounds().getPosition();
         });
 
-    if (auto* peer = window.getPeer())
+    focus (window);
+    return shown;
+}
+
+void focus (juce::Component& component)
+{
+    if (auto* peer = component.getPeer())
         runTool (
             {"xdotool", "windowfocus", "--sync", number ((int) (juce::pointer_sized_int) peer->getNativeHandle())});
 
     pumpFor (100);
-    return shown;
 }
 
 void clickAt (juce::Point<int> screenPoint, int button, const juce::StringArray& heldKeys)
 {
-    runTool ({"xdotool", "mousemove", "--sync", number (screenPoint.x), number (screenPoint.y)});
+    moveTo (screenPoint);
     pumpFor (30);
     runTool (withHeldKeys (heldKeys, {"click", number (button)}));
 }
@@ -83,23 +96,27 @@ void click (juce::Component& component, int button, const juce::StringArray& hel
     clickIn (component, component.getLocalBounds(), button, heldKeys);
 }
 
-void doubleClick (juce::Component& component)
+void doubleClickAt (juce::Point<int> screenPoint)
 {
-    const auto centre = component.localPointToGlobal (component.getLocalBounds().getCentre());
-    runTool ({"xdotool", "mousemove", "--sync", number (centre.x), number (centre.y)});
+    moveTo (screenPoint);
     pumpFor (30);
     runTool ({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
 }
 
+void doubleClick (juce::Component& component)
+{
+    doubleClickAt (component.localPointToGlobal (component.getLocalBounds().getCentre()));
+}
+
 void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps, bool letGo)
 {
-    runTool ({"xdotool", "mousemove", "--sync", number (fromScreen.x), number (fromScreen.y), "mousedown", "1"});
+    moveTo (fromScreen);
+    runTool ({"xdotool", "mousedown", "1"});
     pumpFor (50);
 
     for (int step = 1; step <= steps; ++step)
     {
-        const auto point = fromScreen + (toScreen - fromScreen) * step / steps;
-        runTool ({"xdotool", "mousemove", "--sync", number (point.x), number (point.y)});
+        moveTo (fromScreen + (toScreen - fromScreen) * step / steps);
         pumpFor (40);
     }
 
@@ -109,6 +126,24 @@ void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps, bo
 
 void release()
 {
+    runTool ({"xdotool", "mouseup", "1"});
+}
+
+void dragAlong (const juce::Array<juce::Point<int>>& screenPoints)
+{
+    moveTo (screenPoints.getFirst());
+    runTool ({"xdotool", "mousedown", "1"});
+    pumpFor (50);
+
+    for (int i = 1; i < screenPoints.size(); ++i)
+    {
+        // A small step first, so the press turns into a drag where it began.
+        moveTo (screenPoints[i - 1].translated (0, screenPoints[i].y < screenPoints[i - 1].y ? -6 : 6));
+        pumpFor (40);
+        moveTo (screenPoints[i]);
+        pumpFor (60);
+    }
+
     runTool ({"xdotool", "mouseup", "1"});
 }
 

@@ -18,6 +18,9 @@ juce::String runTool (const juce::StringArray& arguments, int timeoutMs = 20000)
     the front with keyboard focus and waits until the display shows it. */
 bool showWindow (juce::Component& window, juce::Rectangle<int> screenBounds);
 
+/** Gives the component's window the keyboard focus, as a window manager would on a click. */
+void focus (juce::Component& component);
+
 /** A click of the button (1 left, 3 right) at the point on the screen, with
     the keys held ("shift", "ctrl", "alt"). */
 void clickAt (juce::Point<int> screenPoint, int button = 1, const juce::StringArray& heldKeys = {});
@@ -27,6 +30,7 @@ void click (juce::Component& component, int button = 1, const juce::StringArray&
 void clickIn (juce::Component& component, juce::Rectangle<int> localArea, int button = 1,
               const juce::StringArray& heldKeys = {});
 void doubleClick (juce::Component& component);
+void doubleClickAt (juce::Point<int> screenPoint);
 
 /** Presses the mouse at one point, moves it in steps to another and lets go,
     unless told to keep the button down (let go later with release). */
@@ -34,6 +38,9 @@ void drag (juce::Point<int> fromScreen, juce::Point<int> toScreen, int steps = 1
 
 /** Lets go of the first mouse button. */
 void release();
+
+/** Presses the mouse at the first point, moves it straight to each further point and lets go. */
+void dragAlong (const juce::Array<juce::Point<int>>& screenPoints);
 
 /** Presses keys by their X names ("Return", "Delete", "ctrl+z"). */
 void pressKeys (const juce::StringArray& keys);

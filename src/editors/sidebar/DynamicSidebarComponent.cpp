@@ -1,0 +1,28 @@
+#include "editors/sidebar/DynamicSidebarComponent.h"
+
+DynamicSidebarComponent::DynamicSidebarComponent (SidebarPanelListComponent::ContentFactory createContent)
+    : panelList (std::make_unique<SidebarPanelListComponent> (std::move (createContent)))
+{
+    viewport.setViewedComponent (panelList.get(), false);
+    addAndMakeVisible (viewport);
+    viewport.setScrollBarsShown (false, false, true, false);
+}
+
+DynamicSidebarComponent::~DynamicSidebarComponent()
+{
+    // The list goes first (saving the layout); the viewport never owned it.
+    panelList.reset();
+}
+
+void DynamicSidebarComponent::setCurrentArrangement (juce::ValueTree arrangementNode)
+{
+    for (int i = 0; i < panelList->getNumPanels(); ++i)
+        if (auto* content = panelList->getPanel (i)->getContent())
+            content->setCurrentArrangement (arrangementNode);
+}
+
+void DynamicSidebarComponent::resized()
+{
+    panelList->resized();
+    viewport.setBounds (getLocalBounds());
+}

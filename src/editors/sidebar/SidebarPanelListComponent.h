@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/PropertyOwner.h"
+#include "editors/sidebar/SidebarPanelComponent.h"
+
+#include <functional>
+
+/** The sidebar's column of panels: builds the four panels, keeps their order
+    and heights in a "SIDEBARPANELLIST" tree read from the settings key
+    "SidebarState" at construction and written back at destruction, reorders
+    panels when a header is dragged over another panel, and grows and shrinks
+    with its panels. Message thread only. */
+class SidebarPanelListComponent : public juce::Component,
+                                  public juce::ComponentListener,
+                                  public juce::DragAndDropContainer,
+                                  public juce::DragAndDropTarget,
+                                  public PropertyOwner
+{
+public:
+    /** Makes the content of the "Devices" and "Device Inputs" panels, whose
+        views belong to the device framework, by saved name. Null (or no
+        factory) gives an empty panel under the panel's title. */
+    using ContentFactory = std::function<SidebarPanelComponentChild*(const juce::String& name)>;
+
+    explicit SidebarPanelListComponent (ContentFactory createContent = {});
+    ~SidebarPanelListComponent() override;
+
+    /** The saved names of the panels, in the order they are created. */
+    static const juce::StringArray& getKnownPanelNames();
+
+    int getNumPanels() const noexcept { return panels.size(); }
+    SidebarPanelComponent* getPanel (int index) const noexcept { return panels[index]; }
+    /** The panel showing the named content, or null. */
+    SidebarPanelComponent* findPanel (const juce::String& name) const;
+
+    void resized() override;
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragMove (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+    void dragOperationStarted (const SourceDetails&) override;
+    void dragOperationEnded (const SourceDetails&) override;
+
+protected:
+    void rebuildFromTree() override;
+
+private:
+    void addPanel (juce::ValueTree& layout, SidebarPanelComponentChild* content, const juce::String& name,
+                   int defaultHeight, bool withAddButton);
+    void appendPanel (SidebarPanelComponent* panel);
+    void removeUnknownPanels (juce::ValueTree& layout);
+    void updateHeight();
+    void endPanelDrag();
+
+    juce::OwnedArray<SidebarPanelComponent> panels;
+    SidebarPanelComponent* draggedPanel = nullptr;
+    SidebarPanelComponent* panelUnderDrag = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (SidebarPanelListComponent)
+};

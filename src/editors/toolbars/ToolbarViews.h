@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** The scene notes editor the toolbar opens: it shows the notes of the
+    current scene and is told when the current scene or arrangement changes. */
+class SceneNotesView : public juce::Component
+{
+public:
+    virtual void updateScene() = 0;
+};
+
+/** The views the toolbars open whose classes belong to other parts of the
+    program (presets, feedback, instruments, scene notes, associated files).
+    The application installs the makers once; a missing maker leaves its
+    button without effect. Message thread only. */
+struct ToolbarViews
+{
+    using Maker = std::function<std::unique_ptr<juce::Component>()>;
+
+    Maker presetBrowser;
+    Maker userFeedback;
+    /** The instrument chooser shown in a call-out box by the add-instrument button. */
+    Maker instrumentSelector;
+    std::function<std::unique_ptr<SceneNotesView>()> sceneNotes;
+    /** The associated files of an arrangement node. */
+    std::function<std::unique_ptr<juce::Component> (const juce::ValueTree& arrangement)> associatedFiles;
+
+    static void install (ToolbarViews views);
+    static const ToolbarViews& get();
+};
