@@ -344,3 +344,47 @@ TEST_F (SceneCanvasTest, TwoHundredRandomEditsUndosAndRedosEndInTheOriginalTree)
     EXPECT_TRUE (scene().isEquivalentTo (edited));
     expectCanvasMirrorsTree();
 }
+
+TEST_F (SceneCanvasTest, TypedNumbersConnectTheSelectedInputsMainOrAlternativePort)
+{
+    auto& canvas = shown();
+    struct Case
+    {
+        juce::Array<int> keys;
+        int output, port;
+    };
+
+    const Case cases[] = {
+        {{'3', '.'}, 2, 1},
+        {{juce::KeyPress::numberPad2}, 1, 0},
+        {{'.', '1'}, 0, 0}, // a "." before any digit changes nothing
+    };
+
+    for (const auto& c : cases)
+    {
+        selectNodes ({canvas.getInputNode (0)});
+
+        for (auto key : c.keys)
+            pressKey (key);
+
+        const auto outputId = idOf (outputs().getChild (c.output));
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                for (const auto& cord : cords())
+                    if ((juce::int64) cord[ModelIds::MappingOutputUniqueId] == outputId &&
+                        (int) cord[ModelIds::MappingInputPortNumber] == c.port)
+                        return true;
+
+                return false;
+            }));
+    }
+
+    // Numbers out of range, or with no mapping input selected, connect nothing.
+    const int before = cords().getNumChildren();
+    pressKey ('9');
+    selectNodes ({canvas.getOutputNode (0)});
+    pressKey ('1');
+    pumpFor (400);
+    EXPECT_EQ (cords().getNumChildren(), before);
+}

@@ -4,6 +4,7 @@
 
 #include "CanvasTestFixture.h"
 #include "support/DesktopInput.h"
+#include "ui/InspectorContainerComponent.h"
 
 using namespace zarvin::test;
 
@@ -310,9 +311,23 @@ TEST_F (CanvasWindowTest, TheArrangementAreaShowsAHintWithoutScenesAndTheCurrent
     EXPECT_EQ (area.getNumSceneComponents(), 2);
     EXPECT_EQ (area.getCurrentSceneComponent(), area.getSceneComponent (0));
 
+    // The page of something on the old scene goes when the scene changes.
+    struct Page : InspectorComponent
+    {
+        void resizeHeader (juce::Rectangle<int>) override {}
+    };
+    struct Item : Inspectable
+    {
+        InspectorComponent* createInspector() override { return new Page(); }
+    } item;
+    auto* inspectors = InspectorContainerComponent::getInstance();
+    inspectors->showInspectorFor (&item);
+    ASSERT_NE (inspectors->getCurrentInspector(), nullptr);
+
     arrangements->getArrangement().switchToScene (1);
     ASSERT_TRUE (pumpUntil ([this] { return area.getCurrentSceneComponent() == area.getSceneComponent (1); }));
     EXPECT_FALSE (area.getSceneComponent (0)->isVisible());
+    EXPECT_EQ (inspectors->getCurrentInspector(), nullptr);
 
     // A scene out of range hides every canvas.
     juce::ValueTree (arrangements->getCurrentArrangementTree()).setProperty (ModelIds::CurrentScene, 5, nullptr);
