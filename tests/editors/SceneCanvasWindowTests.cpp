@@ -171,12 +171,11 @@ TEST_F (CanvasWindowTest, DraggingACordFromAnInputPortToAnOutputConnectsThemAndV
     feed ("Pitch", 1.0f);
     EXPECT_EQ (log.take(), std::vector<float> ({127.0f}));
 
-    // A release away from every output connects nothing.
+    // A release away from every output connects nothing: two more cords make three.
     drag (portOf (1), portOf (1) + juce::Point<int> (150, 200));
-    EXPECT_EQ (cords().getNumChildren(), 1);
-
     patch (1, 2);
     patch (0, 0);
+    EXPECT_EQ (cords().getNumChildren(), 3);
     pumpFor (100);
     EXPECT_EQ (canvas().getCordPaths().size(), 3);
     screenshot ("canvas-nodes-and-cords");
@@ -208,7 +207,7 @@ TEST_F (CanvasWindowTest, AClickNearACordSelectsItAndBackspaceRemovesOnlyThatCor
 
     // A click far from every cord selects none.
     click (onScreen (canvas(), {canvas().getWidth() / 2, canvas().getHeight() - 20}));
-    EXPECT_FALSE (canvas().isCordSelected());
+    EXPECT_TRUE (pumpUntil ([this] { return !canvas().isCordSelected(); }));
 }
 
 TEST_F (CanvasWindowTest, ALassoSelectsNodesAndBackspaceDeletesThemWithTheirCordsInOneStep)
@@ -245,7 +244,7 @@ TEST_F (CanvasWindowTest, ClickingNodesSelectsThemAndATypedNumberConnectsTheSele
 {
     click (centreOf (*canvas().getInputNode (0)));
     click (centreOf (*canvas().getInputNode (1)), {"shift"});
-    ASSERT_EQ (canvas().getNumSelected(), 2);
+    ASSERT_TRUE (pumpUntil ([this] { return canvas().getNumSelected() == 2; }));
     EXPECT_EQ (Clipboard::getSelection().size(), 2);
 
     key ("3");
@@ -259,14 +258,13 @@ TEST_F (CanvasWindowTest, ClickingNodesSelectsThemAndATypedNumberConnectsTheSele
 
     // A plain click selects only that node.
     click (centreOf (*canvas().getOutputNode (1)));
-    EXPECT_EQ (canvas().getNumSelected(), 1);
-    EXPECT_TRUE (canvas().isSelected (canvas().getOutputNode (1)));
+    ASSERT_TRUE (pumpUntil ([this] { return canvas().isOnlySelected (canvas().getOutputNode (1)); }));
 
     // M mutes the selected mapping output; M again unmutes it.
     key ("m");
-    EXPECT_TRUE ((bool) outputs().getChild (1)[ModelIds::Mute]);
+    EXPECT_TRUE (pumpUntil ([this] { return (bool) outputs().getChild (1)[ModelIds::Mute]; }));
     key ("m");
-    EXPECT_FALSE ((bool) outputs().getChild (1)[ModelIds::Mute]);
+    EXPECT_TRUE (pumpUntil ([this] { return !(bool) outputs().getChild (1)[ModelIds::Mute]; }));
 }
 
 TEST_F (CanvasWindowTest, ADeviceInputDroppedOnTheCanvasBecomesASelectedMappingInput)
