@@ -4,6 +4,8 @@
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 
+#include <vector>
+
 namespace
 {
 std::function<juce::ValueTree()>& deviceListSource()
@@ -45,31 +47,48 @@ Device::~Device()
 //==============================================================================
 int Device::createUniqueDeviceId (const juce::ValueTree& deviceList)
 {
+    constexpr int idCount = highestDeviceId - lowestDeviceId + 1;
+    std::vector<bool> taken ((size_t) idCount, false);
+    int takenCount = 0;
+
+    for (const auto& child : deviceList)
+    {
+        const int id = child.getProperty (DeviceIds::DeviceUniqueId, 0);
+
+        if (id >= lowestDeviceId && id <= highestDeviceId && !taken[(size_t) (id - lowestDeviceId)])
+        {
+            taken[(size_t) (id - lowestDeviceId)] = true;
+            ++takenCount;
+        }
+    }
+
+    const int freeCount = idCount - takenCount;
+
+    if (freeCount == 0)
+        return noFreeDeviceId;
+
     juce::Random random;
     random.setSeedRandomly();
 
-    for (;;)
+    // A few random draws find a free id in any list a person builds; a nearly
+    // full list falls through to picking one of the free ids at random, so the
+    // search ends after one pass over the range whatever the list holds.
+    for (int attempt = 0; attempt < 64; ++attempt)
     {
-        int draw = random.nextInt();
+        const int candidate = random.nextInt (idCount);
 
-        while (draw < 0)
-            draw = random.nextInt();
-
-        const int candidate = 10000 + draw % 55535;
-        bool taken = false;
-
-        for (const auto& child : deviceList)
-        {
-            if ((int) child.getProperty (DeviceIds::DeviceUniqueId, 0) == candidate)
-            {
-                taken = true;
-                break;
-            }
-        }
-
-        if (!taken)
-            return candidate;
+        if (!taken[(size_t) candidate])
+            return lowestDeviceId + candidate;
     }
+
+    int skip = random.nextInt (freeCount);
+
+    for (int candidate = 0; candidate < idCount; ++candidate)
+        if (!taken[(size_t) candidate] && skip-- == 0)
+            return lowestDeviceId + candidate;
+
+    jassertfalse;
+    return noFreeDeviceId;
 }
 
 int Device::createUniqueDeviceId()

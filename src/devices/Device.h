@@ -52,7 +52,14 @@ public:
     ~Device() override;
 
     //==============================================================================
-    /** A random id in 10000..65534 that no "DEVICE" child of deviceList has. */
+    static constexpr int lowestDeviceId = 10000;
+    static constexpr int highestDeviceId = 65534;
+    /** What createUniqueDeviceId() gives when every id of the range is taken. */
+    static constexpr int noFreeDeviceId = 0;
+
+    /** A random id in 10000..65534 that no "DEVICE" child of deviceList has;
+        noFreeDeviceId when the list already holds every id of the range. Takes
+        one pass over the list and at most one over the range. */
     static int createUniqueDeviceId (const juce::ValueTree& deviceList);
 
     /** The same against the "DEVICEMANGER" node the device list source gives. */

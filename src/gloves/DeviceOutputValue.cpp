@@ -85,7 +85,10 @@ bool decodeBounded (const juce::var& value, juce::uint8* dest, size_t maxBytes, 
     if (!block.fromBase64Encoding (juce::String ((int) bytesKept) + text.substring (dot)))
         return false;
 
-    std::memcpy (dest, block.getData(), juce::jmin (bytesKept, block.getSize()));
+    // A value declaring 0 bytes decodes to an empty block with no data at all.
+    if (const auto bytesCopied = juce::jmin (bytesKept, block.getSize()); bytesCopied > 0)
+        std::memcpy (dest, block.getData(), bytesCopied);
+
     return true;
 }
 } // namespace

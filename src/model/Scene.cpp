@@ -63,7 +63,8 @@ bool Scene::Activity::letsMappingsAct() const noexcept
     if (!global.load())
         return false;
 
-    const auto current = currentScene != nullptr ? currentScene->get() : nullptr;
+    const auto published = currentScene.lock();
+    const auto current = published != nullptr ? published->get() : nullptr;
     return actsOnDeviceInput (false, true, current != nullptr,
                               current != nullptr && current->ignoreGlobalScenes.load());
 }

@@ -55,7 +55,9 @@ public:
         std::atomic<bool> active{false}, global{false}, ignoreGlobalScenes{false};
 
     private:
-        const std::shared_ptr<CurrentScene> currentScene;
+        // Weak: the current scene's own activity is published in it, and a
+        // strong reference both ways would keep the two alive for ever.
+        const std::weak_ptr<CurrentScene> currentScene;
     };
 
     /** currentScene: where the owning arrangement publishes its current scene;

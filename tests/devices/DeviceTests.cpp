@@ -288,6 +288,24 @@ TEST (Device, UniqueIdsStayInRangeAndAvoidTakenOnes)
         EXPECT_EQ (freeIds.count (Device::createUniqueDeviceId (list)), 1u);
 }
 
+TEST (Device, UniqueIdOfAFullListIsReportedAsNone)
+{
+    std::set<int> freeIds;
+    auto list = deviceListWithFewFreeIds (freeIds);
+    const int lastFree = *freeIds.rbegin();
+    freeIds.erase (lastFree);
+
+    for (const int id : freeIds)
+        list.appendChild (juce::ValueTree (ModelIds::DEVICE).setProperty (DeviceIds::DeviceUniqueId, id, nullptr),
+                          nullptr);
+
+    EXPECT_EQ (Device::createUniqueDeviceId (list), lastFree);
+
+    list.appendChild (juce::ValueTree (ModelIds::DEVICE).setProperty (DeviceIds::DeviceUniqueId, lastFree, nullptr),
+                      nullptr);
+    EXPECT_EQ (Device::createUniqueDeviceId (list), Device::noFreeDeviceId);
+}
+
 TEST (Device, UniqueIdWithoutAListStaysInRange)
 {
     for (int i = 0; i < 2000; ++i)

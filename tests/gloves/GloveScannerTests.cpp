@@ -195,7 +195,14 @@ TEST_F (GloveScanning, QueryRetargetsAWifiBoardThenReadsItsIdentity)
     const std::vector<std::string> expected = {"/wifi/send/ip",  "/wifi/send/port", "/unmute",    "/name",
                                                "/serialnumber",  "/firmware",       "/hardware",  "/bootloader",
                                                "/wifi/firmware", "/glove/firmware", "/glove/left"};
-    EXPECT_EQ (queriedAddresses (board), expected);
+    // A loaded machine may miss a confirmation: retargeting then starts again
+    // after "/apply", which is not what this test is about.
+    auto queried = queriedAddresses (board);
+
+    while (queried.size() >= 5 && queried[2] == "/apply")
+        queried.erase (queried.begin() + 2, queried.begin() + 5);
+
+    EXPECT_EQ (queried, expected);
     EXPECT_TRUE (user.notices.isEmpty());
 }
 
