@@ -1,5 +1,6 @@
 // Input values through the "DeviceManager" thread: throughput from several
-// devices, and the time from Device::setInputValue to the listener.
+// devices, the time from Device::setInputValue to the listener, and what the
+// thread costs while nothing arrives.
 
 #include "common/JuceBenchmarkMain.h"
 #include "common/SampleSummary.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -171,10 +173,45 @@ void BM_SetInputValueToListenerLatency (benchmark::State& state)
 
     zarvin::bench::SampleSummary::of (latencyUs).report (state, "_us");
 }
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
+}
+
+/** A program with a device that sends nothing: the share of one core the
+    process uses (the sleeping benchmark thread uses none) and how often the
+    "DeviceManager" thread looks for work. */
+void BM_IdleDeviceThread (benchmark::State& state)
+{
+    CountingListener listener;
+    Rig rig (1, listener);
+    // Let the thread settle into its idle rhythm first.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    double cpuSeconds = 0.0, wallSeconds = 0.0;
+    uint64_t passes = 0;
+
+    for (auto _ : state)
+    {
+        const auto passesBefore = rig.manager->getNumLoopPasses();
+        const auto cpuBefore = processCpuSeconds();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for (std::chrono::seconds (3));
+        wallSeconds += std::chrono::duration<double> (Clock::now() - start).count();
+        cpuSeconds += processCpuSeconds() - cpuBefore;
+        passes += rig.manager->getNumLoopPasses() - passesBefore;
+    }
+
+    state.counters["cpu_percent_of_one_core"] = 100.0 * cpuSeconds / wallSeconds;
+    state.counters["loop_passes_per_second"] = (double) passes / wallSeconds;
+}
 } // namespace
 
 BENCHMARK (BM_ValuesThroughDeviceThread)->Arg (1)->Arg (8)->Arg (32)->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SetInputValueToListenerLatency)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleDeviceThread)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

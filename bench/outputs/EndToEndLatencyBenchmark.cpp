@@ -3,9 +3,11 @@
 // "DeviceManager" thread carries it through a mapping input and a mapping
 // output, and the output sends it on: (a) an OSC datagram caught by a UDP
 // socket on 127.0.0.1, (b) MIDI bytes read from the virtual port by a peer.
-// Values arrive at 1000 a second. Reported per run: median and 99th
-// percentile latency, its spread (jitter, the standard deviation), losses,
-// and the median and 99th percentile of the first two stages.
+// Values arrive at 1000 a second for three seconds; the OSC road is also
+// loaded with 8 devices at 100 values a second each and with one device at
+// 20,000 a second. Reported per run: median and 99th percentile latency, its
+// spread (jitter, the standard deviation), losses, and the median and 99th
+// percentile of the first two stages.
 
 #include "OutputCatchers.h"
 #include "common/JuceBenchmarkMain.h"
@@ -40,14 +42,22 @@ namespace
 using Clock = std::chrono::steady_clock;
 using zarvin::test::TestDevice;
 
-constexpr int valuesPerSecond = 1000;
-constexpr int valueCount = 3000; // three seconds of load per run
-constexpr int deviceId = 12345;
+constexpr int secondsOfLoad = 3;
+constexpr int firstDeviceId = 12345;
 
-// Value i travels as the input value (i + 1) / 4096, which the mapping's
-// output range 0..4096 turns back into i + 1 exactly: the arriving value names
-// its index. (A first value of 0 would not differ from the mapping's start.)
-constexpr float indexScale = 4096.0f;
+/** One run's load: values a second (over all devices) and how many devices share it. */
+struct Load
+{
+    int valuesPerSecond = 1000;
+    int numDevices = 1;
+    // Value i travels as the input value (i + 1) / indexScale, which the
+    // mapping's output range 0..indexScale turns back into i + 1 exactly: the
+    // arriving value names its index. (A first value of 0 would not differ
+    // from the mapping's start.) A power of two above the number of values.
+    float indexScale = 4096.0f;
+
+    int valueCount() const { return valuesPerSecond * secondsOfLoad; }
+};
 
 int64_t nowNs()
 {
@@ -64,19 +74,29 @@ uint32_t floatBits (float value)
 /** Send and arrival times by value index. */
 struct Timings
 {
-    std::vector<std::atomic<int64_t>> sentNs = std::vector<std::atomic<int64_t>> (valueCount);
-    std::vector<std::atomic<int64_t>> receivedNs = std::vector<std::atomic<int64_t>> (valueCount);
-    std::vector<std::atomic<int64_t>> arrivedNs = std::vector<std::atomic<int64_t>> (valueCount);
+    explicit Timings (const Load& loadToUse)
+        : load (loadToUse)
+        , valueCount (load.valueCount())
+    {
+    }
+
+    const Load load;
+    const int valueCount;
+    std::vector<std::atomic<int64_t>> sentNs = std::vector<std::atomic<int64_t>> ((size_t) valueCount);
+    std::vector<std::atomic<int64_t>> receivedNs = std::vector<std::atomic<int64_t>> ((size_t) valueCount);
+    std::vector<std::atomic<int64_t>> arrivedNs = std::vector<std::atomic<int64_t>> ((size_t) valueCount);
     std::atomic<int> numArrived{0};
 
-    std::vector<std::atomic<int64_t>> mappedNs = std::vector<std::atomic<int64_t>> (valueCount);
+    std::vector<std::atomic<int64_t>> mappedNs = std::vector<std::atomic<int64_t>> ((size_t) valueCount);
+
+    int indexOf (float value) const { return (int) (value * load.indexScale) - 1; }
 
     /** The device's receive thread has the value. */
     void received (int index) { stamp (receivedNs, index); }
     /** The "DeviceManager" thread hands the mapped value to the outputs. */
     void mapped (int index) { stamp (mappedNs, index); }
 
-    static void stamp (std::vector<std::atomic<int64_t>>& times, int index)
+    void stamp (std::vector<std::atomic<int64_t>>& times, int index)
     {
         if (index >= 0 && index < valueCount)
             times[(size_t) index] = nowNs();
@@ -121,6 +141,8 @@ struct Timings
             state.counters[std::string (name) + "_p99_us"] = stage.p99;
         }
         state.counters["lost"] = double (valueCount - (int) latencyUs.size());
+        state.counters["values_per_second"] = load.valuesPerSecond;
+        state.counters["devices"] = load.numDevices;
     }
 };
 
@@ -150,24 +172,38 @@ struct ActingScene : SceneGate
     bool letsMappingsAct() const noexcept override { return true; }
 };
 
-/** The device's transport: OSC "/pitch f" datagrams on a port of 127.0.0.1,
-    set on the test device's Pitch input on the "OscReceiver" thread. */
+/** A device's transport: OSC "/pitch f" datagrams on a port of 127.0.0.1,
+    set on the test device's Pitch input on its "OscReceiver" thread. */
 struct PitchReceiver : OscReceiver::Listener
 {
+    PitchReceiver (std::shared_ptr<Device> deviceToUse, Timings& timingsToUse)
+        : device (std::move (deviceToUse))
+        , timings (timingsToUse)
+    {
+        receiver.addListener (this);
+        receiver.connect (0);
+    }
+
+    ~PitchReceiver() override
+    {
+        receiver.disconnect();
+        receiver.removeListener (this);
+    }
+
     void oscMessageReceived (const OscMessage& message) override
     {
         if (message.address == "/pitch" && message.arguments.size() == 1)
         {
             const float value = message.arguments[0].getFloat();
             device->setInputValue (pitch, value);
-            if (auto* t = timings.load())
-                t->received ((int) (value * indexScale) - 1);
+            timings.received (timings.indexOf (value));
         }
     }
 
     const juce::Identifier pitch{"Pitch"};
     std::shared_ptr<Device> device;
-    std::atomic<Timings*> timings{nullptr};
+    Timings& timings;
+    OscReceiver receiver;
 };
 
 void pump (int ms)
@@ -184,8 +220,8 @@ void syncDeviceThread()
         pump (1);
 }
 
-/** The test device fed by UDP, one mapping input on its Pitch, and one
-    mapping output holding the given output node. */
+/** Test devices fed by UDP, each with one mapping input on its Pitch and one
+    mapping output holding a copy of the given output node. */
 struct Rig
 {
     Rig (const juce::ValueTree& outputNode, Timings& timingsToUse)
@@ -200,55 +236,65 @@ struct Rig
 
                 return createOutputDevice (node);
             });
-        transport.timings = &timings;
 
         DeviceManager::registerDeviceType (TestDevice::typeName.toString(), "Test Device",
                                            [] (const juce::ValueTree& n) { return std::make_shared<TestDevice> (n); });
-        juce::ValueTree deviceNode (ModelIds::DEVICE);
-        deviceNode.setProperty (DeviceIds::DeviceType, TestDevice::typeName.toString(), nullptr);
-        deviceNode.setProperty (DeviceIds::DeviceUniqueId, deviceId, nullptr);
         auto* manager = DeviceManager::getInstance();
-        manager->createDevice (deviceNode);
 
-        while (manager->getDevice (deviceId) == nullptr)
-            pump (1);
+        for (int d = 0; d < timings.load.numDevices; ++d)
+        {
+            const int deviceId = firstDeviceId + d;
+            juce::ValueTree deviceNode (ModelIds::DEVICE);
+            deviceNode.setProperty (DeviceIds::DeviceType, TestDevice::typeName.toString(), nullptr);
+            deviceNode.setProperty (DeviceIds::DeviceUniqueId, deviceId, nullptr);
+            manager->createDevice (deviceNode);
 
-        transport.device = manager->getDevice (deviceId);
-        receiver.addListener (&transport);
-        receiver.connect (0);
+            while (manager->getDevice (deviceId) == nullptr)
+                pump (1);
 
-        juce::ValueTree inputNode (ModelIds::MAPPINGINPUT);
-        inputNode.setProperty (ModelIds::OutputMin, 0.0, nullptr);
-        inputNode.setProperty (ModelIds::OutputMax, (double) indexScale, nullptr);
-        InputCombination::addInput (inputNode.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr), deviceId,
-                                    TestDevice::typeName.toString(), "Pitch", toInt (InputType::movement));
-        input = MappingInput::create (inputNode, &scene);
+            transports.push_back (std::make_unique<PitchReceiver> (manager->getDevice (deviceId), timings));
 
-        juce::ValueTree mappingOutputNode (ModelIds::MAPPINGOUTPUT);
-        mappingOutputNode.appendChild (juce::ValueTree (OutputIds::SPEECHOUTPUT), nullptr);
-        mappingOutputNode.appendChild (outputNode, nullptr);
-        output = std::make_shared<MappingOutput> (mappingOutputNode);
-        input->connectOutput (output, 0);
+            juce::ValueTree inputNode (ModelIds::MAPPINGINPUT);
+            inputNode.setProperty (ModelIds::OutputMin, 0.0, nullptr);
+            inputNode.setProperty (ModelIds::OutputMax, (double) timings.load.indexScale, nullptr);
+            InputCombination::addInput (inputNode.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr),
+                                        deviceId, TestDevice::typeName.toString(), "Pitch",
+                                        toInt (InputType::movement));
+            auto input = MappingInput::create (inputNode, &scene);
+
+            juce::ValueTree mappingOutputNode (ModelIds::MAPPINGOUTPUT);
+            mappingOutputNode.appendChild (juce::ValueTree (OutputIds::SPEECHOUTPUT), nullptr);
+            mappingOutputNode.appendChild (outputNode.createCopy(), nullptr);
+            auto output = std::make_shared<MappingOutput> (mappingOutputNode);
+            input->connectOutput (output, 0);
+            inputs.push_back (input);
+            outputs.push_back (output);
+        }
+
         syncDeviceThread();
     }
 
     ~Rig()
     {
-        receiver.disconnect();
-        receiver.removeListener (&transport);
-        input->markForDeletion();
-        DeviceManager::getInstance()->callOnDeviceThreadWithoutDropping ([i = input] { i->prepareForDeletion(); });
+        transports.clear();
+
+        for (auto& input : inputs)
+        {
+            input->markForDeletion();
+            DeviceManager::getInstance()->callOnDeviceThreadWithoutDropping ([i = input] { i->prepareForDeletion(); });
+        }
+
         syncDeviceThread();
-        input = nullptr;
-        output = nullptr;
-        transport.device = nullptr;
+        inputs.clear();
+        outputs.clear();
         DeviceManager::deleteInstance();
         pump (10);
         MappingOutput::setOutputFactory ({});
     }
 
-    /** Sends value i at start + i ms from a thread of its own while the
-        message thread runs, then waits up to two seconds for the stragglers. */
+    /** Sends value i at start + i / rate from a thread of its own, to device
+        i modulo the number of devices, while the message thread runs; then
+        waits up to two seconds for the stragglers. */
     void run()
     {
         std::atomic<bool> sent{false};
@@ -259,25 +305,28 @@ struct Rig
                 // "/pitch\0\0" ",f\0\0" then the value as a big-endian float.
                 char datagram[16] = {'/', 'p', 'i', 't', 'c', 'h', 0, 0, ',', 'f', 0, 0};
                 const auto start = Clock::now();
+                const auto& load = timings.load;
 
-                for (int i = 0; i < valueCount; ++i)
+                for (int i = 0; i < timings.valueCount; ++i)
                 {
-                    std::this_thread::sleep_until (start + std::chrono::microseconds (i * 1'000'000 / valuesPerSecond));
-                    const auto bits = floatBits ((float) (i + 1) / indexScale);
+                    std::this_thread::sleep_until (
+                        start + std::chrono::nanoseconds ((int64_t) i * 1'000'000'000 / load.valuesPerSecond));
+                    const auto bits = floatBits ((float) (i + 1) / load.indexScale);
 
                     for (int b = 0; b < 4; ++b)
                         datagram[12 + b] = (char) (bits >> (24 - 8 * b));
 
                     timings.sentNs[(size_t) i] = nowNs();
-                    socket.write ("127.0.0.1", receiver.getPort(), datagram, sizeof (datagram));
+                    const auto& target = *transports[(size_t) (i % load.numDevices)];
+                    socket.write ("127.0.0.1", target.receiver.getPort(), datagram, sizeof (datagram));
                 }
 
                 sent = true;
             });
 
-        const auto deadline = Clock::now() + std::chrono::seconds (valueCount / valuesPerSecond + 2);
+        const auto deadline = Clock::now() + std::chrono::seconds (secondsOfLoad + 2);
 
-        while ((!sent || timings.numArrived < valueCount) && Clock::now() < deadline)
+        while ((!sent || timings.numArrived < timings.valueCount) && Clock::now() < deadline)
             pump (5);
 
         sender.join();
@@ -285,17 +334,17 @@ struct Rig
 
     Timings& timings;
     ActingScene scene;
-    OscReceiver receiver;
-    PitchReceiver transport;
-    std::shared_ptr<MappingInput> input;
-    std::shared_ptr<MappingOutput> output;
+    std::vector<std::unique_ptr<PitchReceiver>> transports;
+    std::vector<std::shared_ptr<MappingInput>> inputs;
+    std::vector<std::shared_ptr<MappingOutput>> outputs;
 };
 
+/** Arguments: values a second over all devices, number of devices. */
 void DatagramToOscDatagram (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        Timings timings;
+        Timings timings (Load{(int) state.range (0), (int) state.range (1), 65536.0f});
         zarvin::bench::OscFloatCatcher catcher ([&] (float value) { timings.arrived ((int) value - 1); });
 
         {
@@ -316,7 +365,7 @@ void DatagramToVirtualPortBytes (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        Timings timings;
+        Timings timings (Load{});
         MidiOutputManager::getInstance()->createVirtualPort();
 
         {
@@ -335,7 +384,14 @@ void DatagramToVirtualPortBytes (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (DatagramToOscDatagram)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (DatagramToOscDatagram)
+    ->Args ({1000, 1})
+    ->Args ({800, 8})
+    ->Args ({20000, 1})
+    ->ArgNames ({"values_per_second", "devices"})
+    ->Iterations (1)
+    ->UseRealTime()
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (DatagramToVirtualPortBytes)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
