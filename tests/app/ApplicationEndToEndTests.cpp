@@ -88,9 +88,10 @@ private:
 };
 
 /** Writes a project whose x-OSC glove is the board: its flex sensor "Little"
-    drives "/flex" (0..100) to the catcher, its button held down turns the
-    global mute on. Made with the program's own model, as the editors would. */
-void writeProject (const juce::File& file, const juce::File& scratch, int boardPort, int appPort, int catcherPort)
+    drives "/flex" (0..100) to the catcher and to oscdump, its button held
+    down turns the global mute on. Made with the program's own model, as the editors would. */
+void writeProject (const juce::File& file, const juce::File& scratch, int boardPort, int appPort, int catcherPort,
+                   int oscdumpPort)
 {
     AppServices services (isolatedServices (scratch));
     services.install();
@@ -124,6 +125,14 @@ void writeProject (const juce::File& file, const juce::File& scratch, int boardP
     osc.setProperty (OutputIds::IPAddress, "127.0.0.1", nullptr);
     osc.setProperty (OutputIds::SendPort, catcherPort, nullptr);
     auto flex = map ("Little", InputType::movement, osc).first;
+
+    juce::ValueTree toOscdump (OutputIds::OSCOUTPUT);
+    toOscdump.setProperty (OutputIds::AddressPattern, "/flex", nullptr);
+    toOscdump.setProperty (OutputIds::IPAddress, "127.0.0.1", nullptr);
+    toOscdump.setProperty (OutputIds::SendPort, oscdumpPort, nullptr);
+    auto oscdumpOutput = Scene::createMappingOutput (scene, nullptr);
+    oscdumpOutput.appendChild (toOscdump, nullptr);
+    Scene::connect (scene, flex[ModelIds::UniqueId], oscdumpOutput[ModelIds::UniqueId], 0, nullptr);
     flex.setProperty (ModelIds::OutputMin, 0.0, nullptr);
     flex.setProperty (ModelIds::OutputMax, 100.0, nullptr);
 
@@ -153,6 +162,70 @@ std::vector<int> button (bool down)
     states[12] = down ? 0 : 1;
     return states;
 }
+
+/** liblo's oscdump listening on a port, its printed lines collected. */
+class Oscdump : private juce::Thread
+{
+public:
+    explicit Oscdump (int portToUse)
+        : juce::Thread ("oscdump reader")
+        , port (portToUse)
+    {
+        if (process.start ({"oscdump", "-L", juce::String (port)}, juce::ChildProcess::wantStdOut))
+            startThread();
+    }
+
+    ~Oscdump() override
+    {
+        process.kill();
+        stopThread (5000);
+    }
+
+    bool isRunning() const { return process.isRunning(); }
+
+    /** Waits until a printed line contains the text. */
+    bool waitForLineContaining (const juce::String& text, int timeoutMs = 20000) const
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            {
+                const juce::ScopedLock sl (lock);
+
+                if (printed.contains (text))
+                    return true;
+            }
+
+            juce::Thread::sleep (50);
+        }
+
+        return false;
+    }
+
+private:
+    void run() override
+    {
+        // One byte at a time: the read waits until it has all it asked for.
+        char buffer[1];
+
+        while (!threadShouldExit())
+        {
+            const int n = process.readProcessOutput (buffer, (int) sizeof (buffer));
+
+            if (n <= 0)
+                break;
+
+            const juce::ScopedLock sl (lock);
+            printed += juce::String (buffer, (size_t) n);
+        }
+    }
+
+    const int port;
+    juce::ChildProcess process;
+    juce::CriticalSection lock;
+    juce::String printed;
+};
 
 class ApplicationEndToEndTest : public ::testing::Test
 {
@@ -272,7 +345,11 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
     OscCatcher catcher;
 
     const auto projectFile = temp.get().getChildFile ("Glove Song.zarvin");
-    writeProject (projectFile, temp.get().getChildFile ("builder"), board.getPort(), appPort, catcher.getPort());
+    const int oscdumpPort = freeUdpPort();
+    Oscdump oscdump (oscdumpPort);
+    ASSERT_TRUE (oscdump.isRunning());
+    writeProject (projectFile, temp.get().getChildFile ("builder"), board.getPort(), appPort, catcher.getPort(),
+                  oscdumpPort);
     const auto writtenAt = projectFile.getLastModificationTime();
 
     // First start: the agreement, then the main window with a new project.
@@ -280,7 +357,13 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
     const auto agreement = findWindow (EndUserLicenseAgreementComponent::windowTitle);
     ASSERT_TRUE (agreement.isNotEmpty());
     screenshot (agreement, "app-agreement-window.png");
-    acceptAgreement (agreement);
+    // A click that comes before the window takes input is lost: click until it goes.
+    for (int attempt = 0; attempt < 20 && findWindow (EndUserLicenseAgreementComponent::windowTitle, 0).isNotEmpty();
+         ++attempt)
+    {
+        acceptAgreement (agreement);
+        waitUntilGone (EndUserLicenseAgreementComponent::windowTitle, 1000);
+    }
     ASSERT_TRUE (findWindow ("Zarvin").isNotEmpty());
     ASSERT_EQ (runFolders().size(), 1);
 
@@ -312,6 +395,10 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
         ASSERT_TRUE (value.has_value());
         EXPECT_EQ (*value, flex * 100.0f);
     }
+
+    // liblo's oscdump, a peer of another make, reads the same messages.
+    for (const auto* printed : {"/flex f 50.000000", "/flex f 75.000000", "/flex f 12.500000"})
+        EXPECT_TRUE (oscdump.waitForLineContaining (printed)) << printed;
 
     const auto mainWindow = findWindowMatching ("^(Zarvin|\\[.*)$");
     ASSERT_TRUE (mainWindow.isNotEmpty());
