@@ -3,14 +3,17 @@
 
 #include "IsolatedServices.h"
 #include "app/AppServices.h"
-#include "app/AreaPlaceholderComponent.h"
 #include "app/ZarvinComponent.h"
 #include "app/ZarvinWindow.h"
 #include "core/ModelIds.h"
 #include "editors/canvas/ArrangementComponent.h"
+#include "editors/sidebar/DynamicSidebarComponent.h"
+#include "editors/sidebar/SceneListComponent.h"
+#include "editors/sidebar/SidebarIds.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
 #include "outputs/PrivateTempFolder.h"
+#include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +127,37 @@ TEST_F (MainWindowTest, SwitchingArrangementRebindsTheArrangementAreaAndTheSideb
     ASSERT_NE (area, nullptr);
     EXPECT_EQ (area->getNumSceneComponents(), second.getNumChildren());
 
-    if (auto* sidebar = dynamic_cast<AreaPlaceholderComponent*> (&component->getSidebar())) // until the sidebar exists
-        EXPECT_EQ (sidebar->getArrangement(), second);
+    auto* sidebar = dynamic_cast<DynamicSidebarComponent*> (&component->getSidebar());
+    ASSERT_NE (sidebar, nullptr);
+    auto* scenes =
+        dynamic_cast<SceneListComponent*> (sidebar->getPanelList().findPanel (SidebarIds::scenesPanel)->getContent());
+    ASSERT_NE (scenes, nullptr);
+    EXPECT_EQ (scenes->getArrangement(), second);
+    EXPECT_EQ (scenes->getNumRows(), 3);
+}
+
+TEST_F (MainWindowTest, TheWindowWithItsSidebarAndToolbarsGoesToTheGallery)
+{
+    using zarvin::test::DesktopInput::saveToGallery;
+    const auto gallery = juce::File (ZARVIN_GALLERY_DIR);
+    ASSERT_TRUE (zarvin::test::DesktopInput::showWindow (*window, {0, 0, 1400, 900}));
+    saveToGallery (*component, "main-window-empty-project", gallery);
+
+    auto& arrangement = ArrangementManager::getInstance()->getArrangement();
+    for (const auto* title : {"Verse", "Chorus", "Bridge", "Outro"})
+        arrangement.addScene (title);
+
+    auto scenes = ArrangementManager::getInstance()->getCurrentArrangementTree();
+    scenes.getChild (1).setProperty (ModelIds::IsGlobal, true, nullptr);
+    arrangement.switchToScene (2);
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return (int) scenes[ModelIds::CurrentScene] == 2; }));
+
+    // The sidebar and the toolbar show the current scene.
+    auto* sidebar = dynamic_cast<DynamicSidebarComponent*> (&component->getSidebar());
+    ASSERT_NE (sidebar, nullptr);
+    auto* sceneList =
+        dynamic_cast<SceneListComponent*> (sidebar->getPanelList().findPanel (SidebarIds::scenesPanel)->getContent());
+    EXPECT_TRUE (zarvin::test::pumpUntil ([&] { return sceneList->getListBox().isRowSelected (2); }));
+    zarvin::test::pumpFor (200);
+    saveToGallery (*component, "main-window-several-scenes", gallery);
 }

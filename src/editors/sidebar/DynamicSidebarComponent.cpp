@@ -14,11 +14,13 @@ DynamicSidebarComponent::~DynamicSidebarComponent()
     panelList.reset();
 }
 
-void DynamicSidebarComponent::setCurrentArrangement (juce::ValueTree arrangementNode)
+void DynamicSidebarComponent::setCurrentArrangement (const juce::ValueTree& arrangementNode)
 {
+    auto node = arrangementNode;
+
     for (int i = 0; i < panelList->getNumPanels(); ++i)
         if (auto* content = panelList->getPanel (i)->getContent())
-            content->setCurrentArrangement (arrangementNode);
+            content->setCurrentArrangement (node);
 }
 
 void DynamicSidebarComponent::resized()

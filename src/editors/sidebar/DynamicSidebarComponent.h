@@ -16,7 +16,7 @@ public:
     SidebarViewport& getViewport() noexcept { return viewport; }
 
     /** Calls setCurrentArrangement on every panel's content, top first. */
-    void setCurrentArrangement (juce::ValueTree arrangementNode);
+    void setCurrentArrangement (const juce::ValueTree& arrangementNode);
 
     void resized() override;
 
