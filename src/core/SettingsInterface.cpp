@@ -1,6 +1,6 @@
 #include "core/SettingsInterface.h"
 
-#include "core/Utf8Text.h"
+#include "core/XmlReader.h"
 
 namespace
 {
@@ -12,54 +12,13 @@ const juce::String valueTag{"VALUE"};
 const juce::String nameAttribute{"name"};
 const juce::String valueAttribute{"val"};
 
-/** Nesting deeper than this is refused before the recursive reader sees it. */
-constexpr int maxXmlDepth = 64;
-
-/** Whether juce::XmlDocument may read the text: the settings file never holds
-    a DOCTYPE, a declaration or a processing instruction beyond the XML
-    declaration (the reader loops for ever on some of them), nor deep nesting
-    (the reader is recursive). */
-bool hasSafeMarkup (const juce::String& text)
+/** The settings file never nests deeper than this, nor grows past its size limit. */
+XmlReader::Limits settingsXmlLimits()
 {
-    auto rest = text.trimStart();
-
-    if (rest.startsWith ("<?xml"))
-    {
-        const auto end = rest.indexOf ("?>");
-
-        if (end < 0)
-            return false;
-
-        rest = rest.substring (end + 2);
-    }
-
-    if (rest.contains ("<!") || rest.contains ("<?"))
-        return false;
-
-    int depth = 0;
-
-    for (auto p = rest.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        if (*p == '<')
-        {
-            if (p[1] == '/')
-                --depth;
-            else if (++depth > maxXmlDepth)
-                return false;
-        }
-        else if (*p == '/' && p[1] == '>')
-            --depth;
-    }
-
-    return true;
-}
-
-std::unique_ptr<juce::XmlElement> parseCheckedXml (const juce::String& text)
-{
-    if (!hasSafeMarkup (text))
-        return {};
-
-    return juce::parseXML (text);
+    XmlReader::Limits limits;
+    limits.maxDepth = 64;
+    limits.maxBytes = SettingsInterface::maxFileSize;
+    return limits;
 }
 } // namespace
 
@@ -157,27 +116,7 @@ private:
         if (!file.existsAsFile())
             return;
 
-        // Read through a stream with a limit: a device or a pipe in place of
-        // the file reports no size and never ends.
-        juce::MemoryBlock data;
-        {
-            juce::FileInputStream in (file);
-
-            if (!in.openedOk())
-                return;
-
-            in.readIntoMemoryBlock (data, maxFileSize + 1);
-        }
-
-        if ((juce::int64) data.getSize() > maxFileSize)
-            return;
-
-        const auto text = Utf8Text::decode (data.getData(), data.getSize());
-
-        if (!text)
-            return;
-
-        const auto document = parseCheckedXml (*text);
+        const auto document = XmlReader::parse (file, settingsXmlLimits());
 
         if (document == nullptr || !document->hasTagName (fileTag))
             return;
@@ -337,7 +276,7 @@ juce::ValueTree SettingsInterface::getTreeValue (const juce::Identifier& key) co
     if (text.isEmpty())
         return {};
 
-    if (auto xml = parseCheckedXml (text))
+    if (auto xml = XmlReader::parse (text, settingsXmlLimits()))
         return juce::ValueTree::fromXml (*xml);
 
     return {};

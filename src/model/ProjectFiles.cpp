@@ -2,6 +2,7 @@
 
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
+#include "core/XmlReader.h"
 #include "devices/TreeDefaults.h"
 
 namespace ProjectFiles
@@ -78,7 +79,7 @@ bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, con
     if (file == juce::File() || !file.existsAsFile())
         return false;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = XmlReader::parse (file);
 
     if (xml == nullptr)
         return false;

@@ -6,6 +6,8 @@
 #include "gloves/DeviceOutputValue.h"
 #include "model/ProjectFiles.h"
 
+#include <limits>
+
 namespace
 {
 // The older format's vocabulary; only the conversion reads it.
@@ -48,6 +50,14 @@ const juce::Identifier InputName{"InputName"};
 // The one glove of the older format, as today's device type.
 const juce::String firstGloveType{"OrbekGloveDevice"};
 constexpr int firstDeviceUniqueId = 10000;
+
+/** The id an older file's device index stands for. An index so large that the
+    sum leaves int names no device: it becomes -1 rather than overflowing. */
+int deviceUniqueIdOfIndex (const juce::var& index)
+{
+    const auto id = (juce::int64) (int) index + firstDeviceUniqueId;
+    return id <= std::numeric_limits<int>::max() ? (int) id : -1;
+}
 
 void removeProperties (juce::ValueTree& node, std::initializer_list<juce::Identifier> names)
 {
@@ -119,8 +129,7 @@ void updateReferences (juce::ValueTree& node)
     {
         if (node.hasProperty (ModelIds::DeviceIndex) && !node.hasProperty (DeviceIds::DeviceUniqueId))
         {
-            node.setProperty (DeviceIds::DeviceUniqueId, (int) node[ModelIds::DeviceIndex] + firstDeviceUniqueId,
-                              nullptr);
+            node.setProperty (DeviceIds::DeviceUniqueId, deviceUniqueIdOfIndex (node[ModelIds::DeviceIndex]), nullptr);
             node.removeProperty (ModelIds::DeviceIndex, nullptr);
         }
 
@@ -140,8 +149,7 @@ void updateReferences (juce::ValueTree& node)
     {
         if (node.hasProperty (ModelIds::DeviceIndex))
         {
-            node.setProperty (DeviceIds::DeviceUniqueId, (int) node[ModelIds::DeviceIndex] + firstDeviceUniqueId,
-                              nullptr);
+            node.setProperty (DeviceIds::DeviceUniqueId, deviceUniqueIdOfIndex (node[ModelIds::DeviceIndex]), nullptr);
             node.removeProperty (ModelIds::DeviceIndex, nullptr);
         }
     }

@@ -144,6 +144,36 @@ TEST_F (ProjectFilesTest, FailedReadIsAFailureAndLeavesTheDestination)
     EXPECT_TRUE (recentFiles.isEmpty());
 }
 
+// Files someone sends a user: each must fail to load, quickly, without reading
+// any other file, and leave the open project as it was.
+TEST_F (ProjectFilesTest, HostileFilesAreRefusedAndReadNothingElse)
+{
+    const auto secret = folder.getChildFile ("secret.txt");
+    ASSERT_TRUE (secret.replaceWithText ("SECRET"));
+
+    const std::string hostile[] = {
+        "<ZARVIN><a><?x?></a></ZARVIN>",
+        "<!DOCTYPE ZARVIN [<!ENTITY s SYSTEM \"" + secret.getFullPathName().toStdString() +
+            "\">]><ZARVIN version=\"&s;\"/>",
+        "<!DOCTYPE ZARVIN [<!ENTITY % p SYSTEM \"secret.txt\"> %p;]><ZARVIN/>",
+        "<!DOCTYPE ZARVIN SYSTEM \"/dev/zero\"><ZARVIN/>",
+        "<ZARVIN version=\"\xc0\x80\xff\xfe\"/>",
+        "<ZARVIN>" + juce::String::repeatedString ("<a>", 5000).toStdString() + "</ZARVIN>",
+    };
+
+    for (const auto& bytes : hostile)
+    {
+        SCOPED_TRACE (bytes.substr (0, 60));
+        const auto file = folder.getChildFile ("Hostile.zarvin");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        juce::ValueTree destination ("PREVIOUS");
+        EXPECT_FALSE (ProjectFiles::loadTreeFromFile (file, destination, "*.zarvin"));
+        EXPECT_TRUE (destination.hasType ("PREVIOUS"));
+    }
+
+    EXPECT_FALSE (ProjectFiles::hasCurrentProjectFile());
+}
+
 TEST_F (ProjectFilesTest, ProjectWildcardsMakeTheCurrentFileAndOtherFilesDoNot)
 {
     const auto older = folder.getChildFile ("Older.zrv");
@@ -341,6 +371,24 @@ TEST (DeviceReferences, OlderReferencesBecomeDeviceIds)
 
     // Compared as text: values written by the update are numbers.
     EXPECT_TRUE (treesMatchAsText (expected, juce::ValueTree::fromXml (root.toXmlString())));
+}
+
+// An index past what an id can hold names no device; it must not overflow.
+TEST (DeviceReferences, IndexesTooLargeForAnIdNameNoDevice)
+{
+    auto root = juce::ValueTree::fromXml (R"(
+        <ZARVIN>
+          <INPUTIDENTIFIER DeviceIndex="2147483647"/>
+          <DEVICEFEEDBACKOUTPUT DeviceIndex="2147480000"/>
+          <INPUTIDENTIFIER DeviceIndex="2147473647"/>
+        </ZARVIN>)");
+    ASSERT_TRUE (root.isValid());
+
+    ProjectFiles::updateDeviceReferences (root);
+
+    EXPECT_EQ ((int) root.getChild (0)[DeviceIds::DeviceUniqueId], -1);
+    EXPECT_EQ ((int) root.getChild (1)[DeviceIds::DeviceUniqueId], -1);
+    EXPECT_EQ ((int) root.getChild (2)[DeviceIds::DeviceUniqueId], 2147483647);
 }
 
 //==============================================================================
