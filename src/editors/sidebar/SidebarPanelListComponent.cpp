@@ -1,6 +1,7 @@
 #include "editors/sidebar/SidebarPanelListComponent.h"
 
 #include "core/SettingsInterface.h"
+#include "editors/devices/DeviceManagerComponent.h"
 #include "editors/sidebar/SceneListComponent.h"
 #include "editors/sidebar/SidebarIds.h"
 #include "editors/sidebar/TooltipDisplayComponent.h"
@@ -74,7 +75,9 @@ SidebarPanelListComponent::SidebarPanelListComponent (ContentFactory createConte
     {
         SidebarPanelComponentChild* content = nullptr;
 
-        if (definition.name == SidebarIds::scenesPanel)
+        if (definition.name == SidebarIds::devicesPanel)
+            content = new DeviceManagerComponent();
+        else if (definition.name == SidebarIds::scenesPanel)
             content = new SceneListComponent();
         else if (definition.name == SidebarIds::infoPanel)
             content = new TooltipDisplayComponent();

@@ -1,0 +1,170 @@
+#include "devices/views/DeviceComponent.h"
+
+#include "devices/Device.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "ui/InspectorContainerComponent.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+namespace
+{
+const juce::Colour selectedOutline{0xffffa500};
+
+struct ConvertChoice
+{
+    int id;
+    const char* text;
+    const char* deviceType;
+};
+
+// The menu is the same for every kind of device, the kind it already is included.
+constexpr ConvertChoice convertChoices[] = {
+    {1, "Leap Motion", "LeapMotionDevice"},
+    {2, "Orbek Glove", "NgimuGloveDevice"},
+    {3, "Orbek Glove Veltro", "OrbekGloveDevice"},
+};
+} // namespace
+
+DeviceComponent::DeviceComponent (Device& device)
+    : deviceUniqueId (device.getDeviceUniqueId())
+    , deviceNode (device.getTree())
+{
+    if (auto* manager = DeviceManager::getInstanceWithoutCreating())
+        deviceList = manager->getState();
+
+    deviceList.addListener (this);
+
+    setTooltip ("Device Id: " + deviceNode[DeviceIds::DeviceUniqueId].toString());
+
+    nameBox.getTextValue().referTo (deviceNode.getPropertyAsValue (DeviceIds::UserDeviceName, nullptr));
+    nameBox.setColour (juce::Label::backgroundColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x12));
+    nameBox.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xff555555));
+    nameBox.setMinimumHorizontalScale (1.0f);
+    nameBox.setEditable (true, false, false);
+    nameBox.setFont (juce::Font (12.0f));
+    addAndMakeVisible (nameBox);
+
+    muteButton.getToggleStateValue().referTo (deviceNode.getPropertyAsValue (DeviceIds::Mute, nullptr));
+    addAndMakeVisible (muteButton);
+}
+
+DeviceComponent::~DeviceComponent()
+{
+    deviceList.removeListener (this);
+    nameBox.getTextValue().referTo (juce::Value());
+    muteButton.getToggleStateValue().referTo (juce::Value());
+}
+
+std::shared_ptr<Device> DeviceComponent::getDevice() const
+{
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr)
+        return {};
+
+    auto device = manager->getDevice (deviceUniqueId);
+
+    if (device == nullptr || device->isRemoved() || device->getTree() != deviceNode)
+        return {};
+
+    return device;
+}
+
+juce::Rectangle<int> DeviceComponent::layoutHeader()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    const int top = juce::jmin (headerTop, height);
+    const int rowHeight = juce::jlimit (0, headerHeight, height - top);
+    const int usable = juce::jmax (0, width - 2 * sideMargin);
+
+    nameBox.setBounds (sideMargin, top, juce::jmin (usable, (int) (width / 1.2)), rowHeight);
+
+    const int buttonSize = juce::jmin (headerHeight, usable, rowHeight);
+    muteButton.setBounds (width - sideMargin - buttonSize, top, buttonSize, buttonSize);
+
+    return {0, headerTop + headerHeight, width, juce::jmax (0, height - headerTop - headerHeight)};
+}
+
+void DeviceComponent::mouseDown (const juce::MouseEvent& event)
+{
+    juce::Component::SafePointer<DeviceComponent> self (this);
+
+    if (auto* manager = DeviceManager::getInstanceWithoutCreating())
+        manager->selectDevice (deviceNode);
+
+    if (self == nullptr)
+        return;
+
+    if (auto* parent = getParentComponent())
+        parent->repaint();
+
+    if (!event.mods.isPopupMenu())
+        return;
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Convert To...", makeConvertMenu());
+
+    const auto target = getConvertTarget (menu.show());
+    // The id is copied: the conversion reloads the project and may delete this tile.
+    const int id = deviceUniqueId;
+
+    if (target.isNotEmpty() && self != nullptr)
+        if (auto* manager = DeviceManager::getInstanceWithoutCreating())
+            manager->convertDevice (id, target);
+}
+
+juce::PopupMenu DeviceComponent::makeConvertMenu()
+{
+    juce::PopupMenu menu;
+
+    for (const auto& choice : convertChoices)
+        menu.addItem (choice.id, choice.text);
+
+    return menu;
+}
+
+juce::String DeviceComponent::getConvertTarget (int menuItemId)
+{
+    for (const auto& choice : convertChoices)
+        if (choice.id == menuItemId)
+            return choice.deviceType;
+
+    return {};
+}
+
+void DeviceComponent::paintOverChildren (juce::Graphics& g)
+{
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    const bool current = manager != nullptr && manager->isCurrentDevice (deviceNode);
+    g.setColour (current ? selectedOutline : findColour (ZarvinLookAndFeel::grey2ColourId));
+    g.drawRect (getLocalBounds(), 1);
+}
+
+void DeviceComponent::handleCommandMessage (int commandId)
+{
+    if (commandId == 0)
+        showOwnInspector();
+}
+
+void DeviceComponent::devicePropertyChanged (juce::ValueTree&, const juce::Identifier&) {}
+
+void DeviceComponent::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (property == DeviceIds::CurrentDevice && node == deviceList)
+    {
+        if (auto* manager = DeviceManager::getInstanceWithoutCreating();
+            manager != nullptr && manager->isCurrentDevice (deviceNode))
+            showOwnInspector();
+
+        repaint();
+    }
+
+    devicePropertyChanged (node, property);
+}
+
+void DeviceComponent::showOwnInspector()
+{
+    if (auto* container = InspectorContainerComponent::getInstance())
+        container->showInspectorFor (this);
+}
