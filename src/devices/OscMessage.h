@@ -51,4 +51,8 @@ public:
 
     std::string address;
     std::vector<OscArgument> arguments;
+
+private:
+    /** Writes what fits of the message into a buffer too small for all of it. */
+    size_t encodePartly (char* destination, size_t capacity) const;
 };
