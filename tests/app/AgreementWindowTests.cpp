@@ -185,8 +185,11 @@ TEST_F (AgreementWindowTest, QuitAndEscapeLeaveTheAgreementUnaccepted)
 
     const Case cases[] = {
         {"Quit",
-         [] (const juce::String&)
+         [] (const juce::String& id)
          {
+             // A click before the window is on the screen would land beside it.
+             zarvin::test::PrivateTempFolder scratch;
+             EXPECT_TRUE (screenshotWhenPainted (id, scratch.get().getChildFile ("shown.png")));
              clickAt (screenBoundsOf ([] (auto& a) -> juce::Component& { return a.getQuitButton(); }));
          }},
         {"Escape",
