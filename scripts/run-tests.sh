@@ -24,6 +24,14 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 CC=clang CXX=clang++ zarvin_configure build -DZARVIN_SANITIZER=address -DZARVIN_BUILD_FUZZ=ON
 zarvin_build build
 
+# The report pages' integrity hashes are checked against the same files in the
+# npm registry's packages when npm can fetch them (no package script is run).
+if command -v npm >/dev/null 2>&1 &&
+    npm install --silent --ignore-scripts --no-save --no-package-lock --prefix build/report-packages \
+        chart.js@2.8.0 materialize-css@1.0.0 >/dev/null 2>&1; then
+    export ZARVIN_REPORT_PACKAGES="$PWD/build/report-packages/node_modules"
+fi
+
 ctest --test-dir build --output-on-failure -j "$jobs" -LE gui || status=1
 xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build --output-on-failure -j "$jobs" -L gui || status=1
 bash fuzz/run-all.sh build || status=1

@@ -2,6 +2,7 @@
 
 #include "core/DialogService.h"
 #include "diagnostics/HtmlText.h"
+#include "diagnostics/ReportAssets.h"
 #include "diagnostics/ReportFile.h"
 
 #include <juce_events/juce_events.h>
@@ -143,9 +144,8 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
          << "<head>\n"
          << "<title>Orbek | Glove Battery Health Report</title>\n"
          << "<link href=\"https://fonts.googleapis.com/icon?family=Material+Icons\" rel=\"stylesheet\">\n"
-         << "<link rel=\"stylesheet\" "
-            "href=\"https://cdnjs.cloudflare.com/ajax/libs/materialize/1.0.0/css/materialize.min.css\">\n"
-         << "<script src=\"https://cdnjs.cloudflare.com/ajax/libs/materialize/1.0.0/js/materialize.min.js\"></script>\n"
+         << ReportAssets::stylesheetTag (ReportAssets::materializeCss) << "\n"
+         << ReportAssets::scriptTag (ReportAssets::materializeJs) << "\n"
          << "<style>\n"
          << "    canvas {\n"
          << "        margin-bottom: 50px;\n"
@@ -164,7 +164,7 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
          << "</style>\n"
          << "</head>\n"
          << "<body>\n"
-         << "<script src=\"https://cdnjs.cloudflare.com/ajax/libs/Chart.js/2.8.0/Chart.min.js\"></script>\n"
+         << ReportAssets::scriptTag (ReportAssets::chartJs) << "\n"
          << "<div class=\"container\">\n"
          << "<h1>Glove Battery Health Report</h1>\n"
          << "<div class=\"row\">\n";

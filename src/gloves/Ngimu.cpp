@@ -3,6 +3,7 @@
 #include "gloves/NgimuDiscoverer.h"
 #include "gloves/NgimuListeners.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -14,6 +15,24 @@ constexpr int numBatteryArguments = 5;
 bool addressIs (const OscMessage& message, const char* address)
 {
     return message.address == address;
+}
+
+/** A board's orientation is a unit quaternion; one with a non-finite part, or
+    far from unit length, would turn into NaN angles and undefined conversions
+    further on, so it is dropped here. */
+bool isPlausibleQuaternion (const float* q)
+{
+    double squaredLength = 0.0;
+
+    for (int i = 0; i < numQuaternionValues; ++i)
+    {
+        if (!std::isfinite (q[i]))
+            return false;
+
+        squaredLength += (double) q[i] * (double) q[i];
+    }
+
+    return squaredLength > 0.5 && squaredLength < 1.5;
 }
 
 float ledTime (float time)
@@ -189,6 +208,9 @@ void Ngimu::oscMessageReceived (const OscMessage& message)
 
         for (size_t i = 0; i < arguments.size() && i < (size_t) numQuaternionValues; ++i)
             quaternion[i] = payloadAsFloat (arguments[i]);
+
+        if (!isPlausibleQuaternion (quaternion))
+            return;
 
         callListeners ([&] (Listener& l) { l.quaternionReceived (this, quaternion); });
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <array>
 #include <functional>
 
@@ -179,7 +181,7 @@ TEST_F (NgimuLink, BoardStreamIsDecodedIntoTypedCallbacks)
     openLink();
 
     receive (floats ("/quaternion", {0.5f, 0.25f, -0.5f, 0.75f}));
-    receive (floats ("/quaternion", {0.1f, 0.2f}));
+    receive (floats ("/quaternion", {0.6f, 0.8f}));
     receive (floats ("/sensors", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     receive (floats ("/sensors", {1, 2, 3, 4, 5, 6, 7, 8})); // incomplete: dropped
 
@@ -199,7 +201,7 @@ TEST_F (NgimuLink, BoardStreamIsDecodedIntoTypedCallbacks)
     const std::lock_guard<std::mutex> l (listener.lock);
     ASSERT_EQ (listener.quaternions.size(), 2u);
     EXPECT_EQ (listener.quaternions[0], (std::array<float, 4>{0.5f, 0.25f, -0.5f, 0.75f}));
-    EXPECT_EQ (listener.quaternions[1], (std::array<float, 4>{0.1f, 0.2f, 0.0f, 0.0f}));
+    EXPECT_EQ (listener.quaternions[1], (std::array<float, 4>{0.6f, 0.8f, 0.0f, 0.0f}));
 
     ASSERT_EQ (listener.sensors.size(), 1u);
     EXPECT_EQ (listener.sensors[0], (std::array<float, 9>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -228,6 +230,33 @@ TEST_F (NgimuLink, QuaternionPresetOnlyForMissingValues)
     ASSERT_EQ (listener.quaternions.size(), 2u);
     EXPECT_EQ (listener.quaternions[0], (std::array<float, 4>{1, 0, 0, 0}));
     EXPECT_EQ (listener.quaternions[1], (std::array<float, 4>{1, 0, 0, 0}));
+}
+
+// A non-finite or far-from-unit orientation would become NaN angles and
+// undefined conversions in the glove: the link drops it.
+TEST_F (NgimuLink, ImplausibleQuaternionsAreDropped)
+{
+    openLink();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<float>> dropped = {
+        {nan, 0, 0, 0},       {1, inf, 0, 0}, {1, 0, -inf, 0}, {0, 0, 0, 0},
+        {1e30f, 1e30f, 0, 0}, {2, 0, 0, 0},   {0.5f, 0, 0, 0},
+    };
+
+    for (const auto& q : dropped)
+    {
+        OscMessage message ("/quaternion");
+        for (auto v : q)
+            message.addFloat (v);
+        receive (message);
+    }
+
+    receive (floats ("/quaternion", {0.0f, 0.6f, 0.8f, 0.0f}));
+
+    const std::lock_guard<std::mutex> l (listener.lock);
+    ASSERT_EQ (listener.quaternions.size(), 1u);
+    EXPECT_EQ (listener.quaternions[0], (std::array<float, 4>{0.0f, 0.6f, 0.8f, 0.0f}));
 }
 
 TEST_F (NgimuLink, EchoReportsTheRoundTrip)

@@ -1,0 +1,34 @@
+#include "diagnostics/ReportAssets.h"
+
+namespace ReportAssets
+{
+const Asset materializeCss{"https://cdnjs.cloudflare.com/ajax/libs/materialize/1.0.0/css/materialize.min.css",
+                           "sha384-5KZdSYqynSzIjQGS2M1O3HW6HVDBjfNx0v5Y2eQuE3vvQ9NTiiPK9/GWc0yYCrgw", "materialize-css",
+                           "dist/css/materialize.min.css"};
+
+const Asset materializeJs{"https://cdnjs.cloudflare.com/ajax/libs/materialize/1.0.0/js/materialize.min.js",
+                          "sha384-ZOED+d9HxogEQwD+jFvux96iGQR9TxfJO+mPF2ZS0TuKH6eWrmvPsDpO6I0OWdiX", "materialize-css",
+                          "dist/js/materialize.min.js"};
+
+const Asset chartJs{"https://cdnjs.cloudflare.com/ajax/libs/Chart.js/2.8.0/Chart.min.js",
+                    "sha384-QzN1ywg2QLsf72ZkgRHgjkB/cfI4Dqjg6RJYQUqH6Wm8qp/MvmEYn+2NBsLnhLkr", "chart.js",
+                    "dist/Chart.min.js"};
+
+const std::array<const Asset*, 3>& all()
+{
+    static const std::array<const Asset*, 3> assets{&materializeCss, &materializeJs, &chartJs};
+    return assets;
+}
+
+juce::String scriptTag (const Asset& asset)
+{
+    return juce::String ("<script src=\"") + asset.url + "\" integrity=\"" + asset.integrity +
+           "\" crossorigin=\"anonymous\"></script>";
+}
+
+juce::String stylesheetTag (const Asset& asset)
+{
+    return juce::String ("<link rel=\"stylesheet\" href=\"") + asset.url + "\" integrity=\"" + asset.integrity +
+           "\" crossorigin=\"anonymous\">";
+}
+} // namespace ReportAssets

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+/** The scripts and stylesheets the report pages load from public servers. Each
+    static file carries its SRI hash (sha384 of the same version's file in the
+    npm registry's package), so a browser refuses a file that was changed on the
+    server instead of running it in the user's report. */
+namespace ReportAssets
+{
+struct Asset
+{
+    const char* url;
+    const char* integrity;
+    /** Where the same file lies in its npm package, to recompute the hash. */
+    const char* packageName;
+    const char* pathInPackage;
+};
+
+extern const Asset materializeCss;
+extern const Asset materializeJs;
+extern const Asset chartJs;
+
+/** Every asset above. */
+const std::array<const Asset*, 3>& all();
+
+/** <script src="..." integrity="..." crossorigin="anonymous"></script> */
+juce::String scriptTag (const Asset& asset);
+
+/** <link rel="stylesheet" href="..." integrity="..." crossorigin="anonymous"> */
+juce::String stylesheetTag (const Asset& asset);
+} // namespace ReportAssets
