@@ -136,30 +136,6 @@ bool OscArgument::isKnownType (char typeTag) noexcept
     }
 }
 
-size_t OscArgument::getSize() const noexcept
-{
-    switch (type)
-    {
-        case 's':
-        case 'S':
-            return OscWire::paddedString (text.size());
-        case 'b':
-            return 4 + OscWire::padded (blob.size());
-        case 'i':
-        case 'f':
-        case 'm':
-        case 'r':
-        case 'c':
-            return 4;
-        case 'h':
-        case 't':
-        case 'd':
-            return 8;
-        default:
-            return 0;
-    }
-}
-
 size_t OscArgument::encode (char* destination, size_t capacity) const noexcept
 {
     const size_t size = getSize();

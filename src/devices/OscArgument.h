@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/OscWire.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -103,3 +105,27 @@ private:
     std::vector<char> blob;
     uint64_t bits = 0; // the numeric payload ('f' and 'd' as their IEEE bits)
 };
+
+inline size_t OscArgument::getSize() const noexcept
+{
+    switch (type)
+    {
+        case 's':
+        case 'S':
+            return OscWire::paddedString (text.size());
+        case 'b':
+            return 4 + OscWire::padded (blob.size());
+        case 'i':
+        case 'f':
+        case 'm':
+        case 'r':
+        case 'c':
+            return 4;
+        case 'h':
+        case 't':
+        case 'd':
+            return 8;
+        default:
+            return 0;
+    }
+}

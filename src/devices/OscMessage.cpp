@@ -104,80 +104,68 @@ size_t OscMessage::getSize() const
     return size;
 }
 
-namespace
-{
-// Writes an argument known to fit, without the size checks of
-// OscArgument::encode; returns the bytes written.
-inline size_t writeArgument (char* p, char type, uint64_t bits, const std::string& text, const std::vector<char>& blob)
-{
-    switch (type)
-    {
-        case 'i':
-        case 'f':
-        case 'm':
-        case 'r':
-        case 'c':
-            OscWire::write32 (p, uint32_t (bits));
-            return 4;
-        case 'h':
-        case 't':
-        case 'd':
-            OscWire::write64 (p, bits);
-            return 8;
-        case 's':
-        case 'S':
-            OscWire::writeString (p, text.data(), text.size());
-            return OscWire::paddedString (text.size());
-        case 'b':
-        {
-            const size_t total = 4 + OscWire::padded (blob.size());
-            OscWire::write32 (p, uint32_t (blob.size()));
-            if (!blob.empty())
-                std::memcpy (p + 4, blob.data(), blob.size());
-            std::memset (p + 4 + blob.size(), 0, total - 4 - blob.size());
-            return total;
-        }
-        default:
-            return 0;
-    }
-}
-} // namespace
-
 size_t OscMessage::encode (char* destination, size_t capacity) const
 {
     if (destination == nullptr)
         return 0;
 
-    // The usual case, a buffer the whole message fits in: one pass for the
-    // sizes, then tags and arguments written straight into it.
-    size_t typed = 0;
-    size_t argumentsSize = 0;
+    // The usual case, every argument typed and a buffer the whole message
+    // fits in: tags and arguments written straight into it in one pass. Any
+    // other message is left to the checked path.
+    const size_t addressSize = OscWire::paddedString (address.size());
+    const size_t tagsSize = OscWire::padded (arguments.size() + 2);
+    if (capacity < addressSize + tagsSize)
+        return encodePartly (destination, capacity);
+
+    OscWire::writeString (destination, address.data(), address.size());
+    char* tag = destination + addressSize;
+    char* out = tag + tagsSize;
+    const char* const end = destination + capacity;
+    // The last word of the tags holds their NUL and padding.
+    OscWire::write32 (out - 4, 0);
+    *tag++ = ',';
+
     for (const auto& argument : arguments)
     {
-        typed += argument.type != 0 ? 1 : 0;
-        argumentsSize += argument.getSize();
-    }
-    const size_t addressSize = OscWire::paddedString (address.size());
-    const size_t tagsSize = OscWire::padded (typed + 2);
-    if (capacity >= addressSize + tagsSize + argumentsSize)
-    {
-        OscWire::writeString (destination, address.data(), address.size());
-        char* tag = destination + addressSize;
-        char* out = tag + tagsSize;
-        // The last word of the tags holds their NUL and padding.
-        OscWire::write32 (out - 4, 0);
-        *tag++ = ',';
-        for (const auto& argument : arguments)
+        switch (argument.type)
         {
-            if (argument.type == 0)
-                continue;
-            *tag++ = argument.type;
-            out += writeArgument (out, argument.type, argument.bits, argument.text, argument.blob);
+            case 'i':
+            case 'f':
+            case 'm':
+            case 'r':
+            case 'c':
+                if (end - out < 4)
+                    return encodePartly (destination, capacity);
+                OscWire::write32 (out, uint32_t (argument.bits));
+                out += 4;
+                break;
+            case 'h':
+            case 't':
+            case 'd':
+                if (end - out < 8)
+                    return encodePartly (destination, capacity);
+                OscWire::write64 (out, argument.bits);
+                out += 8;
+                break;
+            case 's':
+            case 'S':
+            case 'b':
+            {
+                const size_t size = argument.getSize();
+                if (size_t (end - out) < size)
+                    return encodePartly (destination, capacity);
+                argument.encode (out, size);
+                out += size;
+                break;
+            }
+            case 0:
+                return encodePartly (destination, capacity);
+            default: // the tags without payload
+                break;
         }
-        return addressSize + tagsSize + argumentsSize;
+        *tag++ = argument.type;
     }
-
-    return encodePartly (destination, capacity);
+    return size_t (out - destination);
 }
 
 size_t OscMessage::encodePartly (char* destination, size_t capacity) const
