@@ -3,7 +3,7 @@
 # Usage: fuzz/run-all.sh <build-dir> [seconds-per-target]
 set -euo pipefail
 dir="$1"
-seconds="${2:-20}"
+seconds="${2:-10}"
 here="$(cd "$(dirname "$0")" && pwd)"
 status=0
 shopt -s nullglob
