@@ -127,8 +127,7 @@ void AppServices::installHooks()
 
                                        return juce::File (settings->getRecentFiles()[0]);
                                    }});
-    ProjectFiles::setAutoSaveFolder (options.autoSaveFolder != juce::File() ? options.autoSaveFolder
-                                                                            : AutoSaver::getAutoSaveFolder());
+    ProjectFiles::setAutoSaveFolder (getAutoSaveFolder());
 
     // A loaded project: the devices that ran go on the "DeviceManager" thread,
     // after any job queued there, then the project's own are made; then the
@@ -237,6 +236,11 @@ juce::ValueTree AppServices::loadProject (juce::ValueTree tree)
 void AppServices::setProjectLoader (std::function<void (juce::ValueTree)> loader)
 {
     projectLoader = std::move (loader);
+}
+
+juce::File AppServices::getAutoSaveFolder() const
+{
+    return options.autoSaveFolder != juce::File() ? options.autoSaveFolder : AutoSaver::getAutoSaveFolder();
 }
 
 void AppServices::requestProjectLoad (juce::ValueTree tree)

@@ -96,12 +96,17 @@ public:
         loadProject. */
     void setProjectLoader (std::function<void (juce::ValueTree)> loader);
 
+    /** Loads the tree through the project loader (the commands' way to load). */
+    void requestProjectLoad (juce::ValueTree tree);
+
+    /** The folder the auto-saves go to. */
+    juce::File getAutoSaveFolder() const;
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
     void installHooks();
     void removeHooks();
-    void requestProjectLoad (juce::ValueTree tree);
 
     const Options options;
     bool installed = false;

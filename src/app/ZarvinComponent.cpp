@@ -44,16 +44,15 @@ juce::String projectNameWithoutExtension()
 
 ZarvinComponent::ZarvinComponent (juce::ValueTree projectTreeToUse, ZarvinWindow* windowToUse,
                                   juce::ApplicationCommandManager* commandManagerToUse)
-    : toolbar (MainAreas::makeToolbar (projectTreeToUse))
+    : ZarvinCommandTarget (commandManagerToUse)
+    , toolbar (MainAreas::makeToolbar (projectTreeToUse))
     , sidebar (MainAreas::makeSidebar (projectTreeToUse))
     , arrangementArea (MainAreas::makeArrangementArea (projectTreeToUse))
-    , commandManager (commandManagerToUse)
     , menuBar (this)
     , projectTree (std::move (projectTreeToUse))
     , window (windowToUse)
 {
-    if (commandManager != nullptr)
-        setApplicationCommandManagerToWatch (commandManager);
+    setProjectTree (projectTree);
 
     if (arrangementArea.showArrangement)
         arrangementArea.showArrangement (currentArrangementNode());
@@ -188,20 +187,4 @@ void ZarvinComponent::switchArrangement()
                 if (startUpScene < node.getNumChildren())
                     node.setProperty (ModelIds::CurrentScene, startUpScene, nullptr);
             });
-}
-
-//==============================================================================
-juce::StringArray ZarvinComponent::getMenuBarNames()
-{
-    return {"File"};
-}
-
-juce::PopupMenu ZarvinComponent::getMenuForIndex (int, const juce::String&)
-{
-    juce::PopupMenu menu;
-
-    if (commandManager != nullptr)
-        menu.addCommandItem (commandManager, juce::StandardApplicationCommandIDs::quit);
-
-    return menu;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainArea.h"
+#include "app/ZarvinCommandTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +14,7 @@ class ZarvinWindow;
     the arrangement area and the sidebar when the current arrangement changes.
     Message thread only. */
 class ZarvinComponent final : public juce::Component,
-                              public juce::MenuBarModel,
+                              public ZarvinCommandTarget,
                               private juce::ValueTree::Listener,
                               private juce::MessageListener
 {
@@ -21,8 +22,8 @@ public:
     static constexpr int defaultWidth = 1240;
     static constexpr int defaultHeight = 685;
 
-    /** The window whose title it keeps (may be null); the command manager
-        (may be null) gives the menus their commands. */
+    /** The window whose title it keeps (may be null); the commands are
+        registered with the command manager (may be null). */
     ZarvinComponent (juce::ValueTree projectTree, ZarvinWindow* window,
                      juce::ApplicationCommandManager* commandManager = nullptr);
     ~ZarvinComponent() override;
@@ -44,11 +45,6 @@ public:
     juce::MenuBarComponent& getMenuBar() noexcept { return menuBar; }
     juce::Component& getInspectorHost() noexcept;
 
-    // MenuBarModel
-    juce::StringArray getMenuBarNames() override;
-    juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
-    void menuItemSelected (int, int) override {}
-
 private:
     class NewTitle;
 
@@ -60,9 +56,9 @@ private:
 
     void projectChildrenChanged();
     void setWindowTitle (const juce::String& title);
+    void showWindowTitle (const juce::String& title) override { setWindowTitle (title); }
 
     MainArea toolbar, sidebar, arrangementArea;
-    juce::ApplicationCommandManager* commandManager;
     juce::MenuBarComponent menuBar;
     juce::ValueTree projectTree;
     ZarvinWindow* window;

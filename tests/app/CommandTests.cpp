@@ -1,0 +1,570 @@
+// The commands and menus of the main window on a real window under Xvfb:
+// every command invoked through the command manager with its effect on the
+// project tree, the files and the dialogs asked; Open, Save and Undo driven
+// with real key presses and menu clicks; each menu pictured in the gallery.
+
+#include "IsolatedServices.h"
+#include "app/AppServices.h"
+#include "app/ZarvinCommandTarget.h"
+#include "app/ZarvinComponent.h"
+#include "app/ZarvinWindow.h"
+#include "core/DialogService.h"
+#include "core/GlobalUndoManager.h"
+#include "core/ModelIds.h"
+#include "core/SettingsInterface.h"
+#include "devices/DeviceIds.h"
+#include "model/Arrangement.h"
+#include "model/ArrangementManager.h"
+#include "model/ProjectFiles.h"
+#include "outputs/PrivateTempFolder.h"
+#include "platform/FileOpener.h"
+#include "support/DesktopInput.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace
+{
+using Ids = ZarvinCommandTarget::CommandIds;
+namespace Input = zarvin::test::DesktopInput;
+
+/** Answers in the user's place, from queued replies, and remembers what was asked. */
+struct ScriptedUser final : DialogService::Answerer
+{
+    int answerQuestion (const DialogService::Question& question) override
+    {
+        asked.add (question.title);
+        const auto answer = answers.empty() ? 0 : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    }
+
+    void noticeShown (const juce::String& title, const juce::String&, DialogService::Icon) override
+    {
+        asked.add (title);
+    }
+
+    void alertShown (const juce::String& title, const juce::String&, DialogService::Icon) override
+    {
+        asked.add (title);
+    }
+
+    juce::File chooseFile (const DialogService::FileRequest& request) override
+    {
+        asked.add ("chooser " + request.patterns);
+        const auto file = files.empty() ? juce::File() : files.front();
+        if (!files.empty())
+            files.pop_front();
+        return file;
+    }
+
+    int chooseFromList (const DialogService::ListChoice& choice) override
+    {
+        asked.add (choice.title);
+        listed = choice.items;
+        return listChoice;
+    }
+
+    std::deque<int> answers;
+    std::deque<juce::File> files;
+    int listChoice = -1;
+    juce::StringArray listed;
+    juce::StringArray asked;
+};
+
+/** A click whose button stays down a moment, long enough for an open menu,
+    which looks at the mouse on a timer, to see it. */
+void clickAndHold (juce::Point<int> screenPoint)
+{
+    const auto x = juce::String (screenPoint.x), y = juce::String (screenPoint.y);
+    Input::runTool ({"xdotool", "mousemove", "--sync", x, y});
+    zarvin::test::pumpFor (50);
+    Input::runTool ({"xdotool", "mousedown", "1"});
+    zarvin::test::pumpFor (150);
+    Input::runTool ({"xdotool", "mouseup", "1"});
+}
+
+class CommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services = std::make_unique<AppServices> (zarvin::test::isolatedServices (temp.get()));
+        services->install();
+        answerer = std::make_unique<DialogService::ScopedAnswerer> (user);
+
+        // As the application does: a loaded project gets a new window, once
+        // the command that asked has returned.
+        services->setProjectLoader (
+            [this] (juce::ValueTree tree)
+            {
+                juce::MessageManager::callAsync (
+                    [this, tree]
+                    {
+                        project = services->loadProject (tree);
+                        openWindow();
+                    });
+            });
+        project = services->loadProject ({});
+        openWindow();
+        ProjectFiles::setProjectSaved (true);
+        getGlobalUndoManager()->clearUndoHistory();
+
+        zarvin::platform::FileOpener::setLauncher (
+            [this] (const std::vector<std::string>& arguments)
+            {
+                launched.push_back (arguments);
+                return true;
+            });
+    }
+
+    void TearDown() override
+    {
+        zarvin::platform::FileOpener::setLauncher ({});
+        window.reset();
+        answerer.reset();
+        services->setProjectLoader ({});
+        services->uninstall();
+        ProjectFiles::setProjectSaved (true);
+        ProjectFiles::clearCurrentFile();
+        deleteGlobalUndoManager();
+    }
+
+    void openWindow()
+    {
+        auto next = std::make_unique<ZarvinWindow> (&commandManager);
+        component = new ZarvinComponent (project, next.get(), &commandManager);
+        next->setContentOwned (component, true);
+        window = std::move (next);
+    }
+
+    /** Invokes the command, then lets what it posted run. */
+    bool invoke (juce::CommandID id)
+    {
+        const auto handled = commandManager.invokeDirectly (id, false);
+        settle();
+        return handled;
+    }
+
+    /** Runs the message loop until everything posted so far has run. */
+    static void settle()
+    {
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        zarvin::test::pumpUntil ([done] { return *done; });
+    }
+
+    bool isActive (juce::CommandID id)
+    {
+        juce::ApplicationCommandInfo info (id);
+        component->getCommandInfo (id, info);
+        return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    }
+
+    /** The open pop-up menu's window; null when none is open. */
+    juce::Component* openMenu()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int c = desktop.getNumComponents(); --c >= 0;)
+            if (auto* shown = desktop.getComponent (c); shown != window.get() && shown->isShowing())
+                return shown;
+
+        return nullptr;
+    }
+
+    juce::ValueTree currentScene() { return Arrangement::getCurrentSceneTree(); }
+
+    juce::File file (const juce::String& name) { return temp.get().getChildFile (name); }
+
+    static juce::StringArray menuItems (const juce::PopupMenu& menu)
+    {
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            items.add (item.isSeparator ? juce::String ("-") : item.text);
+        }
+
+        return items;
+    }
+
+    zarvin::test::PrivateTempFolder temp;
+    std::unique_ptr<AppServices> services;
+    ScriptedUser user;
+    std::unique_ptr<DialogService::ScopedAnswerer> answerer;
+    juce::ApplicationCommandManager commandManager;
+    juce::ValueTree project;
+    std::unique_ptr<ZarvinWindow> window;
+    ZarvinComponent* component = nullptr;
+    std::vector<std::vector<std::string>> launched;
+};
+} // namespace
+
+TEST_F (CommandTest, EveryCommandIsRegisteredWithItsKey)
+{
+    juce::Array<juce::CommandID> ids;
+    component->getAllCommands (ids);
+    EXPECT_EQ (ids.size(), 40);
+
+    const struct
+    {
+        juce::CommandID id;
+        const char* name;
+        const char* key;
+    } cases[] = {
+        {Ids::newProject, "New Project", "ctrl + N"},
+        {Ids::save, "Save", "ctrl + S"},
+        {Ids::saveAs, "Save As...", "ctrl + shift + S"},
+        {Ids::open, "Open", "ctrl + O"},
+        {juce::StandardApplicationCommandIDs::undo, "Undo", "ctrl + Z"},
+        {juce::StandardApplicationCommandIDs::redo, "Redo", "ctrl + shift + Z"},
+        {Ids::globalMute, "Global Mute", "alt + M"},
+        {Ids::performMode, "Perform Mode", "alt + P"},
+        {Ids::newScene, "New Scene", "shift + S"},
+        {Ids::preferences, "Preferences", "ctrl + ,"},
+        {Ids::chatServer, "Join the Orbek Discord server ", ""},
+        {juce::StandardApplicationCommandIDs::quit, "Quit", "ctrl + Q"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* info = commandManager.getCommandForID (c.id);
+        ASSERT_NE (info, nullptr) << c.name;
+        EXPECT_EQ (info->shortName, c.name);
+        const auto keys = commandManager.getKeyMappings()->getKeyPressesAssignedToCommand (c.id);
+        EXPECT_EQ (keys.isEmpty() ? juce::String() : keys[0].getTextDescription(), c.key) << c.name;
+    }
+}
+
+TEST_F (CommandTest, TheFiveMenusHoldTheirItems)
+{
+    EXPECT_EQ (component->getMenuBarNames(), juce::StringArray ({"File", "Edit", "Tools", "Devices", "Help"}));
+
+    const juce::StringArray expected[] = {
+        {"New Project", "Save", "Save As...", "Open", "Open Recent", "-", "Auto Save", "-", "Load Preset",
+         "Import Preset", "-", "Quit"},
+        {"Undo", "Redo", "-", "Cut", "Copy", "Paste", "-", "New Scene", "New Mapping Input", "New Mapping Output", "-",
+         "Arrangement Manager", "-", "OSC Destinations", "-", "Global Mute", "Perform Mode"},
+        {"MIDI Mapping Overview", "-", "Preferences"},
+        {"Save Device", "Load Device", "-", "Orbek Gloves", "Orbek Glove Setup"},
+        {"About", "-", "Give Feedback", "-", "Documentation", "-", "Join the Orbek Artists Facebook Group",
+         "Join the Orbek Discord server ", "-", "Check For Updates"},
+    };
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (menuItems (component->getMenuForIndex (i, {})), expected[i]) << i;
+
+    EXPECT_TRUE (menuItems (component->getMenuForIndex (5, {})).isEmpty());
+}
+
+TEST_F (CommandTest, EnabledAndTickedStatesFollowTheProject)
+{
+    EXPECT_FALSE (isActive (Ids::save)); // nothing to save
+    EXPECT_FALSE (isActive (juce::StandardApplicationCommandIDs::undo));
+    EXPECT_FALSE (isActive (juce::StandardApplicationCommandIDs::redo));
+    EXPECT_FALSE (invoke (Ids::save));
+
+    ASSERT_TRUE (invoke (Ids::newMappingInput));
+    EXPECT_TRUE (isActive (Ids::save));
+    EXPECT_TRUE (isActive (juce::StandardApplicationCommandIDs::undo));
+
+    // Toggled without undo: Ctrl+Z does not take it back.
+    ASSERT_TRUE (invoke (Ids::globalMute));
+    EXPECT_TRUE ((bool) project[ModelIds::GlobalMute]);
+    juce::ApplicationCommandInfo info (Ids::globalMute);
+    component->getCommandInfo (Ids::globalMute, info);
+    EXPECT_NE (info.flags & juce::ApplicationCommandInfo::isTicked, 0);
+
+    ASSERT_TRUE (invoke (juce::StandardApplicationCommandIDs::undo));
+    EXPECT_TRUE ((bool) project[ModelIds::GlobalMute]);
+    EXPECT_EQ (currentScene().getChildWithName (ModelIds::MAPPINGINPUTLIST).getNumChildren(), 0);
+
+    ASSERT_TRUE (invoke (juce::StandardApplicationCommandIDs::redo));
+    EXPECT_EQ (currentScene().getChildWithName (ModelIds::MAPPINGINPUTLIST).getNumChildren(), 1);
+
+    ASSERT_TRUE (invoke (Ids::performMode));
+    EXPECT_TRUE ((bool) project[ModelIds::PerformMode]);
+}
+
+TEST_F (CommandTest, CommandsWhoseWindowsAreMissingAreShownGreyed)
+{
+    for (const auto id :
+         {Ids::gloveSetup, Ids::mappingOverview, Ids::networkAnalyser, Ids::preferences, Ids::arrangementManager,
+          Ids::oscDestinations, Ids::giveFeedback, Ids::loadPreset, Ids::importPreset})
+    {
+        EXPECT_FALSE (isActive (id)) << id;
+        EXPECT_FALSE (invoke (id)) << id;
+    }
+
+    EXPECT_TRUE (user.asked.isEmpty());
+
+    // The connection helper is not handled; the preset builder does nothing.
+    juce::ApplicationCommandTarget::InvocationInfo helper (Ids::connectionHelper);
+    EXPECT_FALSE (component->perform (helper));
+    juce::ApplicationCommandTarget::InvocationInfo builder (Ids::createPreset);
+    EXPECT_TRUE (component->perform (builder));
+}
+
+TEST_F (CommandTest, SaveAsWritesTheProjectAndRemembersIt)
+{
+    ProjectFiles::setProjectSaved (false);
+    user.files = {file ("Set.zarvin")};
+
+    ASSERT_TRUE (invoke (Ids::saveAs));
+
+    EXPECT_TRUE (file ("Set.zarvin").existsAsFile());
+    EXPECT_EQ (juce::ValueTree::fromXml (*juce::XmlDocument::parse (file ("Set.zarvin"))).getType(), ModelIds::ZARVIN);
+    EXPECT_TRUE (ProjectFiles::isProjectSaved());
+    EXPECT_EQ (window->getName(), "[Set.zarvin]");
+    EXPECT_EQ (SettingsInterface::getInstance()->getRecentFiles()[0], file ("Set.zarvin").getFullPathName());
+
+    // Save now writes to the same file without asking.
+    ASSERT_TRUE (invoke (Ids::newScene));
+    ASSERT_TRUE (invoke (Ids::save));
+    EXPECT_EQ (user.asked, juce::StringArray ({"chooser *.zarvin"}));
+    EXPECT_TRUE (ProjectFiles::isProjectSaved());
+}
+
+TEST_F (CommandTest, NewProjectAsksOnlyWithUnsavedChanges)
+{
+    const struct
+    {
+        const char* name;
+        bool saved;
+        int answer;
+        bool replaced;
+        juce::StringArray asked;
+    } cases[] = {
+        {"saved project", true, 0, true, {}},
+        {"cancel", false, 0, false, {"Save Project"}},
+        {"don't save", false, 2, true, {"Save Project"}},
+        {"save, chooser cancelled", false, 1, false, {"Save Project", "chooser *.zarvin"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = project;
+        ProjectFiles::setProjectSaved (c.saved);
+        user.asked.clear();
+        user.answers = {c.answer};
+
+        ASSERT_TRUE (invoke (Ids::newProject)) << c.name;
+
+        EXPECT_EQ (project != before, c.replaced) << c.name;
+        EXPECT_EQ (user.asked, c.asked) << c.name;
+
+        if (c.replaced)
+        {
+            EXPECT_FALSE (ProjectFiles::isProjectSaved()) << c.name;
+            EXPECT_FALSE (ProjectFiles::hasCurrentProjectFile()) << c.name;
+        }
+    }
+}
+
+TEST_F (CommandTest, OpenAndTheRecentFilesMenuLoadAProject)
+{
+    auto stored = project.createCopy();
+    stored.setProperty (ModelIds::PerformMode, true, nullptr);
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (stored, file ("Stored.zarvin"), true));
+    ASSERT_TRUE (file ("Garbage.zarvin").replaceWithText ("not a project"));
+
+    // Cancel in the question: no chooser.
+    ProjectFiles::setProjectSaved (false);
+    user.answers = {0};
+    ASSERT_TRUE (invoke (Ids::open));
+    EXPECT_EQ (user.asked, juce::StringArray ({"Load Project"}));
+
+    // Chooser cancelled, or an unreadable file: an error, the project stays.
+    ProjectFiles::setProjectSaved (true);
+    const auto before = project;
+    for (const auto& chosen : {juce::File(), file ("Garbage.zarvin")})
+    {
+        user.asked.clear();
+        user.files = {chosen};
+        ASSERT_TRUE (invoke (Ids::open));
+        EXPECT_EQ (user.asked, juce::StringArray ({"chooser *.zarvin", "Project Load Error"}));
+        EXPECT_EQ (project, before);
+    }
+
+    user.files = {file ("Stored.zarvin")};
+    ASSERT_TRUE (invoke (Ids::open));
+    EXPECT_TRUE ((bool) project[ModelIds::PerformMode]);
+    EXPECT_EQ (ProjectFiles::getCurrentProjectFile(), file ("Stored.zarvin"));
+
+    // The recent files: a missing file leaves a gap in the ids.
+    auto* settings = SettingsInterface::getInstance();
+    settings->addRecentFile (file ("Gone.zarvin"));
+    settings->addRecentFile (file ("Stored.zarvin"));
+    settings->addRecentFile (file ("Garbage.zarvin"));
+    const auto fileMenu = component->getMenuForIndex (0, "File");
+    juce::Array<int> ids;
+    for (juce::PopupMenu::MenuItemIterator it (fileMenu, true); it.next();)
+        if (it.getItem().itemID >= ZarvinCommandTarget::recentFilesBaseId)
+            ids.add (it.getItem().itemID - ZarvinCommandTarget::recentFilesBaseId);
+    EXPECT_EQ (ids, juce::Array<int> ({0, 1}));
+
+    user.asked.clear();
+    component->menuItemSelected (ZarvinCommandTarget::recentFilesBaseId + 0, 0);
+    settle();
+    EXPECT_EQ (user.asked, juce::StringArray ({"Project Load Error"}));
+
+    project.setProperty (ModelIds::PerformMode, false, nullptr);
+    ProjectFiles::setProjectSaved (true);
+    component->menuItemSelected (ZarvinCommandTarget::recentFilesBaseId + 1, 0);
+    settle();
+    EXPECT_TRUE ((bool) project[ModelIds::PerformMode]);
+
+    component->menuItemSelected (ZarvinCommandTarget::recentFilesBaseId + 2, 0); // missing: nothing
+    settle();
+    EXPECT_EQ (user.asked, juce::StringArray ({"Project Load Error"}));
+}
+
+TEST_F (CommandTest, DeviceAndArrangementFilesLeaveTheSavedFlagAlone)
+{
+    auto devices = project.getChildWithName (ModelIds::DEVICEMANGER);
+    juce::ValueTree device (ModelIds::DEVICE);
+    device.setProperty (DeviceIds::UserDeviceName, "Left hand", nullptr);
+    devices.appendChild (device, nullptr);
+    ProjectFiles::setProjectSaved (false);
+
+    user.listChoice = 0;
+    user.files = {file ("Left.device")};
+    ASSERT_TRUE (invoke (Ids::saveDevice));
+    EXPECT_EQ (user.listed, juce::StringArray ({"Left hand"}));
+    EXPECT_TRUE (file ("Left.device").existsAsFile());
+    EXPECT_FALSE (ProjectFiles::isProjectSaved());
+
+    user.files = {file ("Current.arrangement")};
+    ASSERT_TRUE (invoke (Ids::exportArrangement));
+    EXPECT_TRUE (file ("Current.arrangement").existsAsFile());
+    EXPECT_FALSE (ProjectFiles::isProjectSaved());
+
+    // Imports: a wrong root or no file is reported; the right one joins the project.
+    const auto arrangements = project.getChildWithName (ModelIds::ARRANGEMENTMANAGER);
+    const int count = arrangements.getNumChildren();
+    const struct
+    {
+        juce::CommandID id;
+        juce::File chosen;
+        const char* message;
+    } failures[] = {
+        {Ids::loadDevice, file ("Current.arrangement"), "Device Import Failed"},
+        {Ids::loadDevice, {}, "Device Load Failed"},
+        {Ids::importArrangement, file ("Left.device"), "Arrangement Load Failed"},
+        {Ids::importArrangement, {}, "Arrangement Load Failed"},
+    };
+
+    for (const auto& f : failures)
+    {
+        user.asked.clear();
+        user.files = {f.chosen};
+        ASSERT_TRUE (invoke (f.id));
+        EXPECT_TRUE (user.asked.contains (f.message)) << f.message;
+    }
+
+    user.files = {file ("Current.arrangement")};
+    ASSERT_TRUE (invoke (Ids::importArrangement));
+    EXPECT_EQ (arrangements.getNumChildren(), count + 1);
+    EXPECT_EQ ((int) arrangements[ModelIds::CurrentArrangement], count);
+}
+
+TEST_F (CommandTest, AutoSaveFolderCommands)
+{
+    const auto folder = services->getAutoSaveFolder();
+    ASSERT_TRUE (invoke (Ids::openAutoSaveFolder));
+    EXPECT_TRUE (folder.isDirectory());
+    ASSERT_EQ (launched.size(), 1u);
+    EXPECT_EQ (launched[0].back(), folder.getFullPathName().toStdString());
+
+    ASSERT_TRUE (folder.getChildFile ("a.zarvin").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile ("inner").getChildFile ("b.zarvin").create());
+    const auto outside = temp.get().getChildFile ("Keep");
+    ASSERT_TRUE (outside.getChildFile ("kept.txt").create());
+    ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("link"), true));
+
+    user.answers = {0}; // Cancel
+    ASSERT_TRUE (invoke (Ids::emptyAutoSaveFolder));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+
+    user.answers = {1}; // OK
+    ASSERT_TRUE (invoke (Ids::emptyAutoSaveFolder));
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_TRUE (outside.getChildFile ("kept.txt").existsAsFile()); // a link's target stays
+}
+
+TEST_F (CommandTest, WebPagesOpenThroughTheFileOpener)
+{
+    for (const auto id : {Ids::documentation, Ids::communityGroup, Ids::chatServer})
+        ASSERT_TRUE (invoke (id));
+
+    ASSERT_EQ (launched.size(), 3u);
+    EXPECT_EQ (launched[0].back(), ZarvinCommandTarget::getWebPages().documentation.toStdString());
+
+    for (const auto* address : {"file:///etc/passwd", "javascript:alert(1)", "-x", "https://"})
+        EXPECT_FALSE (ZarvinCommandTarget::openWebPage (address)) << address;
+
+    EXPECT_EQ (launched.size(), 3u);
+}
+
+TEST_F (CommandTest, KeysAndMenuClicksDriveSaveOpenAndUndo)
+{
+    ASSERT_TRUE (Input::showWindow (*window, {20, 20, 1240, 685}));
+    const auto gallery = juce::File (ZARVIN_GALLERY_DIR);
+
+    // Ctrl+Shift+M is greyed; Ctrl+Z with an edit to undo takes it back.
+    ASSERT_TRUE (invoke (Ids::newScene));
+    const auto arrangement = project.getChildWithName (ModelIds::ARRANGEMENTMANAGER).getChild (0);
+    ASSERT_EQ (arrangement.getNumChildren(), 2);
+    getGlobalUndoManager()->beginNewTransaction();
+    arrangement.getChild (1).setProperty (ModelIds::Title, "Chorus", getGlobalUndoManager());
+    Input::pressKeys ({"ctrl+z"});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return arrangement.getChild (1)[ModelIds::Title] != "Chorus"; }));
+
+    // Ctrl+S on an unsaved project asks for a file.
+    user.files = {file ("Keys.zarvin")};
+    Input::pressKeys ({"ctrl+s"});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return file ("Keys.zarvin").existsAsFile(); }));
+    EXPECT_TRUE (ProjectFiles::isProjectSaved());
+
+    // Each menu opened by a click, pictured.
+    const char* names[] = {"file", "edit", "tools", "devices", "help"};
+    auto& bar = component->getMenuBar();
+    int x = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto width = bar.getLookAndFeel().getMenuBarItemWidth (bar, i, component->getMenuBarNames()[i]);
+        Input::clickIn (bar, {x, 0, width, bar.getHeight()});
+        x += width;
+        ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return openMenu() != nullptr; })) << names[i];
+        Input::saveToGallery (*openMenu(), juce::String ("commands-menu-") + names[i], gallery);
+
+        // A click outside the menu (on the empty inspector host) closes it.
+        auto& host = component->getInspectorHost();
+        clickAndHold (host.localPointToGlobal (host.getLocalBounds().getCentre()));
+        ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return openMenu() == nullptr; }));
+    }
+    Input::saveToGallery (*window, "commands-main-window", gallery);
+
+    // Open from the File menu: its fourth item.
+    auto stored = project.createCopy();
+    stored.setProperty (ModelIds::GlobalMute, true, nullptr);
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (stored, file ("Muted.zarvin"), true));
+    user.files = {file ("Muted.zarvin")};
+    const auto before = project;
+    Input::clickIn (bar, {0, 0, 20, bar.getHeight()});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return openMenu() != nullptr; }));
+    const auto menuBounds = openMenu()->getScreenBounds();
+    int itemWidth = 0, itemHeight = 0;
+    bar.getLookAndFeel().getIdealPopupMenuItemSize ("Open", false, -1, itemWidth, itemHeight);
+    const auto border = bar.getLookAndFeel().getPopupMenuBorderSize();
+    clickAndHold ({menuBounds.getX() + 30, menuBounds.getY() + border + itemHeight * 3 + itemHeight / 2});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return project != before; }));
+    EXPECT_TRUE ((bool) project[ModelIds::GlobalMute]);
+    EXPECT_TRUE (user.asked.contains ("chooser *.zarvin"));
+}
