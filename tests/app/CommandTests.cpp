@@ -409,9 +409,10 @@ TEST_F (CommandTest, OpenAndTheRecentFilesMenuLoadAProject)
     EXPECT_EQ (ids, juce::Array<int> ({0, 1}));
 
     user.asked.clear();
+    ProjectFiles::setProjectSaved (true);
     component->menuItemSelected (ZarvinCommandTarget::recentFilesBaseId + 0, 0);
     settle();
-    EXPECT_EQ (user.asked, juce::StringArray ({"Project Load Error"}));
+    EXPECT_EQ (user.asked.joinIntoString ("|"), "Project Load Error");
 
     project.setProperty (ModelIds::PerformMode, false, nullptr);
     ProjectFiles::setProjectSaved (true);
@@ -421,7 +422,7 @@ TEST_F (CommandTest, OpenAndTheRecentFilesMenuLoadAProject)
 
     component->menuItemSelected (ZarvinCommandTarget::recentFilesBaseId + 2, 0); // missing: nothing
     settle();
-    EXPECT_EQ (user.asked, juce::StringArray ({"Project Load Error"}));
+    EXPECT_EQ (user.asked.joinIntoString ("|"), "Project Load Error");
 }
 
 TEST_F (CommandTest, DeviceAndArrangementFilesLeaveTheSavedFlagAlone)
