@@ -99,8 +99,9 @@ bool SerialPort::openPort (const SerialPortSettings& settings)
         std::remove_if (openRequests.begin(), openRequests.end(), [id] (const OpenRequest& r) { return r.id == id; }),
         openRequests.end());
     if (!inTime)
-        std::puts ("Port open timeout - serial port open request not serviced within 100 ms, there is a problem with "
-                   "the serial port thread");
+        std::printf ("Port open timeout - serial port open request not serviced within %d ms, there is a problem with "
+                     "the serial port thread\n",
+                     int (openTimeout.count()));
 
     callListeners (
         [&] (Listener& l) {
