@@ -21,3 +21,21 @@ constexpr bool isInputType (int32_t value) noexcept
 {
     return value >= toInt (InputType::event) && value <= toInt (InputType::qualifierSet);
 }
+
+/** The name an input kind is shown under; "NAME ERROR" for a number that is no kind. */
+constexpr const char* getInputTypeName (int32_t value) noexcept
+{
+    switch (value)
+    {
+        case toInt (InputType::event):
+            return "Event";
+        case toInt (InputType::qualifier):
+            return "Qualifier";
+        case toInt (InputType::movement):
+            return "Movement";
+        case toInt (InputType::qualifierSet):
+            return "Qualifier Set";
+        default:
+            return "NAME ERROR";
+    }
+}

@@ -226,21 +226,3 @@ void OSCInput::refreshItemIdentifiers()
     for (int k = 0; k < numItems; ++k)
         itemIdentifiers.add (juce::Identifier (base + juce::String (k + 1)));
 }
-
-//==============================================================================
-juce::String getInputTypeName (int inputType)
-{
-    switch (inputType)
-    {
-        case toInt (InputType::event):
-            return "Event";
-        case toInt (InputType::qualifier):
-            return "Qualifier";
-        case toInt (InputType::movement):
-            return "Movement";
-        case toInt (InputType::qualifierSet):
-            return "Qualifier Set";
-        default:
-            return "NAME ERROR";
-    }
-}

@@ -100,6 +100,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (OSCInput)
 };
-
-/** "Event", "Qualifier", "Movement", "Qualifier Set", or "NAME ERROR" for any other number. */
-juce::String getInputTypeName (int inputType);

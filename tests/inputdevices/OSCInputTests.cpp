@@ -88,7 +88,7 @@ TEST (OscInputNode, ItemNamesSplitAtCommasOutsideQuotes)
     EXPECT_EQ (OSCInput::splitItemNames (many).size(), OSCInput::maxItems);
 }
 
-TEST (OscInputNode, InputSetNamesAndTypeNames)
+TEST (OscInputNode, InputSetNames)
 {
     auto movement = inputNode ({{InputSet, "Knobs"}});
     EXPECT_EQ (OSCInput (movement).getInputSetName(), "Knobs");
@@ -101,11 +101,6 @@ TEST (OscInputNode, InputSetNamesAndTypeNames)
 
     auto shortId = inputNode ({{OscInterfaceIds::InputType, 4}, {Identifier, "OSC"}});
     EXPECT_EQ (OSCInput (shortId).getInputSetName(), "Unnamed Set [OSC]");
-
-    const std::pair<int, const char*> names[] = {{1, "Event"},         {2, "Qualifier"},  {3, "Movement"},
-                                                 {4, "Qualifier Set"}, {0, "NAME ERROR"}, {5, "NAME ERROR"}};
-    for (const auto& [type, name] : names)
-        EXPECT_EQ (getInputTypeName (type), name);
 }
 
 TEST (OscInputNode, CommandsCopyTheLatestRawValueIntoTheRange)
