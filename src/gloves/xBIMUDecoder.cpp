@@ -61,9 +61,9 @@ int16_t xBIMUDecoder::readInt16 (int index) const noexcept
 template <typename Callback>
 void xBIMUDecoder::callListeners (Callback&& callback)
 {
-    // Registration order.
+    // Last registered first.
     const juce::ScopedLock lock (listenerLock);
-    for (int i = 0; i < listeners.size(); ++i)
+    for (int i = listeners.size(); --i >= 0;)
         callback (*listeners.getUnchecked (i));
 }
 

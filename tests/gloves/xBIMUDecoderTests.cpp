@@ -216,7 +216,7 @@ TEST_F (DecoderTest, LostByteIsRecoveredFromOnceTheDecoderSearchesAgain)
     EXPECT_FLOAT_EQ (recorder.sensors.back()[0], 1.2f);
 }
 
-TEST_F (DecoderTest, ListenersAreCalledInRegistrationOrderAndOnce)
+TEST_F (DecoderTest, ListenersAreCalledLastRegisteredFirstAndOnce)
 {
     struct Ordered : xBIMUDecoder::Listener
     {
@@ -226,21 +226,24 @@ TEST_F (DecoderTest, ListenersAreCalledInRegistrationOrderAndOnce)
         {
         }
         void quaternionReceived (xBIMUDecoder*, const float*) override { log.push_back (id); }
-        void sensorsReceived (xBIMUDecoder*, const float*) override {}
+        void sensorsReceived (xBIMUDecoder*, const float*) override { log.push_back (-id); }
         std::vector<int>& log;
         int id;
     };
 
     std::vector<int> log;
-    Ordered first (log, 1), second (log, 2);
+    Ordered first (log, 1), second (log, 2), third (log, 3);
     xBIMUDecoder d;
     d.addListener (&first);
     d.addListener (&second);
+    d.addListener (&third);
     d.addListener (&first);
     d.addListener (nullptr);
 
     for (auto b : quaternionPacket (1, 2, 3, 4))
         d.addByte (b);
+    for (auto b : sensorPacket ({1, 2, 3, 4, 5, 6, 7, 8, 9}))
+        d.addByte (b);
 
-    EXPECT_EQ (log, (std::vector<int>{1, 2}));
+    EXPECT_EQ (log, (std::vector<int>{3, 2, 1, -3, -2, -1}));
 }
