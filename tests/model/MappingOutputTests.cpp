@@ -88,6 +88,7 @@ TEST_F (MappingChainTest, MuteAndSoloEditsTakeEffectWithTheNextValue)
     feed ("Pitch", 0.2f);
     outputNode.setProperty (ModelIds::Mute, false, nullptr);
     outputNode.getChild (0).setProperty (ModelIds::Mute, true, nullptr);
+    pumpFor (20); // the output device's own Mute value is told asynchronously
     feed ("Pitch", 0.3f);
     outputNode.getChild (0).setProperty (ModelIds::Mute, false, nullptr);
     OutputDevice::setSoloCount (1);
