@@ -7,6 +7,8 @@
 #include "model/MappingClock.h"
 #include "model/MappingJobs.h"
 
+#include <algorithm>
+
 namespace
 {
 int inputTypeOf (const juce::ValueTree& identifierNode)
@@ -50,14 +52,42 @@ InputCombination::~InputCombination() = default;
 
 void InputCombination::addListener (Listener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.addIfNotAlreadyThere (listener);
+    changeListeners (
+        [listener] (ListenerList& list)
+        {
+            if (std::find (list.begin(), list.end(), listener) == list.end())
+                list.push_back (listener);
+        });
 }
 
 void InputCombination::removeListener (Listener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    changeListeners (
+        [listener] (ListenerList& list)
+        {
+            if (const auto found = std::find (list.begin(), list.end(), listener); found != list.end())
+                list.erase (found);
+        });
+}
+
+void InputCombination::changeListeners (const std::function<void (ListenerList&)>& change)
+{
+    auto current = std::atomic_load (&listeners);
+
+    for (;;)
+    {
+        auto changed = std::make_shared<ListenerList> (*current);
+        change (*changed);
+
+        if (std::atomic_compare_exchange_weak (&listeners, &current, std::shared_ptr<const ListenerList> (changed)))
+            return;
+    }
+}
+
+bool InputCombination::isListening (Listener* listener) const
+{
+    const auto current = std::atomic_load (&listeners);
+    return std::find (current->begin(), current->end(), listener) != current->end();
 }
 
 //==============================================================================
@@ -278,18 +308,17 @@ bool InputCombination::isActiveAt (double nowMs) const noexcept
 template <typename Call>
 void InputCombination::callListeners (Call&& call)
 {
-    const juce::ScopedLock sl (listenerLock);
     const auto self = shared_from_this();
+    const auto walked = std::atomic_load (&listeners);
 
-    // Last to first; a listener may remove itself or others during the walk.
-    for (int i = listeners.size(); --i >= 0;)
+    // Last to first. A listener may remove itself or others during the walk:
+    // one no longer listening is skipped; one added meanwhile waits for the next.
+    for (auto i = walked->rbegin(); i != walked->rend(); ++i)
     {
-        i = juce::jmin (i, listeners.size() - 1);
+        if (std::atomic_load (&listeners) != walked && !isListening (*i))
+            continue;
 
-        if (i < 0)
-            break;
-
-        call (*listeners.getUnchecked (i), self);
+        call (**i, self);
     }
 }
 

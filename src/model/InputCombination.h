@@ -5,9 +5,11 @@
 #include "model/InputIdentifier.h"
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 /** The set of device inputs that act together as one trigger or one
     controller. Bound to one "INPUTCOMBINATION" node; owns one InputIdentifier
@@ -113,8 +115,12 @@ private:
     void callListeners (Call&& call);
 
     juce::Array<std::shared_ptr<InputIdentifier>> identifiers;
-    juce::Array<Listener*> listeners;
-    juce::CriticalSection listenerLock;
+    // Copy-on-write: a change publishes a new list, a dispatch walks the list it
+    // loaded, so neither thread ever waits for the other.
+    using ListenerList = std::vector<Listener*>;
+    std::shared_ptr<const ListenerList> listeners = std::make_shared<const ListenerList>();
+    void changeListeners (const std::function<void (ListenerList&)>& change);
+    bool isListening (Listener* listener) const;
     std::atomic<bool> invalid{false};
     double triggerLockEndMs = std::numeric_limits<double>::lowest();
     bool movementActive = false;

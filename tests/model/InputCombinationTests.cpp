@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <future>
+
 using namespace zarvin::test;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -518,4 +521,87 @@ TEST_F (CombinationTest, InputAddedWhileARebuildIsPendingIsHeldOnce)
     sync();
 
     EXPECT_EQ (combination->getNumIdentifiers(), 2);
+}
+
+namespace
+{
+/** Holds the "DeviceManager" thread inside its movement report until let go. */
+struct BlockingCombinationListener : RecordingCombinationListener
+{
+    void inputCombinationMoved (std::shared_ptr<InputCombination> combination, float value) override
+    {
+        if (!blockedOnce.exchange (true))
+        {
+            entered.set_value();
+            letGo.get_future().wait();
+        }
+
+        RecordingCombinationListener::inputCombinationMoved (std::move (combination), value);
+    }
+
+    std::promise<void> entered, letGo;
+    std::atomic<bool> blockedOnce{false};
+};
+} // namespace
+
+TEST_F (CombinationTest, AddingAListenerNeverWaitsForAReportInProgress)
+{
+    startDevice();
+    makeCombination ({{"Pitch", InputType::movement}});
+
+    BlockingCombinationListener blocking;
+    RecordingCombinationListener late;
+    combination->addListener (&blocking);
+
+    manager->getDevice (deviceId)->setInputValue ("Pitch", 0.5f);
+    ASSERT_EQ (blocking.entered.get_future().wait_for (std::chrono::seconds (20)), std::future_status::ready);
+
+    auto adding = std::async (std::launch::async, [&] { combination->addListener (&late); });
+    const auto addedWhileBlocked = adding.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    blocking.letGo.set_value();
+    adding.wait();
+    EXPECT_TRUE (addedWhileBlocked);
+
+    sync();
+    EXPECT_THAT (late.take(), IsEmpty()) << "a listener added during a walk waits for the next one";
+
+    feed ("Pitch", 0.75f);
+    EXPECT_THAT (late.take(), ElementsAre ("moved 0.75"));
+    EXPECT_THAT (listener.take(), ElementsAre ("moved 0.5", "moved 0.75"));
+
+    manager->callOnDeviceThreadWithoutDropping (
+        [c = combination, b = &blocking, l = &late]
+        {
+            c->removeListener (b);
+            c->removeListener (l);
+        });
+    sync();
+}
+
+TEST_F (CombinationTest, AListenerRemovedDuringAWalkIsNotCalled)
+{
+    struct Remover : RecordingCombinationListener
+    {
+        void inputCombinationMoved (std::shared_ptr<InputCombination> combination, float value) override
+        {
+            combination->removeListener (victim);
+            RecordingCombinationListener::inputCombinationMoved (std::move (combination), value);
+        }
+        InputCombination::Listener* victim = nullptr;
+    };
+
+    startDevice();
+    makeCombination ({{"Pitch", InputType::movement}});
+
+    // Called last to first: the remover, added last, runs before the fixture's listener.
+    Remover remover;
+    remover.victim = &listener;
+    combination->addListener (&remover);
+
+    feed ("Pitch", 0.5f);
+    EXPECT_THAT (remover.take(), ElementsAre ("moved 0.5"));
+    EXPECT_THAT (listener.take(), IsEmpty());
+
+    manager->callOnDeviceThreadWithoutDropping ([c = combination, r = &remover] { c->removeListener (r); });
+    sync();
 }
