@@ -3,10 +3,13 @@
 #include "app/AutoSaver.h"
 #include "app/CrashLog.h"
 #include "app/WebCommunicationManager.h"
+#include "app/ZarvinCommandTarget.h"
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
 #include "editors/canvas/Clipboard.h"
+#include "editors/tables/MappingOverviewComponent.h"
+#include "editors/tables/OscDestinationListComponent.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "gloves/XoscGlove.h"
@@ -147,6 +150,23 @@ void AppServices::installHooks()
     DeviceManager::setServiceHooks ({[] (const juce::StringArray& names)
                                      { MidiOutputManager::updateAvailableOutputsOfInstance (names); },
                                      [] { NgimuGloveHelpers::Scanner::releaseInstance(); }});
+
+    installWindowOpeners();
+}
+
+void AppServices::installWindowOpeners()
+{
+    using Ids = ZarvinCommandTarget::CommandIds;
+
+    const auto opener = [this] (const juce::String& title, auto makeContent)
+    { return [this, title, makeContent] { toolWindows.open (title, makeContent(), title); }; };
+
+    ZarvinCommandTarget::setWindowOpener (
+        Ids::mappingOverview,
+        opener ("MIDI Mapping Overview", [this] { return std::make_unique<MappingOverviewComponent> (project); }));
+    ZarvinCommandTarget::setWindowOpener (
+        Ids::oscDestinations,
+        opener ("OSC Destinations", [] { return std::make_unique<OscDestinationListComponent>(); }));
 }
 
 void AppServices::startServices()
@@ -171,6 +191,8 @@ void AppServices::uninstall()
     // cannot be made again once deleted), so it is only emptied here.
     if (auto* inspector = InspectorContainerComponent::getInstanceWithoutCreating())
         inspector->clearInspector();
+
+    toolWindows.closeAll();
 
     MidiOutputManager::deleteInstance();
     ArrangementManager::deleteInstance();
@@ -212,6 +234,7 @@ void AppServices::uninstall()
 void AppServices::removeHooks()
 {
     Clipboard::clearSelectionAndClipboard();
+    ZarvinCommandTarget::clearWindowOpeners();
     DeviceManager::setServiceHooks ({});
     DeviceManager::setProjectHooks ({});
     ProjectFiles::setLoadTargets ({});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DialogKeeper.h"
 #include "core/SettingsInterface.h"
 #include "outputs/ZarvinMidiControl.h"
 #include "outputs/ZarvinOscControl.h"
@@ -21,10 +22,10 @@
     install() makes, in this order: the look and feel (the default of every
     component), the settings (the instance everything reads), the dialog
     windows, the device types and the instrument maker, the project and device
-    hooks, the MIDI and OSC remote controls and the crash
-    handler; startServices() then opens the virtual MIDI port "Zarvin" and
+    hooks, the openers of the commands' tool windows, the MIDI and OSC remote
+    controls and the crash handler; startServices() then opens the virtual MIDI port "Zarvin" and
     reads the OSC destinations from the settings (the start-up continuation).
-    uninstall() deletes the MIDI output manager, the arrangement manager, the
+    uninstall() closes the tool windows, deletes the MIDI output manager, the arrangement manager, the
     OSC destination manager, the device manager (once its queued jobs ran),
     the web job thread, the solo manager and the undo manager, then the remote
     controls, removes every hook and lets go of the settings (written to their
@@ -102,10 +103,15 @@ public:
     /** The folder the auto-saves go to. */
     juce::File getAutoSaveFolder() const;
 
+    /** The tool windows the commands open ("Arrangement Manager", "OSC
+        Destinations", "MIDI Mapping Overview"), at most one of each. */
+    DialogKeeper& getToolWindows() noexcept { return toolWindows; }
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
     void installHooks();
+    void installWindowOpeners();
     void removeHooks();
 
     const Options options;
@@ -121,6 +127,7 @@ private:
 
     juce::ValueTree project;
     std::function<void (juce::ValueTree)> projectLoader;
+    DialogKeeper toolWindows;
 
     JUCE_DECLARE_NON_COPYABLE (AppServices)
 };

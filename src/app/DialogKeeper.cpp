@@ -2,8 +2,15 @@
 
 DialogKeeper::~DialogKeeper()
 {
+    closeAll();
+}
+
+void DialogKeeper::closeAll()
+{
     for (auto& entry : windows)
         delete entry.second.getComponent();
+
+    windows.clear();
 }
 
 juce::DialogWindow* DialogKeeper::open (const juce::String& kind, std::unique_ptr<juce::Component> content,

@@ -28,6 +28,9 @@ public:
     /** Deletes the kind's window when one is open. */
     void close (const juce::String& kind);
 
+    /** Deletes every window still open. */
+    void closeAll();
+
 private:
     std::map<juce::String, juce::Component::SafePointer<juce::DialogWindow>> windows;
 

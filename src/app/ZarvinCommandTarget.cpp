@@ -17,6 +17,8 @@
 #include "model/Scene.h"
 #include "platform/FileOpener.h"
 
+#include <map>
+
 namespace
 {
 using Ids = ZarvinCommandTarget::CommandIds;
@@ -169,9 +171,23 @@ const ZarvinCommandTarget::WebPages& ZarvinCommandTarget::getWebPages()
     return pages;
 }
 
-bool ZarvinCommandTarget::isUnavailable (juce::CommandID commandId)
+namespace
 {
-    // Their windows and the preset and micro:bit files are not part of the program yet.
+std::map<juce::CommandID, ZarvinCommandTarget::WindowOpener>& windowOpeners()
+{
+    static std::map<juce::CommandID, ZarvinCommandTarget::WindowOpener> openers;
+    return openers;
+}
+
+const ZarvinCommandTarget::WindowOpener* findWindowOpener (juce::CommandID commandId)
+{
+    const auto found = windowOpeners().find (commandId);
+    return found != windowOpeners().end() ? &found->second : nullptr;
+}
+
+/** The commands whose windows or files come from other parts of the program. */
+bool needsWindowOpener (juce::CommandID commandId)
+{
     switch (commandId)
     {
         case Ids::gloveSetup:
@@ -190,6 +206,28 @@ bool ZarvinCommandTarget::isUnavailable (juce::CommandID commandId)
         default:
             return false;
     }
+}
+} // namespace
+
+void ZarvinCommandTarget::setWindowOpener (juce::CommandID commandId, WindowOpener opener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (needsWindowOpener (commandId));
+
+    if (opener)
+        windowOpeners()[commandId] = std::move (opener);
+    else
+        windowOpeners().erase (commandId);
+}
+
+void ZarvinCommandTarget::clearWindowOpeners()
+{
+    windowOpeners().clear();
+}
+
+bool ZarvinCommandTarget::isUnavailable (juce::CommandID commandId)
+{
+    return needsWindowOpener (commandId) && findWindowOpener (commandId) == nullptr;
 }
 
 //==============================================================================
@@ -246,6 +284,14 @@ bool ZarvinCommandTarget::perform (const juce::ApplicationCommandTarget::Invocat
 
     if (isUnavailable (id))
         return true;
+
+    if (const auto* opener = findWindowOpener (id))
+    {
+        // A copy: the window it opens may replace the openers.
+        const auto open = *opener;
+        open();
+        return true;
+    }
 
     switch (id)
     {

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The program's command vocabulary: the commands with their names, keys and
     enabled and ticked states, the five menus of the menu bar with the
     "Open Recent" and "Auto Save" sub-menus, and what each command does. A base
@@ -79,8 +81,18 @@ public:
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemId, int topLevelMenuIndex) override;
 
+    /** What a command does whose window (or file) belongs to another part of
+        the program: "Arrangement Manager", "OSC Destinations", "Preferences"... */
+    using WindowOpener = std::function<void()>;
+
+    /** Installs what the command runs (an empty function removes it). Only the
+        composition root installs openers; one per command. */
+    static void setWindowOpener (juce::CommandID commandId, WindowOpener opener);
+    /** Removes every installed opener. */
+    static void clearWindowOpeners();
+
     /** True for the commands that open a window or use a part of the program
-        that is not there yet: they are listed and shown, but greyed. */
+        that has no opener installed: they are listed and shown, but greyed. */
     static bool isUnavailable (juce::CommandID commandId);
 
     static const WebPages& getWebPages();

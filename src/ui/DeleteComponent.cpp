@@ -10,8 +10,10 @@ DeleteComponent::DeleteComponent()
     button.setIconColour (findColour (ZarvinLookAndFeel::grey3ColourId));
     button.onClick = [this]
     {
-        if (onDelete)
-            onDelete();
+        // The callback usually deletes the row this cell belongs to, and so
+        // this cell: it runs from a copy that outlives it.
+        if (auto callback = onDelete)
+            callback();
     };
     addAndMakeVisible (button);
 }

@@ -3,7 +3,7 @@
 // project tree, the files and the dialogs asked; Open, Save and Undo driven
 // with real key presses and menu clicks; each menu pictured in the gallery.
 
-#include "IsolatedServices.h"
+#include "ProgramWindowFixture.h"
 #include "app/AppServices.h"
 #include "app/ZarvinCommandTarget.h"
 #include "app/ZarvinComponent.h"
@@ -20,60 +20,14 @@
 #include "platform/FileOpener.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
+#include "support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace
 {
 using Ids = ZarvinCommandTarget::CommandIds;
 namespace Input = zarvin::test::DesktopInput;
-
-/** Answers in the user's place, from queued replies, and remembers what was asked. */
-struct ScriptedUser final : DialogService::Answerer
-{
-    int answerQuestion (const DialogService::Question& question) override
-    {
-        asked.add (question.title);
-        const auto answer = answers.empty() ? 0 : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return answer;
-    }
-
-    void noticeShown (const juce::String& title, const juce::String&, DialogService::Icon) override
-    {
-        asked.add (title);
-    }
-
-    void alertShown (const juce::String& title, const juce::String&, DialogService::Icon) override
-    {
-        asked.add (title);
-    }
-
-    juce::File chooseFile (const DialogService::FileRequest& request) override
-    {
-        asked.add ("chooser " + request.patterns);
-        const auto file = files.empty() ? juce::File() : files.front();
-        if (!files.empty())
-            files.pop_front();
-        return file;
-    }
-
-    int chooseFromList (const DialogService::ListChoice& choice) override
-    {
-        asked.add (choice.title);
-        listed = choice.items;
-        return listChoice;
-    }
-
-    std::deque<int> answers;
-    std::deque<juce::File> files;
-    int listChoice = -1;
-    juce::StringArray listed;
-    juce::StringArray asked;
-};
 
 /** A click whose button stays down a moment, long enough for an open menu,
     which looks at the mouse on a timer, to see it. */
@@ -87,14 +41,12 @@ void clickAndHold (juce::Point<int> screenPoint)
     Input::runTool ({"xdotool", "mouseup", "1"});
 }
 
-class CommandTest : public ::testing::Test
+class CommandTest : public zarvin::test::ProgramWindowTest
 {
 protected:
     void SetUp() override
     {
-        services = std::make_unique<AppServices> (zarvin::test::isolatedServices (temp.get()));
-        services->install();
-        answerer = std::make_unique<DialogService::ScopedAnswerer> (user);
+        ProgramWindowTest::SetUp();
 
         // As the application does: a loaded project gets a new window, once
         // the command that asked has returned.
@@ -105,40 +57,17 @@ protected:
                     [this, tree]
                     {
                         project = services->loadProject (tree);
-                        openWindow();
+                        openMainWindow();
                     });
             });
-        project = services->loadProject ({});
-        openWindow();
+        openMainWindow();
         ProjectFiles::setProjectSaved (true);
-        getGlobalUndoManager()->clearUndoHistory();
-
-        zarvin::platform::FileOpener::setLauncher (
-            [this] (const std::vector<std::string>& arguments)
-            {
-                launched.push_back (arguments);
-                return true;
-            });
     }
 
     void TearDown() override
     {
-        zarvin::platform::FileOpener::setLauncher ({});
-        window.reset();
-        answerer.reset();
         services->setProjectLoader ({});
-        services->uninstall();
-        ProjectFiles::setProjectSaved (true);
-        ProjectFiles::clearCurrentFile();
-        deleteGlobalUndoManager();
-    }
-
-    void openWindow()
-    {
-        auto next = std::make_unique<ZarvinWindow> (&commandManager);
-        component = new ZarvinComponent (project, next.get(), &commandManager);
-        next->setContentOwned (component, true);
-        window = std::move (next);
+        ProgramWindowTest::TearDown();
     }
 
     /** Invokes the command, then lets what it posted run. */
@@ -192,16 +121,6 @@ protected:
 
         return items;
     }
-
-    zarvin::test::PrivateTempFolder temp;
-    std::unique_ptr<AppServices> services;
-    ScriptedUser user;
-    std::unique_ptr<DialogService::ScopedAnswerer> answerer;
-    juce::ApplicationCommandManager commandManager;
-    juce::ValueTree project;
-    std::unique_ptr<ZarvinWindow> window;
-    ZarvinComponent* component = nullptr;
-    std::vector<std::vector<std::string>> launched;
 };
 } // namespace
 
@@ -293,9 +212,8 @@ TEST_F (CommandTest, EnabledAndTickedStatesFollowTheProject)
 
 TEST_F (CommandTest, CommandsWhoseWindowsAreMissingAreShownGreyed)
 {
-    for (const auto id :
-         {Ids::gloveSetup, Ids::mappingOverview, Ids::networkAnalyser, Ids::preferences, Ids::arrangementManager,
-          Ids::oscDestinations, Ids::giveFeedback, Ids::loadPreset, Ids::importPreset})
+    for (const auto id : {Ids::gloveSetup, Ids::networkAnalyser, Ids::preferences, Ids::arrangementManager,
+                          Ids::giveFeedback, Ids::loadPreset, Ids::importPreset})
     {
         EXPECT_FALSE (isActive (id)) << id;
         EXPECT_FALSE (invoke (id)) << id;
