@@ -1,6 +1,7 @@
 #include "gloves/NgimuGlove.h"
 
 #include "core/DialogService.h"
+#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
@@ -195,11 +196,7 @@ void NgimuGlove::valueTreePropertyChanged (juce::ValueTree& changedTree, const j
 
 juce::Path NgimuGlove::getIconPath() const
 {
-    // Placeholder until the icon set is in: a palm with a thumb on the hand's side.
-    juce::Path path;
-    path.addRoundedRectangle (2.0f, 0.0f, 8.0f, 14.0f, 3.0f);
-    path.addEllipse (isRightHand() ? 0.0f : 9.0f, 6.0f, 3.0f, 5.0f);
-    return path;
+    return Icons::get (isRightHand() ? Icons::ngimuGloveOtherHand : Icons::ngimuGlove);
 }
 
 bool NgimuGlove::isRightHand() const

@@ -1,6 +1,7 @@
 #include "inputdevices/OSCInterface.h"
 
 #include "core/DialogService.h"
+#include "core/Icons.h"
 #include "core/InputType.h"
 #include "core/Utf8Text.h"
 #include "devices/DeviceIds.h"
@@ -57,16 +58,7 @@ void OSCInterface::registerDeviceType()
 
 juce::Path OSCInterface::getDeviceIconPath()
 {
-    // A placeholder until the icon set is in: a box with a plug's two prongs.
-    static const juce::Path path = []
-    {
-        juce::Path p;
-        p.addRoundedRectangle (0.0f, 4.0f, 16.0f, 10.0f, 2.0f);
-        p.addRectangle (4.0f, 0.0f, 2.0f, 4.0f);
-        p.addRectangle (10.0f, 0.0f, 2.0f, 4.0f);
-        return p;
-    }();
-    return path;
+    return Icons::get (Icons::oscDevice);
 }
 
 //==============================================================================

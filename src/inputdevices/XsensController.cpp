@@ -1,5 +1,6 @@
 #include "inputdevices/XsensController.h"
 
+#include "core/Icons.h"
 #include "core/InputType.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceManager.h"
@@ -160,14 +161,7 @@ juce::Value XsensController::getPostureNameValue (PostureClassifier* source, int
 
 juce::Path XsensController::getIconPath() const
 {
-    // Placeholder until the icon set is in: a stick figure.
-    juce::Path path;
-    path.addEllipse (4.0f, 0.0f, 4.0f, 4.0f);
-    path.addRectangle (5.0f, 4.0f, 2.0f, 6.0f);
-    path.addRectangle (1.0f, 5.0f, 10.0f, 1.5f);
-    path.addRectangle (4.0f, 10.0f, 1.5f, 6.0f);
-    path.addRectangle (6.5f, 10.0f, 1.5f, 6.0f);
-    return path;
+    return Icons::get (Icons::xsensSuit);
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #include "ui/BatteryMeterComponent.h"
 
-#include "ui/Icons.h"
+#include "core/Icons.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 // names, the inputs one frame sets, both posture classifiers, and whether the
 // add-device menu offers it.
 
+#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceIds.h"
@@ -90,6 +91,7 @@ TEST_F (SuitDevice, DeclaresNinetyFourInputsInFourSets)
     EXPECT_EQ (suit->getInputSetName (1), "Upper Body Posture");
     EXPECT_EQ (suit->getInputSetName (2), "Position");
     EXPECT_EQ (suit->getInputSetName (3), "Body Features");
+    EXPECT_EQ (suit->getIconPath(), Icons::get (Icons::xsensSuit));
 
     const auto names = XsensController::getDefaultPostureNames();
     ASSERT_EQ (names.size(), 9);

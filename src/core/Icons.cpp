@@ -1,4 +1,4 @@
-#include "ui/Icons.h"
+#include "core/Icons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "ui/Icons.h"
+#include "core/Icons.h"
 
 #include <gtest/gtest.h>
 
@@ -54,15 +54,16 @@ TEST (Icons, OtherHandEntriesAreMirrorImages)
         EXPECT_NEAR (a.getBounds().getWidth(), b.getBounds().getWidth(), 1.0e-4f);
         EXPECT_NEAR (a.getBounds().getHeight(), b.getBounds().getHeight(), 1.0e-4f);
 
-        int checked = 0;
+        int asymmetric = 0;
         for (float y = 0.05f; y < 1.0f; y += 0.1f)
             for (float x = 0.05f; x < 1.0f; x += 0.1f)
             {
                 // Both are centred in the unit square, so mirroring maps x to 1 - x.
                 EXPECT_EQ (a.contains (x, y), b.contains (1.0f - x, y)) << first << " at " << x << "," << y;
-                ++checked;
+                asymmetric += a.contains (x, y) != a.contains (1.0f - x, y) ? 1 : 0;
             }
-        EXPECT_EQ (checked, 100);
+        // A drawing that is its own mirror image would let the check above pass for any table.
+        EXPECT_GT (asymmetric, 0) << first;
         EXPECT_NE (a, b);
     }
 }
