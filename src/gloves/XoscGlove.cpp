@@ -1,5 +1,6 @@
 #include "gloves/XoscGlove.h"
 
+#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
@@ -102,8 +103,10 @@ void XoscGlove::rebuildFromTree()
         board.setUseFoundAddress (true);
     }
 
-    sendPort = (int) getProperty (XoscGloveIds::SendPort);
-    receivePort = (int) getProperty (XoscGloveIds::ReceivePort);
+    // Every listener of the node, this glove included, takes the current ports.
+    auto node = getTree();
+    node.sendPropertyChangeMessage (XoscGloveIds::SendPort);
+    node.sendPropertyChangeMessage (XoscGloveIds::ReceivePort);
 
     buttonBehaviour = (int) getProperty (XoscGloveIds::PredefinedButtonBehaviour);
     postureClassifier.loadTrainingSet (getProperty (XoscGloveIds::PostureTrainingSet).toString());
@@ -172,10 +175,7 @@ void XoscGlove::valueTreePropertyChanged (juce::ValueTree& changedTree, const ju
 
 juce::Path XoscGlove::getIconPath() const
 {
-    // Placeholder until the icon set is in: a plain hand-sized outline.
-    juce::Path path;
-    path.addRoundedRectangle (0.0f, 0.0f, 10.0f, 14.0f, 3.0f);
-    return path;
+    return Icons::get ((int) getProperty (XoscGloveIds::Hand) != 0 ? Icons::xoscGloveOtherHand : Icons::xoscGlove);
 }
 
 //==============================================================================

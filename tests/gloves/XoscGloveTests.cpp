@@ -1,4 +1,5 @@
 #include "FakeXoscBoard.h"
+#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
@@ -118,8 +119,11 @@ TEST (XoscGloveModel, PortsFollowTheHandOfTheNewNode)
         juce::var hand;
         int sendPort, receivePort;
         char letter;
+        int icon;
     };
-    const Case cases[] = {{juce::var(), 9111, 8111, 'L'}, {0, 9111, 8111, 'L'}, {1, 9222, 8222, 'R'}};
+    const Case cases[] = {{juce::var(), 9111, 8111, 'L', Icons::xoscGlove},
+                          {0, 9111, 8111, 'L', Icons::xoscGlove},
+                          {1, 9222, 8222, 'R', Icons::xoscGloveOtherHand}};
 
     for (const auto& c : cases)
     {
@@ -130,12 +134,39 @@ TEST (XoscGloveModel, PortsFollowTheHandOfTheNewNode)
         EXPECT_EQ (glove->getSendPort(), c.sendPort);
         EXPECT_EQ (glove->getReceivePort(), c.receivePort);
         EXPECT_EQ (glove->getHandLetter(), c.letter);
+        EXPECT_EQ (glove->getIconPath(), Icons::get (c.icon));
         EXPECT_TRUE (node.hasProperty (XoscGloveIds::Hand));
         EXPECT_EQ (node[DeviceIds::UserDeviceName].toString(), "Orbek Veltro");
         EXPECT_EQ (node[XoscGloveIds::IPAddress].toString(), "192.168.1.33");
         EXPECT_EQ (node[XoscGloveIds::postureName (3)].toString(), "One Finger Point");
         EXPECT_EQ (node[XoscGloveIds::postureName (8)].toString(), "Posture 9");
     }
+}
+
+TEST (XoscGloveModel, BindingAnnouncesBothPortsToEveryListenerOfTheNode)
+{
+    struct Recorder : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+        {
+            heard.add (property.toString());
+        }
+        juce::StringArray heard;
+    } recorder;
+
+    // Ports already at the right hand's values: binding changes neither.
+    auto node = makeGloveNode (1);
+    node.setProperty (XoscGloveIds::SendPort, 9222, nullptr);
+    node.setProperty (XoscGloveIds::ReceivePort, 8222, nullptr);
+    node.addListener (&recorder);
+
+    auto glove = std::make_shared<XoscGlove> (node);
+
+    EXPECT_TRUE (recorder.heard.contains (XoscGloveIds::SendPort.toString()));
+    EXPECT_TRUE (recorder.heard.contains (XoscGloveIds::ReceivePort.toString()));
+    EXPECT_EQ (glove->getSendPort(), 9222);
+    EXPECT_EQ (glove->getReceivePort(), 8222);
+    node.removeListener (&recorder);
 }
 
 TEST (XoscGloveModel, InputsAndOutputsAreDeclaredInOrder)
