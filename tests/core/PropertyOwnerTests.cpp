@@ -233,12 +233,17 @@ TEST_F (PropertyOwnerTest, ChangesThreeLevelsBelowReachTheObject)
 
 TEST_F (PropertyOwnerTest, DestroyedObjectHearsNothing)
 {
+    Recorder recorder (node);
     {
         Thing thing;
         thing.setTree (node);
     }
-    node.setProperty (count, 11, nullptr); // would crash if still registered
-    SUCCEED();
+    recorder.properties.clear();
+
+    // The change walks the node's listeners: one the destroyed object left behind would be
+    // called on freed memory, which the address sanitizer reports.
+    node.setProperty (count, 11, nullptr);
+    EXPECT_EQ (recorder.properties, juce::StringArray ("Count"));
 }
 
 TEST_F (PropertyOwnerTest, RegisteringANameAgainReplacesItsDefault)

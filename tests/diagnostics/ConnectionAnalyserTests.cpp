@@ -248,7 +248,8 @@ TEST (ConnectionAnalyser, StreamOutlivesItsAnalyser)
         stream = analyser->addStream ("Orientation", 50.0f);
     }
     stream->packetReceived();
-    SUCCEED();
+    stream->updateRate (1.0f);
+    EXPECT_FLOAT_EQ (stream->getRate(), 1.0f);
 }
 
 TEST (ConnectionAnalyser, SamplingWhileTheReceiveThreadCountsLosesNoPacket)

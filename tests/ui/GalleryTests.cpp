@@ -47,6 +47,36 @@ void writePng (const juce::Image& image, const juce::String& name)
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }
 
+/** How many pixels of an area have exactly this colour. */
+int pixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += pixels.getPixelColour (x, y) == colour ? 1 : 0;
+
+    return count;
+}
+
+/** How many pixels two areas of the same size in one image differ in. */
+int differingPixels (const juce::Image& image, juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    jassert (a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight());
+    int count = 0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count +=
+                pixels.getPixelColour (a.getX() + x, a.getY() + y) != pixels.getPixelColour (b.getX() + x, b.getY() + y)
+                    ? 1
+                    : 0;
+
+    return count;
+}
+
 /** A page of the gallery: widgets in captioned rows on the panel background. */
 class GalleryPage : public juce::Component
 {
@@ -140,6 +170,12 @@ TEST_F (GalleryTest, Icons)
     juce::Graphics g (image);
     g.fillAll (scoped.lookAndFeel.findColour (LF::grey1ColourId));
 
+    const auto drawingArea = [&] (int half, int i)
+    {
+        const juce::Rectangle<int> area ((i % columns) * cell, (half * rows + i / columns) * cell, cell, cell);
+        return area.reduced (14, 8).withTrimmedBottom (10);
+    };
+
     for (int half = 0; half < 2; ++half)
         for (int i = 0; i < Icons::numIcons; ++i)
         {
@@ -150,8 +186,7 @@ TEST_F (GalleryTest, Icons)
             const auto& icon = Icons::get (i);
 
             if (!icon.isEmpty())
-                g.fillPath (
-                    icon, icon.getTransformToScaleToFit (area.reduced (14, 8).withTrimmedBottom (10).toFloat(), true));
+                g.fillPath (icon, icon.getTransformToScaleToFit (drawingArea (half, i).toFloat(), true));
 
             g.setFont (LF::getStrongFont());
             g.setColour (half == 0 ? juce::Colour (0xff454545) : juce::Colour (0xffbfbfbf));
@@ -159,6 +194,18 @@ TEST_F (GalleryTest, Icons)
         }
 
     writePng (image, "icons.png");
+
+    // Every drawing shows in its cell in ink of its own; the two empty entries leave theirs blank.
+    for (int i = 0; i < Icons::numIcons; ++i)
+    {
+        const auto ink = pixelsOf (image, drawingArea (0, i), juce::Colours::black);
+        const auto lightInk = pixelsOf (image, drawingArea (1, i), juce::Colours::white);
+
+        if (Icons::get (i).isEmpty())
+            EXPECT_EQ (ink + lightInk, 0) << i;
+        else
+            EXPECT_TRUE (ink > 20 && lightInk > 20) << i << ": " << ink << ", " << lightInk;
+    }
 }
 
 TEST_F (GalleryTest, Widgets)
@@ -207,17 +254,20 @@ TEST_F (GalleryTest, Widgets)
     transparent.setIcon (Icons::get (Icons::setForwards), 2);
     transparent.setTransparentBackground (true);
     transparent.setIconColour (juce::Colours::white);
-    page.add (std::make_unique<MuteButton>(), 30, 30, "mute off");
-    page.add (std::make_unique<MuteButton>(), 30, 30, "mute on").setToggleState (true, juce::dontSendNotification);
-    page.add (std::make_unique<SoloButton>(), 30, 30, "solo off");
-    page.add (std::make_unique<SoloButton>(), 30, 30, "solo on").setToggleState (true, juce::dontSendNotification);
+    auto& muteOff = page.add (std::make_unique<MuteButton>(), 30, 30, "mute off");
+    auto& muteOn = page.add (std::make_unique<MuteButton>(), 30, 30, "mute on");
+    muteOn.setToggleState (true, juce::dontSendNotification);
+    auto& soloOff = page.add (std::make_unique<SoloButton>(), 30, 30, "solo off");
+    auto& soloOn = page.add (std::make_unique<SoloButton>(), 30, 30, "solo on");
+    soloOn.setToggleState (true, juce::dontSendNotification);
     auto& icon = page.add (std::make_unique<IconComponent>(), 30, 30, "IconComponent");
     icon.setIcon (Icons::get (Icons::phone));
     icon.setColour (scoped.lookAndFeel.findColour (LF::tealColourId));
     page.add (std::make_unique<DeleteComponent>(), 30, 30, "DeleteComponent");
 
     page.row ("Text buttons", 24);
-    page.add (std::make_unique<ZarvinTextButton>(), 90, 24, "off").setButtonText ("Calibrate");
+    auto& off = page.add (std::make_unique<ZarvinTextButton>(), 90, 24, "off");
+    off.setButtonText ("Calibrate");
     auto& on = page.add (std::make_unique<ZarvinTextButton>(), 90, 24, "on");
     on.setButtonText ("Calibrate");
     on.setToggleState (true, juce::dontSendNotification);
@@ -245,9 +295,14 @@ TEST_F (GalleryTest, Widgets)
     flashing.flash();
 
     page.row ("Battery", 20);
+    std::vector<juce::Component*> batteries;
     for (auto level : {0.0f, 0.3f, 0.7f, 1.0f})
-        page.add (std::make_unique<BatteryMeterComponent>(), 44, 20, juce::String (level * 100.0f, 0) + "%")
-            .setLevel (level);
+    {
+        auto& battery =
+            page.add (std::make_unique<BatteryMeterComponent>(), 44, 20, juce::String (level * 100.0f, 0) + "%");
+        battery.setLevel (level);
+        batteries.push_back (&battery);
+    }
     auto& charging = page.add (std::make_unique<BatteryMeterComponent>(), 44, 20, "charging");
     charging.setLevel (0.5f);
     charging.setCharging (true);
@@ -294,6 +349,19 @@ TEST_F (GalleryTest, Widgets)
 
     const auto image = zarvin::test::render (page);
     writePng (image, "widgets.png");
+
+    // A person tells each state from the other at a glance.
+    const std::pair<juce::Component*, juce::Component*> pairs[] = {
+        {&muteOff, &muteOn}, {&soloOff, &soloOn}, {&off, &on}, {batteries.front(), batteries.back()}};
+
+    for (const auto& [first, second] : pairs)
+        EXPECT_GT (differingPixels (image, first->getBoundsInParent(), second->getBoundsInParent()), 40)
+            << first->getBoundsInParent().toString();
+
+    // A level fills more of the meter the higher it is.
+    const auto fill = [&] (juce::Component* battery)
+    { return pixelsOf (image, battery->getBoundsInParent(), page.findColour (LF::grey1ColourId)); };
+    EXPECT_GT (fill (batteries.front()), fill (batteries.back()));
 }
 
 TEST_F (GalleryTest, StandardControls)
@@ -406,6 +474,10 @@ TEST_F (GalleryTest, StandardControls)
         [&] { lf.drawLinearSlider (g, 0, 0, 200, 20, 100.0f, 0.0f, 200.0f, juce::Slider::LinearHorizontal, slider); });
 
     writePng (image, "standard-controls.png");
+
+    // The pressed button looks pressed, and the slider drew its track and thumb.
+    EXPECT_GT (differingPixels (image, {10, 10, 100, 24}, {120, 10, 100, 24}), 40);
+    EXPECT_LT (pixelsOf (image, {10, 320, 200, 20}, lf.findColour (LF::grey1ColourId)), 200 * 20 - 200);
 }
 
 class ExamplePage : public InspectorComponent
@@ -458,7 +530,26 @@ TEST_F (GalleryTest, InspectorPage)
     container->setSize (760, 300);
     ExampleItem item;
     container->showInspectorFor (&item);
-    writePng (zarvin::test::render (*container), "inspector.png");
+    const auto image = zarvin::test::render (*container);
+    writePng (image, "inspector.png");
+
+    // The header button's dark caption is drawn on its light face.
+    juce::TextButton* button = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* b = dynamic_cast<juce::TextButton*> (&c); b != nullptr && b->getButtonText() == "Health Check")
+            button = b;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (*container);
+    ASSERT_NE (button, nullptr);
+    const auto area = container->getLocalArea (button, button->getLocalBounds());
+    int dark = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            dark += image.getPixelAt (x, y).getPerceivedBrightness() < 0.4f ? 1 : 0;
+    EXPECT_GT (dark, 30);
     container->clearInspector();
 }
 } // namespace
