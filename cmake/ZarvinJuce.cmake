@@ -4,7 +4,7 @@
 # system libraries, so that each module compiles exactly once.
 
 set(ZARVIN_JUCE_MODULES
-    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
     juce_audio_basics juce_audio_devices juce_osc juce_cryptography)
 
 add_library(zarvin_juce STATIC)

@@ -65,6 +65,11 @@ juce::File DialogService::chooseFileToSave (const juce::String& title, const juc
     return chooseFile ({title, initialLocation, patterns, true});
 }
 
+juce::File DialogService::chooseFolder (const juce::String& title, const juce::File& initialLocation)
+{
+    return chooseFile ({title, initialLocation, {}, false, true});
+}
+
 juce::File DialogService::chooseFile (const FileRequest& request)
 {
     if (currentAnswerer != nullptr)

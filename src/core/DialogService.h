@@ -34,6 +34,8 @@ public:
         juce::File initialLocation;
         juce::String patterns;
         bool forSaving = false;
+        /** Chooses a folder (to open) instead of a file. */
+        bool forFolder = false;
     };
 
     /** A choice of one item of a list, in a window titled title. */
@@ -72,6 +74,8 @@ public:
     /** Modal file choosers; a default File when cancelled. */
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,
                                         const juce::String& patterns);
+    /** A modal folder chooser; a default File when cancelled. */
+    static juce::File chooseFolder (const juce::String& title, const juce::File& initialLocation);
     static juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation,
                                         const juce::String& patterns);
 

@@ -39,6 +39,9 @@ public:
 
     float getValue() const noexcept { return value.load (std::memory_order_relaxed); }
 
+    /** What views show: the description, or the name when it is empty. */
+    const juce::String& getDisplayText() const noexcept { return description.isEmpty() ? name : description; }
+
     /** The input's identifier, the key of every lookup. */
     const juce::String name;
     /** The text handed to deviceInputReceived; the name unless a device changes it. */

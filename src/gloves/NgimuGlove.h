@@ -100,8 +100,8 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     char getHandLetter() const override { return isRightHand() ? 'R' : 'L'; }
     juce::Path getIconPath() const override;
-    /** Views are built elsewhere: no tile yet. */
-    DeviceComponent* createDeviceComponent() override { return nullptr; }
+    /** The glove's tile; defined with the tile's views. */
+    DeviceComponent* createDeviceComponent() override;
     /** Views are built elsewhere: no output summaries yet. */
     juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
     {

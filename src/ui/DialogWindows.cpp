@@ -51,6 +51,9 @@ juce::File DialogWindows::chooseFile (const DialogService::FileRequest& request)
 {
     juce::FileChooser chooser (request.title, request.initialLocation, request.patterns);
 
+    if (request.forFolder)
+        return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
+
     if (request.forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen())
         return chooser.getResult();
 

@@ -3,6 +3,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "ui/InspectorComponent.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
@@ -56,6 +57,11 @@ DeviceComponent::~DeviceComponent()
 }
 
 std::shared_ptr<Device> DeviceComponent::getDevice() const
+{
+    return findLiveDevice (deviceUniqueId, deviceNode);
+}
+
+std::shared_ptr<Device> DeviceComponent::findLiveDevice (int deviceUniqueId, const juce::ValueTree& deviceNode)
 {
     auto* manager = DeviceManager::getInstanceWithoutCreating();
 
@@ -145,6 +151,29 @@ void DeviceComponent::handleCommandMessage (int commandId)
 {
     if (commandId == 0)
         showOwnInspector();
+}
+
+namespace
+{
+class PlaceholderInspector : public InspectorComponent
+{
+public:
+    explicit PlaceholderInspector (juce::ValueTree node)
+        : name (node.getPropertyAsValue (DeviceIds::UserDeviceName, nullptr))
+    {
+        setNameValue (name, "Device Name");
+    }
+
+    void resizeHeader (juce::Rectangle<int>) override {}
+
+private:
+    juce::Value name;
+};
+} // namespace
+
+InspectorComponent* DeviceComponent::createPlaceholderInspector()
+{
+    return new PlaceholderInspector (deviceNode);
 }
 
 void DeviceComponent::devicePropertyChanged (juce::ValueTree&, const juce::Identifier&) {}

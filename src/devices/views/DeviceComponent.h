@@ -41,6 +41,17 @@ public:
     /** The device this tile shows while it is still in the device list and not removed; null otherwise. */
     std::shared_ptr<Device> getDevice() const;
 
+    /** The device with this id while it is in the device list, not removed and
+        still bound to this node; null otherwise. Views of a device find it
+        through this each time they need it. */
+    static std::shared_ptr<Device> findLiveDevice (int deviceUniqueId, const juce::ValueTree& node);
+
+    template <typename DeviceType>
+    static std::shared_ptr<DeviceType> findLive (int deviceUniqueId, const juce::ValueTree& node)
+    {
+        return std::dynamic_pointer_cast<DeviceType> (findLiveDevice (deviceUniqueId, node));
+    }
+
     const juce::ValueTree& getDeviceNode() const noexcept { return deviceNode; }
     int getDeviceUniqueId() const noexcept { return deviceUniqueId; }
 
@@ -60,6 +71,9 @@ public:
     static constexpr int sideMargin = 3;
 
 protected:
+    /** An inspector page with only the device's name, for a tile whose device has gone. */
+    InspectorComponent* createPlaceholderInspector();
+
     /** Told of every property change on the device list or its devices; empty here. */
     virtual void devicePropertyChanged (juce::ValueTree& node, const juce::Identifier& property);
 

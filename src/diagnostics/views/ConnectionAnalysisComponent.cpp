@@ -1,0 +1,310 @@
+#include "diagnostics/views/ConnectionAnalysisComponent.h"
+
+#include "core/DialogService.h"
+#include "model/ProjectFiles.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int newest = ConnectionAnalyser::historySize - 1;
+constexpr int titleBarHeight = 20;
+const juce::Colour orange{0xffffa500};
+const juce::Colour fullScaleColour = juce::Colours::white.withAlpha ((juce::uint8) 13);
+
+juce::String withUnit (float value, const juce::String& unit)
+{
+    return juce::String (value, 1) + unit;
+}
+} // namespace
+
+//==============================================================================
+ConnectionStatisticGraph::ConnectionStatisticGraph (ConnectionAnalyser& source, int id, const juce::Value& zoomValue)
+    : analyser (&source)
+    , statisticId (id)
+{
+    zoom.referTo (zoomValue);
+    toggleButton.setButtonText ("Hide");
+    toggleButton.setClickingTogglesState (false);
+    toggleButton.setColour (juce::TextButton::buttonColourId, findColour (ZarvinLookAndFeel::whiteTint1ColourId));
+    toggleButton.onClick = [this]
+    {
+        hidden = !hidden;
+        toggleButton.setButtonText (hidden ? "Show" : "Hide");
+        toggleButton.setToggleState (hidden, juce::dontSendNotification);
+
+        if (auto* parent = getParentComponent())
+            parent->resized();
+    };
+    addAndMakeVisible (toggleButton);
+}
+
+juce::Colour ConnectionStatisticGraph::streamColour (int index)
+{
+    static const juce::Colour colours[] = {juce::Colour (0xff25cfc2), juce::Colour (0xfffc26ad),
+                                           juce::Colour (0xff00ff14)};
+    return juce::isPositiveAndBelow (index, 3) ? colours[index] : juce::Colours::transparentBlack;
+}
+
+int ConnectionStatisticGraph::samplesInView (int width, double zoomPercent)
+{
+    return (int) std::ceil ((double) (width / 2) * 100.0 / zoomPercent);
+}
+
+void ConnectionStatisticGraph::resized()
+{
+    const int w = juce::jmin (getWidth(), 40);
+    toggleButton.setBounds (getWidth() - w + 2, 2, juce::jmax (w - 4, 0),
+                            juce::jmax (juce::jmin (getHeight(), titleBarHeight) - 4, 0));
+}
+
+void ConnectionStatisticGraph::drawLine (juce::Graphics& g, StatisticHistory& ring, float fullScale,
+                                         juce::Rectangle<int> plot, double zoomPercent)
+{
+    const float x0 = (float) plot.getX(), y0 = (float) plot.getY();
+    const float w = (float) plot.getWidth(), h = (float) plot.getHeight();
+
+    if (!(fullScale > 0.000001f) || !(fullScale < 100000.0f))
+    {
+        g.drawLine (x0, y0 + h, x0 + w, y0 + h, 1.0f);
+        return;
+    }
+
+    const int width = getWidth();
+    const double step = 100.0 / zoomPercent;
+    double position = 0.0;
+    float previous = 0.0f;
+
+    for (int i = 0; i < width; i += 2)
+    {
+        const int j = (int) std::floor (position);
+        const float f = (float) (position - j);
+        const float v = ((1.0f - f) * ring.get (newest - j) + f * ring.get (newest - 1 - j)) / fullScale;
+
+        if (i > 0)
+            g.drawLine ((float) (width - i + 2), y0 + h - previous * h, (float) (width - i), y0 + h - v * h, 1.0f);
+
+        previous = v;
+        position += step;
+    }
+
+    g.setColour (fullScaleColour);
+    g.drawLine (x0, y0, x0 + w, y0, 1.0f);
+    g.drawText (juce::String (fullScale, 1), plot.getX() + 10, plot.getY() - 20, 100, 20,
+                juce::Justification::centredLeft, false);
+}
+
+juce::StringArray ConnectionStatisticGraph::timeAxisLabels (int width, int samples)
+{
+    juce::StringArray labels;
+    int remaining = juce::jmax (width - 20, 0);
+    const int minute = samples > 0 ? (int) ((juce::int64) remaining * 60 / samples) : 0;
+    const bool longForm = minute > juce::roundToInt (width * 0.1);
+
+    labels.add ("Now");
+    remaining -= juce::jmin (remaining, minute);
+
+    for (int n = 1; minute > 0 && remaining >= minute / 2; ++n)
+    {
+        if (longForm)
+            labels.add (juce::String (n) + (n == 1 ? " min ago" : " mins ago"));
+        else
+            labels.add (juce::String (n) + (n == 1 ? "m ago" : " m ago"));
+
+        remaining -= juce::jmin (remaining, minute);
+    }
+
+    return labels;
+}
+
+void ConnectionStatisticGraph::drawTimeAxis (juce::Graphics& g, juce::Rectangle<int> strip, int samples)
+{
+    g.setColour (juce::Colours::white);
+    int remaining = juce::jmax (getWidth() - 20, 0);
+    const int minute = samples > 0 ? (int) ((juce::int64) remaining * 60 / samples) : 0;
+    const int textY = strip.getY() + 2;
+    const int textHeight = juce::jmax (strip.getHeight() - 4, 0);
+
+    for (auto& label : timeAxisLabels (getWidth(), samples))
+    {
+        const int cell = juce::jmin (remaining, minute);
+        g.drawText (label, remaining - cell + 10, textY, cell, textHeight, juce::Justification::centredRight, false);
+        remaining -= cell;
+    }
+}
+
+void ConnectionStatisticGraph::paint (juce::Graphics& g)
+{
+    const int width = getWidth();
+    auto area = getLocalBounds();
+    const auto& statistic = analyser->getStatistic (statisticId);
+
+    const auto titleBar = area.removeFromTop (juce::jmin (area.getHeight(), titleBarHeight));
+    g.setColour (findColour (ZarvinLookAndFeel::grey3ColourId));
+    g.fillRect (titleBar);
+    g.setColour (juce::Colours::white);
+    g.drawText (statistic.name, titleBar.withTrimmedLeft (5), juce::Justification::centredLeft, false);
+
+    if (hidden)
+        return;
+
+    const auto axis = area.removeFromBottom (juce::jmin (20, area.getHeight()));
+    g.setColour (findColour (ZarvinLookAndFeel::grey1ColourId));
+    g.fillRect (area);
+
+    const auto band = area.removeFromTop (juce::jmin (40, area.getHeight()));
+    area.removeFromTop (juce::jmin (10, area.getHeight()));
+    const auto plot = area;
+
+    const double zoomPercent = juce::jlimit (50.0, 300.0, (double) zoom.getValue());
+    const int samples = samplesInView (width, zoomPercent);
+    const int oldest = newest - samples;
+    const int numStreams = analyser->getNumStreams();
+
+    float fullScale = 0.0f;
+
+    if (statistic.deviceTotal)
+        fullScale = analyser->getTotalBuffer (statisticId).getMaximum (oldest, newest);
+    else
+        for (int i = 0; i < numStreams; ++i)
+            if (auto stream = analyser->getStream (i))
+                fullScale = juce::jmax (fullScale, stream->getBuffer (statisticId).getMaximum (oldest, newest));
+
+    fullScale = juce::jmax (fullScale, statistic.minimumFullScale);
+
+    const int textY = band.getY() + 2;
+    const int textHeight = juce::jmax (band.getHeight() - 4, 0);
+    int bandRight = width - 10;
+    float sum = 0.0f;
+
+    for (int i = 0; i < numStreams; ++i)
+    {
+        auto stream = analyser->getStream (i);
+        auto& ring = stream->getBuffer (statisticId);
+        sum += ring.get (newest);
+
+        if (!statistic.perStream)
+            continue;
+
+        g.setColour (streamColour (i));
+        const int cell = juce::jmin (120, juce::jmax (bandRight - 10, 0));
+        g.drawText (stream->getName() + ": " + withUnit (ring.get (newest), statistic.unit), bandRight - cell, textY,
+                    cell, textHeight, juce::Justification::centred, false);
+        bandRight -= cell;
+        drawLine (g, ring, fullScale, plot, zoomPercent);
+    }
+
+    g.setColour (orange);
+    const int labelWidth = juce::jmin (160, juce::jmax (bandRight - 10, 0));
+
+    if (statistic.deviceTotal)
+    {
+        auto& ring = analyser->getTotalBuffer (statisticId);
+        g.drawText ("Total: " + withUnit (ring.get (newest), statistic.unit), 10, textY, labelWidth, textHeight,
+                    juce::Justification::centredLeft, false);
+        g.setColour (orange);
+        drawLine (g, ring, fullScale, plot, zoomPercent);
+    }
+    else if (numStreams > 0)
+    {
+        g.drawText ("Average: " + withUnit (sum / (float) numStreams, statistic.unit), 10, textY, labelWidth,
+                    textHeight, juce::Justification::centredLeft, false);
+    }
+
+    drawTimeAxis (g, axis, samples);
+}
+
+//==============================================================================
+ConnectionAnalysisComponent::ConnectionAnalysisComponent (ConnectionAnalyser& source)
+    : analyser (source)
+{
+    zoomSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    zoomSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    zoomSlider.setRange (50.0, 300.0);
+    zoomSlider.setValue (100.0, juce::dontSendNotification);
+    zoomSlider.setTextValueSuffix ("%");
+    zoomSlider.onValueChange = [this] { repaint(); };
+    addAndMakeVisible (zoomSlider);
+
+    exportButton.setButtonText ("Export...");
+    exportButton.setClickingTogglesState (false);
+    exportButton.onClick = [this] { exportWithDialog(); };
+    addAndMakeVisible (exportButton);
+
+    zoomLabel.setText ("Zoom", juce::dontSendNotification);
+    addAndMakeVisible (zoomLabel);
+
+    for (int id = 0; id < 3; ++id)
+    {
+        graphs.push_back (std::make_unique<ConnectionStatisticGraph> (analyser, id, zoomSlider.getValueObject()));
+        addAndMakeVisible (*graphs.back());
+    }
+
+    setSize (800, 700);
+    startTimer (500);
+}
+
+ConnectionAnalysisComponent::~ConnectionAnalysisComponent()
+{
+    stopTimer();
+}
+
+void ConnectionAnalysisComponent::timerCallback()
+{
+    for (auto& graph : graphs)
+        graph->repaint();
+}
+
+juce::File ConnectionAnalysisComponent::exportWithDialog()
+{
+    const auto folder = DialogService::chooseFolder ("Please select where you would like to save the data...",
+                                                     ProjectFiles::getDefaultFolder());
+
+    if (folder == juce::File())
+        return {};
+
+    return analyser.exportCsv (folder);
+}
+
+void ConnectionAnalysisComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (ZarvinLookAndFeel::grey2ColourId));
+}
+
+void ConnectionAnalysisComponent::resized()
+{
+    const int w = juce::jmax (getWidth() - 40, 0);
+    const int h = juce::jmax (getHeight() - 40, 0);
+    const int r = juce::jmin (h, 20);
+
+    const int exportWidth = juce::jmin (w, 80);
+    exportButton.setBounds (20 + w - exportWidth, 20, exportWidth, r);
+    int rest = w - exportWidth;
+    const int labelWidth = juce::jmin (rest, 40);
+    zoomLabel.setBounds (20, 20, labelWidth, r);
+    rest -= labelWidth;
+    const int gap = juce::jmin (rest, 10);
+    rest -= gap;
+    zoomSlider.setBounds (20 + labelWidth + gap, 20, juce::jmin (rest, 200), r);
+
+    int remaining = juce::jmax (h - r - 20, 0);
+    int y = 60;
+    const int count = (int) graphs.size();
+    int numHidden = 0;
+
+    for (auto& graph : graphs)
+        numHidden += graph->isHidden() ? 1 : 0;
+
+    const int numVisible = count - numHidden;
+    const int share =
+        numVisible > 0 ? (int) ((float) (remaining - 20 * (count - 1) - 40 * numHidden) / (float) numVisible) : 0;
+
+    for (auto& graph : graphs)
+    {
+        const int height = juce::jmax (0, juce::jmin (remaining, graph->isHidden() ? 40 : share));
+        graph->setBounds (20, y, w, height);
+        y += height + 20;
+        remaining = juce::jmax (0, remaining - height - 20);
+    }
+}

@@ -1,0 +1,242 @@
+#include "gloves/views/GlovePanelComponent.h"
+
+#include "core/HelpText.h"
+#include "core/Icons.h"
+
+namespace
+{
+constexpr float degreesToRadians = 0.017453292f;
+constexpr int buttonSide = 22;
+constexpr int buttonGap = 2;
+
+const char* const behaviourNames[] = {"No Behaviour", "Link to Set Forwards", "Link to Set Forwards with Feedback"};
+} // namespace
+
+GlovePanelComponent::GlovePanelComponent (const Layout& panelLayout, int initialHand)
+    : InspectorPanelComponent ("Glove")
+    , layout (panelLayout)
+    , hand (initialHand)
+{
+    for (int i = 0; i < numFlexDisplays; ++i)
+    {
+        auto* display = flexDisplays.add (new juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox));
+        display->setRange (0.0, 1.0);
+        display->setColour (juce::Slider::thumbColourId, juce::Colour (0xffffa500));
+        addAndMakeVisible (display);
+    }
+
+    ledButton.setTooltip (HelpText::getText (36));
+    addAndMakeVisible (ledButton);
+
+    buttonIndicator.setIcon (Icons::get (24), 2);
+    buttonIndicator.setTooltip (HelpText::getText (34));
+    addAndMakeVisible (buttonIndicator);
+
+    vibrationButton.setIcon (Icons::get (36), layout.vibrationPadding);
+    if (layout.vibrationHelp != 0)
+        vibrationButton.setTooltip (HelpText::getText (layout.vibrationHelp));
+    addAndMakeVisible (vibrationButton);
+
+    for (auto* button :
+         {(juce::Button*) &vibrationButton, (juce::Button*) &ledButton, (juce::Button*) &buttonIndicator})
+        button->addListener (this);
+
+    setTooltip (HelpText::getText (37));
+
+    calibrateButton.setTooltip (HelpText::getText (38));
+    calibrateButton.setIcon (Icons::get (56), 2);
+    calibrateButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffffa500));
+    calibrateButton.addListener (this);
+    addAndMakeVisible (calibrateButton);
+
+    if (layout.hasConnectionButton)
+    {
+        connectionButton.addListener (this);
+        addAndMakeVisible (connectionButton);
+    }
+}
+
+GlovePanelComponent::~GlovePanelComponent()
+{
+    if (colourSelector != nullptr)
+        colourSelector->removeChangeListener (this);
+}
+
+void GlovePanelComponent::setFlexValue (int i, float value)
+{
+    if (juce::isPositiveAndBelow (i, numFlexDisplays))
+        flexDisplays[i]->setValue (value, juce::sendNotificationAsync);
+}
+
+void GlovePanelComponent::setButtonState (bool isDown)
+{
+    buttonIndicator.setToggleState (isDown, juce::dontSendNotification);
+}
+
+void GlovePanelComponent::setLedColour (juce::Colour colour)
+{
+    ledButton.setColour (juce::TextButton::buttonColourId, colour);
+}
+
+void GlovePanelComponent::setHand (int newHand)
+{
+    hand = newHand;
+    repaint();
+    resized();
+}
+
+const GlovePanelComponent::HandLayout* GlovePanelComponent::getHandLayout() const
+{
+    if (hand == 0)
+        return &layout.left;
+
+    return hand == 1 ? &layout.right : nullptr;
+}
+
+juce::PopupMenu GlovePanelComponent::makeBehaviourMenu (int currentBehaviour)
+{
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < 3; ++i)
+        menu.addItem (i + 1, behaviourNames[i], true, currentBehaviour == i);
+
+    return menu;
+}
+
+void GlovePanelComponent::placeFlexDisplay (int i, juce::Rectangle<int> a, const FlexPlace& place)
+{
+    const juce::Rectangle<int> bounds (a.getX() + (int) ((float) a.getWidth() * place.fx),
+                                       a.getY() + (int) ((float) a.getHeight() * place.fy),
+                                       (int) ((float) a.getWidth() * 0.04f), (int) ((float) a.getHeight() * 0.26f));
+    auto* display = flexDisplays[i];
+    display->setTransform ({});
+    display->setBounds (bounds);
+    display->setTransform (juce::AffineTransform::rotation (place.degrees * degreesToRadians,
+                                                            (float) bounds.getX() + (float) bounds.getWidth() / 2.0f,
+                                                            (float) bounds.getY()));
+}
+
+void GlovePanelComponent::resizeContent (juce::Rectangle<int> contentArea)
+{
+    const auto* handLayout = getHandLayout();
+
+    if (handLayout == nullptr)
+        return;
+
+    const auto a =
+        contentArea.reduced (juce::jmin (5, contentArea.getWidth() / 2), juce::jmin (5, contentArea.getHeight() / 2));
+
+    for (int i = 0; i < numFlexDisplays; ++i)
+        placeFlexDisplay (i, a, handLayout->flex[(size_t) i]);
+
+    const int ledSide = (int) ((float) a.getHeight() * 0.1f);
+    ledButton.setBounds (a.getX() + (int) ((float) a.getWidth() * handLayout->ledFx),
+                         a.getY() + (int) ((float) a.getHeight() * layout.ledFy), ledSide, ledSide);
+
+    auto b = a.reduced (juce::jmin (5, a.getWidth() / 2), juce::jmin (5, a.getHeight() / 2));
+    const int side = juce::jmin (buttonSide, b.getWidth(), b.getHeight());
+
+    for (auto column : handLayout->buttonColumn)
+    {
+        juce::Component* button = nullptr;
+
+        switch (column)
+        {
+            case Column::connection:
+                button = &connectionButton;
+                break;
+            case Column::indicator:
+                button = &buttonIndicator;
+                break;
+            case Column::vibration:
+                button = &vibrationButton;
+                break;
+            case Column::calibrate:
+                button = &calibrateButton;
+                break;
+        }
+
+        button->setBounds (b.getRight() - side, b.getY(), side, juce::jmin (side, b.getHeight()));
+        b.removeFromTop (juce::jmin (b.getHeight(), side + buttonGap));
+    }
+}
+
+void GlovePanelComponent::paintContent (juce::Graphics& g, juce::Rectangle<int> contentArea)
+{
+    const auto* handLayout = getHandLayout();
+    auto outline = Icons::get (handLayout != nullptr ? handLayout->outlineIcon : layout.right.outlineIcon);
+
+    if (outline.isEmpty())
+        return;
+
+    g.saveState();
+    g.reduceClipRegion (contentArea);
+    g.setColour (juce::Colours::black);
+    const auto a =
+        contentArea.reduced (juce::jmin (5, contentArea.getWidth() / 2), juce::jmin (5, contentArea.getHeight() / 2))
+            .toFloat();
+    const juce::Rectangle<float> box (a.getX() - a.getWidth() * layout.outlineShift, a.getY(), a.getWidth() * 1.5f,
+                                      a.getHeight() * 1.5f);
+    outline.applyTransform (outline.getTransformToScaleToFit (box, true));
+    g.fillPath (outline);
+    g.restoreState();
+}
+
+void GlovePanelComponent::showColourSelector()
+{
+    auto selector = std::make_unique<juce::ColourSelector> (juce::ColourSelector::showColourAtTop |
+                                                            juce::ColourSelector::showColourspace);
+    selector->setName ("background");
+    selector->setCurrentColour (ledButton.findColour (juce::TextButton::buttonColourId));
+    selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colours::transparentBlack);
+    selector->setSize (300, 300);
+    selector->addChangeListener (this);
+    colourSelector = selector.get();
+
+    const auto target = ledButton.getScreenBounds().translated (0, -30);
+    juce::CallOutBox::launchAsynchronously (std::move (selector), target, nullptr);
+}
+
+void GlovePanelComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &ledButton)
+    {
+        showColourSelector();
+    }
+    else if (button == &buttonIndicator)
+    {
+        if (!juce::ModifierKeys::currentModifiers.isCtrlDown())
+            return;
+
+        juce::Component::SafePointer<GlovePanelComponent> self (this);
+        makeBehaviourMenu (getButtonBehaviour())
+            .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&buttonIndicator),
+                            [self] (int choice)
+                            {
+                                if (self != nullptr && choice > 0)
+                                    self->setButtonBehaviour (choice - 1);
+                            });
+    }
+    else if (button == &vibrationButton)
+    {
+        vibrate();
+    }
+    else if (button == &calibrateButton)
+    {
+        calibrate();
+    }
+    else if (button == &connectionButton)
+    {
+        connectionButtonClicked();
+    }
+}
+
+void GlovePanelComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (colourSelector == nullptr || source != colourSelector.getComponent())
+        return;
+
+    const auto colour = colourSelector->getCurrentColour().withAlpha ((juce::uint8) 0xff);
+    ledButton.setColour (juce::TextButton::buttonColourId, colour);
+    ledColourChosen (colour);
+}

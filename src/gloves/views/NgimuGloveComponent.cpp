@@ -1,0 +1,88 @@
+#include "gloves/views/NgimuGloveComponent.h"
+
+#include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveIds.h"
+#include "gloves/views/NgimuGloveInspectorComponent.h"
+
+namespace
+{
+const GloveTileComponent::Look ngimuLook{49, 50, {17, 10}, {-4, 10}, 100.0f};
+} // namespace
+
+DeviceComponent* NgimuGlove::createDeviceComponent()
+{
+    return new NgimuGloveComponent (*this);
+}
+
+NgimuGloveComponent::NgimuGloveComponent (NgimuGlove& glove)
+    : GloveTileComponent (glove, ngimuLook, glove.getConnectionState())
+{
+    getBatteryMeter().onRightClick = [this] (const juce::MouseEvent&) { showBatteryMenu(); };
+}
+
+std::shared_ptr<NgimuGlove> NgimuGloveComponent::getGlove() const
+{
+    return std::dynamic_pointer_cast<NgimuGlove> (getDevice());
+}
+
+InspectorComponent* NgimuGloveComponent::createInspector()
+{
+    if (auto glove = getGlove())
+        return new NgimuGloveInspectorComponent (*glove);
+
+    return createPlaceholderInspector();
+}
+
+void NgimuGloveComponent::showBatteryMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (saveBatteryReportItem, "Save battery report");
+
+    // The glove is looked up again when the choice comes: it may have gone meanwhile.
+    juce::Component::SafePointer<NgimuGloveComponent> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&getBatteryMeter()),
+                        [self] (int choice)
+                        {
+                            if (choice != saveBatteryReportItem || self == nullptr)
+                                return;
+
+                            if (auto glove = self->getGlove())
+                                glove->queryBatteryAndSaveReport();
+                        });
+}
+
+std::optional<GloveTileComponent::Readings> NgimuGloveComponent::readGlove()
+{
+    auto glove = getGlove();
+
+    if (glove == nullptr)
+        return std::nullopt;
+
+    Readings readings;
+    readings.direction = glove->getCurrentDirection();
+    readings.posture = glove->getCurrentPosture();
+    readings.ledColour = glove->getLedColour();
+    readings.totalRate = glove->getRateIndicator().getTotalRate();
+    return readings;
+}
+
+void NgimuGloveComponent::connectionButtonClicked()
+{
+    auto glove = getGlove();
+
+    if (glove == nullptr)
+        return;
+
+    if ((int) glove->getConnectionState().getValue() != 0)
+        glove->disconnect();
+    else if (juce::ModifierKeys::currentModifiers.isCtrlDown())
+        glove->setConnectionTypeAndReconnect();
+    else
+        glove->findAndConnectGlove();
+}
+
+void NgimuGloveComponent::setForwardsClicked()
+{
+    if (auto glove = getGlove())
+        glove->setForwards();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gloves/views/GloveTileComponent.h"
+
+#include <memory>
+
+class NgimuGlove;
+
+/** The NGIMU glove's tile: the shared glove tile, a connection button that
+    connects or disconnects the glove, and a battery meter whose right-click
+    menu saves the battery report. Message thread only. */
+class NgimuGloveComponent : public GloveTileComponent
+{
+public:
+    explicit NgimuGloveComponent (NgimuGlove& glove);
+
+    InspectorComponent* createInspector() override;
+
+    /** Shows the battery meter's menu, as a right click on it does. */
+    void showBatteryMenu();
+
+    static constexpr int saveBatteryReportItem = 1;
+
+private:
+    std::shared_ptr<NgimuGlove> getGlove() const;
+    std::optional<Readings> readGlove() override;
+    void connectionButtonClicked() override;
+    void setForwardsClicked() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NgimuGloveComponent)
+};

@@ -1,0 +1,184 @@
+#include "gloves/views/NgimuGloveInspectorComponent.h"
+
+#include "core/DialogService.h"
+#include "core/HelpText.h"
+#include "core/Icons.h"
+#include "devices/DeviceIds.h"
+#include "devices/DirectionNames.h"
+#include "devices/views/DeviceComponent.h"
+#include "devices/views/DeviceWindow.h"
+#include "diagnostics/views/ConnectionAnalysisComponent.h"
+#include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveIds.h"
+#include "gloves/views/NgimuGlovePanelComponent.h"
+#include "ui/DrumHitPanelComponent.h"
+#include "ui/OrientationPanelComponent.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+const char* const NgimuGloveInspectorComponent::flexInputs[8] = {
+    "Little", "RingDistal", "RingProximal", "MiddleDistal", "MiddleProximal", "IndexDistal", "IndexProximal", "Thumb"};
+
+namespace
+{
+const char* const otherInputs[] = {"Pitch", "Roll",     "Yaw",        "DrumHit",         "WristFlick",
+                                   "Slap",  "ButtonUp", "ButtonDown", "CurrentDirection"};
+} // namespace
+
+NgimuGloveInspectorComponent::NgimuGloveInspectorComponent (NgimuGlove& glove)
+    : DeviceInputMessageThreadReceiver (glove)
+    , deviceUniqueId (glove.getDeviceUniqueId())
+    , deviceNode (glove.getTree())
+{
+    setIcon (Icons::get ((int) deviceNode[NgimuGloveIds::Hand] != 0 ? 52 : 51));
+    nameValue = deviceNode.getPropertyAsValue (DeviceIds::UserDeviceName, nullptr);
+    setNameValue (nameValue, "Device Name");
+    muteValue = deviceNode.getPropertyAsValue (DeviceIds::Mute, nullptr);
+    showMuteButton (muteValue);
+
+    glovePanel = addPanel<NgimuGlovePanelComponent> (glove, (int) deviceNode[NgimuGloveIds::Hand]);
+    orientationPanel = addOrientationPanel (true);
+    drumHitPanel = addDrumHitPanel();
+
+    orientationPanel->getSetForwardsButton().onClick = [this]
+    {
+        if (auto g = getGlove())
+            g->setForwards();
+    };
+
+    statusRegistration = std::make_unique<ScopedStatusListener> (glove, *this);
+
+    addAndMakeVisible (batteryMeter);
+
+    connectionInfoButton.setIcon (Icons::get (57), 3);
+    connectionInfoButton.setColour (juce::TextButton::buttonColourId,
+                                    findColour (ZarvinLookAndFeel::blackTintColourId));
+    connectionInfoButton.setTooltip (HelpText::getText (4));
+    connectionInfoButton.onClick = [this] { showConnectionInfo(); };
+    addAndMakeVisible (connectionInfoButton);
+
+    healthCheckButton.setIcon (Icons::get (25), 4);
+    healthCheckButton.setColour (juce::TextButton::buttonColourId, findColour (ZarvinLookAndFeel::blackTintColourId));
+    healthCheckButton.setTooltip (HelpText::getText (43));
+    healthCheckButton.onClick = [this] { startHealthCheck(); };
+    addAndMakeVisible (healthCheckButton);
+
+    for (auto* input : flexInputs)
+        listenToInput (input);
+
+    for (auto* input : otherInputs)
+        listenToInput (input);
+
+    startListening();
+}
+
+NgimuGloveInspectorComponent::~NgimuGloveInspectorComponent()
+{
+    statusRegistration.reset();
+    delete connectionInfoWindow.getComponent();
+}
+
+std::shared_ptr<NgimuGlove> NgimuGloveInspectorComponent::getGlove() const
+{
+    return DeviceComponent::findLive<NgimuGlove> (deviceUniqueId, deviceNode);
+}
+
+juce::Component* NgimuGloveInspectorComponent::getConnectionInfoWindow() const
+{
+    return connectionInfoWindow.getComponent();
+}
+
+void NgimuGloveInspectorComponent::resizeHeader (juce::Rectangle<int> area)
+{
+    area.removeFromLeft (juce::jmin (5, area.getWidth()));
+    batteryMeter.setBounds (area.getX(), area.getY(),
+                            juce::jmin (area.getWidth(), (int) ((float) area.getHeight() * 2.4f)), area.getHeight());
+
+    const int buttonY = area.getY() + 1;
+    const int buttonHeight = juce::jmax (area.getHeight() - 2, 0);
+    const int infoWidth = juce::jmin (area.getWidth(), area.getHeight());
+    connectionInfoButton.setBounds (area.getRight() - infoWidth, buttonY, infoWidth, buttonHeight);
+    area.removeFromRight (infoWidth);
+    area.removeFromRight (juce::jmin (5, area.getWidth()));
+    const int checkWidth = juce::jmin (area.getWidth(), area.getHeight());
+    healthCheckButton.setBounds (area.getRight() - checkWidth, buttonY, checkWidth, buttonHeight);
+}
+
+void NgimuGloveInspectorComponent::showConnectionInfo()
+{
+    delete connectionInfoWindow.getComponent();
+
+    auto glove = getGlove();
+
+    if (glove == nullptr)
+        return;
+
+    auto content = std::make_unique<ConnectionAnalysisComponent> (glove->getConnectionAnalyser());
+    connectionInfoWindow = DeviceWindow::show (
+        *glove, "Connection Info - " + deviceNode[DeviceIds::UserDeviceName].toString(), std::move (content), true);
+}
+
+void NgimuGloveInspectorComponent::startHealthCheck()
+{
+    if (deviceNode[NgimuGloveIds::CalibrationParameters].toString().isNotEmpty())
+    {
+        DialogService::showNotice (
+            "Glove Health Check",
+            "To run a glove health check, you must have an uncalibrated glove. Your glove currently has "
+            "calibration applied in this project. To run a health check, open a new project and try again.",
+            DialogService::Icon::NoIcon);
+    }
+}
+
+void NgimuGloveInspectorComponent::movementInputChanged (const juce::String& inputId, float value)
+{
+    if (orientationPanel != nullptr)
+    {
+        if (inputId == "Pitch")
+            orientationPanel->setPitch (value);
+        else if (inputId == "Roll")
+            orientationPanel->setRoll (value);
+        else if (inputId == "Yaw")
+            orientationPanel->setYaw (value);
+
+        orientationPanel->repaint();
+    }
+
+    if (glovePanel != nullptr)
+        for (int i = 0; i < 8; ++i)
+            if (inputId == flexInputs[i])
+                glovePanel->setFlexValue (i, value);
+}
+
+void NgimuGloveInspectorComponent::eventInputTriggered (const juce::String& inputId, float)
+{
+    if (drumHitPanel == nullptr)
+        return;
+
+    if (inputId == "DrumHit")
+        drumHitPanel->showHit0();
+    else if (inputId == "WristFlick")
+        drumHitPanel->showHit1();
+    else if (inputId == "Slap")
+        drumHitPanel->showHit2();
+}
+
+void NgimuGloveInspectorComponent::qualifierInputChanged (const juce::String& inputId, int state)
+{
+    if (inputId == "ButtonDown" && glovePanel != nullptr)
+        glovePanel->setButtonState (state != 0);
+}
+
+void NgimuGloveInspectorComponent::qualifierSetInputChanged (const juce::String& inputId, int memberIndex)
+{
+    if (inputId == "CurrentDirection" && orientationPanel != nullptr &&
+        juce::isPositiveAndBelow (memberIndex, (int) directionNames.size()))
+        orientationPanel->setDirection (memberIndex);
+}
+
+void NgimuGloveInspectorComponent::deviceStatusChanged (int, const juce::Identifier& status, const juce::var& value)
+{
+    if (status == DeviceIds::BatteryPercentage)
+        batteryMeter.setLevel ((float) value);
+    else if (status == DeviceIds::BatteryIsCharging)
+        batteryMeter.setCharging ((bool) value);
+}

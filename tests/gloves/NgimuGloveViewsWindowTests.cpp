@@ -1,0 +1,290 @@
+// The NGIMU glove's tile, inspector and connection window as a performer meets
+// them: a real window under Xvfb, real clicks and keys from xdotool, and a fake
+// glove board on 127.0.0.37 streaming the board's own OSC. Screenshots go to
+// the gallery.
+
+#include "FakeNgimuBoard.h"
+#include "core/DialogService.h"
+#include "core/ModelIds.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "devices/views/DeviceComponentContainer.h"
+#include "diagnostics/views/ConnectionAnalysisComponent.h"
+#include "editors/devices/DeviceManagerComponent.h"
+#include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveIds.h"
+#include "gloves/views/NgimuGloveComponent.h"
+#include "gloves/views/NgimuGloveInspectorComponent.h"
+#include "gloves/views/NgimuGlovePanelComponent.h"
+#include "platform/RuntimeEnvironment.h"
+#include "support/DesktopInput.h"
+#include "support/MessageLoop.h"
+#include "ui/BatteryMeterComponent.h"
+#include "ui/InspectorContainerComponent.h"
+#include "ui/UiTestSupport.h"
+
+using namespace zarvin::test;
+
+namespace
+{
+namespace input = DesktopInput;
+
+constexpr int gloveId = 20002;
+
+struct Answers : DialogService::Answerer
+{
+    int answerQuestion (const DialogService::Question&) override { return 1; }
+    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
+    {
+        notices.add (title + ": " + message);
+    }
+    juce::File chooseFile (const DialogService::FileRequest& request) override
+    {
+        requests.add (request.title);
+        return request.forFolder ? folder : fileToSave;
+    }
+
+    juce::StringArray notices, requests;
+    juce::File folder, fileToSave;
+};
+
+struct TestWindow : public juce::Component
+{
+    TestWindow() { setName ("Zarvin Glove Views Test"); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff303030)); }
+};
+
+/** The glove's board messages: orientation and bend in turn, as its stream sends them. */
+std::vector<OscMessage> boardStream (int count)
+{
+    std::vector<OscMessage> messages;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float t = (float) i * 0.05f;
+        if (i % 2 == 0)
+            messages.push_back (GloveMessages::quaternion (std::cos (t), std::sin (t), 0.0f, 0.0f));
+        else
+            messages.push_back (
+                GloveMessages::bend ({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.5f + 0.4f * std::sin (t)}));
+    }
+
+    return messages;
+}
+
+bool imagesDiffer (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return true;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return true;
+
+    return false;
+}
+
+class NgimuGloveViews : public ::testing::Test, public UdpBoardSetup
+{
+protected:
+    NgimuGloveViews()
+        : UdpBoardSetup ("NGIMU 0037")
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+        network.retargetBasePort = computerPort - boardLastByte;
+        NgimuGlove::setBoardNetwork (network);
+        NgimuGlove::registerDeviceType();
+        board->setAnswer ("/glove/left", OscMessage ("/glove/left", false)); // a right glove
+        manager = DeviceManager::getInstance();
+    }
+
+    void TearDown() override
+    {
+        streamer.reset();
+        input::release();
+        pumpFor (50);
+        InspectorContainerComponent::getInstance()->clearInspector();
+        panel.reset();
+        window.reset();
+        NgimuGlove::setGloveFinder ({});
+        DeviceManager::deleteInstance();
+        pumpFor (20);
+        NgimuGlove::setBoardNetwork ({});
+        folder.deleteRecursively();
+    }
+
+    /** A project with one right glove that the finder connects to the fake board (or finds nowhere). */
+    void openWithGlove (bool boardFound)
+    {
+        NgimuGlove::setGloveFinder (
+            [this, boardFound] (NgimuGlove& glove)
+            {
+                if (!boardFound)
+                {
+                    glove.gloveNotFound();
+                    return;
+                }
+
+                NgimuGloveHelpers::GloveInfo info;
+                info.settings = settings;
+                info.settings.receivePort = 0; // learnt by retargeting
+                info.serialNumber = "0037-TEST";
+                glove.connectToFoundGlove (info);
+            });
+
+        juce::ValueTree node (ModelIds::DEVICE);
+        node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
+        node.setProperty (DeviceIds::DeviceUniqueId, gloveId, nullptr);
+        node.setProperty (DeviceIds::UserDeviceName, "Right Glove", nullptr);
+        node.setProperty (NgimuGloveIds::Hand, 1, nullptr);
+        root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr).appendChild (node, nullptr);
+        manager->loadDevices (root);
+        ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == 1; }));
+
+        panel = std::make_unique<DeviceManagerComponent>();
+        window = std::make_unique<TestWindow>();
+        window->addAndMakeVisible (*panel);
+        panel->setBounds (0, 0, 400, 400);
+        window->addAndMakeVisible (InspectorContainerComponent::getInstance());
+        InspectorContainerComponent::getInstance()->setBounds (0, 400, 1000, 300);
+        ASSERT_TRUE (input::showWindow (*window, {0, 0, 1000, 700}));
+        ASSERT_TRUE (pumpUntil ([this] { return panel->getContainer().getNumTiles() == 1; }));
+
+        if (boardFound)
+            ASSERT_TRUE (pumpUntil ([this] { return (int) glove()->getConnectionState().getValue() == 1; }, 20000));
+    }
+
+    std::shared_ptr<NgimuGlove> glove() { return std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (gloveId)); }
+
+    NgimuGloveComponent& tile() { return dynamic_cast<NgimuGloveComponent&> (*panel->getContainer().getTile (0)); }
+
+    juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds()); }
+
+    void screenshot (juce::Component& c, const juce::String& name)
+    {
+        pumpFor (100);
+        EXPECT_TRUE (input::saveToGallery (c, name, juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+    }
+
+    void startStreaming() { streamer = std::make_unique<BoardStreamer> (*board, boardStream (3000), 100.0); }
+
+    /** Selects the glove's tile with a click and waits for its inspector. */
+    NgimuGloveInspectorComponent& openInspector()
+    {
+        input::clickIn (tile(), {20, 40, 10, 10});
+        EXPECT_TRUE (
+            pumpUntil ([] { return InspectorContainerComponent::getInstance()->getCurrentInspector() != nullptr; }));
+        return dynamic_cast<NgimuGloveInspectorComponent&> (
+            *InspectorContainerComponent::getInstance()->getCurrentInspector());
+    }
+
+    NgimuHelpers::BoardNetwork network;
+    DeviceManager* manager = nullptr;
+    juce::ValueTree root{ModelIds::ZARVIN};
+    ScopedZarvinLookAndFeel lookAndFeel;
+    Answers answers;
+    DialogService::ScopedAnswerer dialogScope{answers};
+    std::unique_ptr<DeviceManagerComponent> panel;
+    std::unique_ptr<juce::Component> window;
+    std::unique_ptr<BoardStreamer> streamer;
+    juce::File folder = juce::File::createTempFile ("glove-views");
+};
+} // namespace
+
+TEST_F (NgimuGloveViews, AGloveThatIsNotFoundShowsADisconnectedTile)
+{
+    openWithGlove (false);
+    EXPECT_EQ ((int) glove()->getConnectionState().getValue(), 0);
+    EXPECT_TRUE (tile().showsRightHand());
+    pumpFor (300);
+    EXPECT_EQ (tile().getPostureLabel().getText(), "No Posture");
+    EXPECT_EQ (tile().getConnectionButton().getConnectionQuality(), 0.0f);
+    screenshot (tile(), "ngimu-glove-tile-disconnected");
+}
+
+TEST_F (NgimuGloveViews, AStreamingGloveMovesTheTilesMeters)
+{
+    openWithGlove (true);
+    pumpFor (1200); // a first rate of 0
+    const auto before = snapshot (tile());
+
+    startStreaming();
+    board->sendToComputer (GloveMessages::battery (80.0f, 200.0f, 4.0f, -90.0f, true));
+
+    // 100 messages a second fill the connection button; the battery shows its level and charging.
+    ASSERT_TRUE (pumpUntil ([this] { return tile().getConnectionButton().getConnectionQuality() > 0.5f; }, 20000));
+    ASSERT_TRUE (pumpUntil ([this] { return tile().getBatteryMeter().getLevel() > 0.0f; }));
+    EXPECT_TRUE (tile().getBatteryMeter().isCharging());
+    EXPECT_EQ (tile().getDirectionLabel().getText().isNotEmpty(), true);
+    EXPECT_TRUE (imagesDiffer (before, snapshot (tile())));
+    screenshot (tile(), "ngimu-glove-tile-connected");
+
+    // A click on a connected glove's button disconnects it and changes no property.
+    const auto node = glove()->getTree().createCopy();
+    streamer.reset();
+    input::click (tile().getConnectionButton());
+    ASSERT_TRUE (pumpUntil ([this] { return (int) glove()->getConnectionState().getValue() == 0; }));
+    EXPECT_TRUE (node.isEquivalentTo (glove()->getTree()));
+}
+
+TEST_F (NgimuGloveViews, TheInspectorShowsTheLiveGloveAndItsConnectionWindowFollowsTheStream)
+{
+    openWithGlove (true);
+    auto& inspector = openInspector();
+    ASSERT_NE (inspector.getGlovePanel(), nullptr);
+    EXPECT_EQ (inspector.getGlovePanel()->getPanelWidth(), 250);
+    EXPECT_EQ (inspector.getGlovePanel()->getHand(), 1);
+
+    startStreaming();
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.getGlovePanel()->getFlexDisplay (7).getValue() > 0.0; }, 20000));
+    screenshot (*InspectorContainerComponent::getInstance(), "ngimu-glove-inspector");
+
+    input::click (inspector.getConnectionInfoButton());
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.getConnectionInfoWindow() != nullptr; }));
+    auto* infoWindow = dynamic_cast<juce::DialogWindow*> (inspector.getConnectionInfoWindow());
+    ASSERT_NE (infoWindow, nullptr);
+    EXPECT_EQ (infoWindow->getName(), "Connection Info - Right Glove");
+    auto* content = dynamic_cast<ConnectionAnalysisComponent*> (infoWindow->getContentComponent());
+    ASSERT_NE (content, nullptr);
+
+    // The analyser samples once a second and the window repaints every 500 ms: frames differ.
+    pumpFor (1200);
+    const auto first = snapshot (*content);
+    ASSERT_TRUE (pumpUntil ([&] { return imagesDiffer (first, snapshot (*content)); }, 20000));
+    screenshot (*content, "ngimu-connection-analysis");
+
+    // Export writes the history to the folder the user chose.
+    ASSERT_TRUE (folder.createDirectory());
+    answers.folder = folder;
+    input::click (content->getExportButton());
+    ASSERT_TRUE (pumpUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }));
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false)[0].getFileName().startsWith ("Right_Glove_"));
+
+    // Removing the device closes its window and its tile.
+    juce::Component::SafePointer<juce::Component> windowPointer (infoWindow);
+    streamer.reset();
+    ASSERT_TRUE (manager->removeCurrentDevice());
+    ASSERT_TRUE (pumpUntil ([&] { return windowPointer == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getContainer().getNumTiles() == 0; }));
+}
+
+TEST_F (NgimuGloveViews, TheBatteryMetersMenuSavesTheBatteryReport)
+{
+    openWithGlove (true);
+    board->sendToComputer (GloveMessages::battery (64.0f, 200.0f, 3.8f, -90.0f, false));
+    ASSERT_TRUE (pumpUntil ([this] { return glove()->getBatteryLog().getSamples().size() == 1; }));
+
+    ASSERT_TRUE (folder.createDirectory());
+    answers.fileToSave = folder.getChildFile ("battery.zip");
+    input::click (tile().getBatteryMeter(), 3);
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    pumpFor (300);
+    input::pressKeys ({"Down", "Return"});
+    ASSERT_TRUE (pumpUntil ([&] { return answers.fileToSave.existsAsFile(); }, 20000));
+    EXPECT_EQ (juce::ZipFile (answers.fileToSave).getNumEntries(), 2);
+}
