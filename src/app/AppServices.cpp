@@ -7,9 +7,11 @@
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
+#include "editors/arrangement/SceneNotesComponent.h"
 #include "editors/canvas/Clipboard.h"
 #include "editors/tables/MappingOverviewComponent.h"
 #include "editors/tables/OscDestinationListComponent.h"
+#include "editors/toolbars/ToolbarViews.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "gloves/XoscGlove.h"
@@ -152,6 +154,14 @@ void AppServices::installHooks()
                                      [] { NgimuGloveHelpers::Scanner::releaseInstance(); }});
 
     installWindowOpeners();
+    installToolbarViews();
+}
+
+void AppServices::installToolbarViews()
+{
+    ToolbarViews views;
+    views.sceneNotes = [] { return std::make_unique<SceneNotesComponent>(); };
+    ToolbarViews::install (std::move (views));
 }
 
 void AppServices::installWindowOpeners()
@@ -235,6 +245,7 @@ void AppServices::removeHooks()
 {
     Clipboard::clearSelectionAndClipboard();
     ZarvinCommandTarget::clearWindowOpeners();
+    ToolbarViews::install ({});
     DeviceManager::setServiceHooks ({});
     DeviceManager::setProjectHooks ({});
     ProjectFiles::setLoadTargets ({});

@@ -22,14 +22,15 @@
     install() makes, in this order: the look and feel (the default of every
     component), the settings (the instance everything reads), the dialog
     windows, the device types and the instrument maker, the project and device
-    hooks, the openers of the commands' tool windows, the MIDI and OSC remote
-    controls and the crash handler; startServices() then opens the virtual MIDI port "Zarvin" and
-    reads the OSC destinations from the settings (the start-up continuation).
-    uninstall() closes the tool windows, deletes the MIDI output manager, the arrangement manager, the
-    OSC destination manager, the device manager (once its queued jobs ran),
-    the web job thread, the solo manager and the undo manager, then the remote
-    controls, removes every hook and lets go of the settings (written to their
-    file) and of the look and feel.
+    hooks, the openers of the commands' tool windows and the views the toolbars
+    open, the MIDI and OSC remote controls and the crash handler;
+    startServices() then opens the virtual MIDI port "Zarvin" and reads the OSC
+    destinations from the settings (the start-up continuation).
+    uninstall() closes the tool windows, deletes the MIDI output manager, the
+    arrangement manager, the OSC destination manager, the device manager (once
+    its queued jobs ran), the web job thread, the solo manager and the undo
+    manager, then the remote controls, removes every hook and lets go of the
+    settings (written to their file) and of the look and feel.
 
     Message thread only. */
 class AppServices final : private juce::ValueTree::Listener
@@ -112,6 +113,7 @@ private:
 
     void installHooks();
     void installWindowOpeners();
+    void installToolbarViews();
     void removeHooks();
 
     const Options options;

@@ -29,18 +29,6 @@ namespace
 using Ids = ZarvinCommandTarget::CommandIds;
 namespace Input = zarvin::test::DesktopInput;
 
-/** A click whose button stays down a moment, long enough for an open menu,
-    which looks at the mouse on a timer, to see it. */
-void clickAndHold (juce::Point<int> screenPoint)
-{
-    const auto x = juce::String (screenPoint.x), y = juce::String (screenPoint.y);
-    Input::runTool ({"xdotool", "mousemove", "--sync", x, y});
-    zarvin::test::pumpFor (50);
-    Input::runTool ({"xdotool", "mousedown", "1"});
-    zarvin::test::pumpFor (150);
-    Input::runTool ({"xdotool", "mouseup", "1"});
-}
-
 class CommandTest : public zarvin::test::ProgramWindowTest
 {
 protected:
@@ -465,7 +453,7 @@ TEST_F (CommandTest, KeysAndMenuClicksDriveSaveOpenAndUndo)
 
         // A click outside the menu (on the empty inspector host) closes it.
         auto& host = component->getInspectorHost();
-        clickAndHold (host.localPointToGlobal (host.getLocalBounds().getCentre()));
+        Input::clickAndHold (host.localPointToGlobal (host.getLocalBounds().getCentre()));
         ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return openMenu() == nullptr; }));
     }
     Input::saveToGallery (*window, "commands-main-window", gallery);
@@ -482,7 +470,7 @@ TEST_F (CommandTest, KeysAndMenuClicksDriveSaveOpenAndUndo)
     int itemWidth = 0, itemHeight = 0;
     bar.getLookAndFeel().getIdealPopupMenuItemSize ("Open", false, -1, itemWidth, itemHeight);
     const auto border = bar.getLookAndFeel().getPopupMenuBorderSize();
-    clickAndHold ({menuBounds.getX() + 30, menuBounds.getY() + border + itemHeight * 3 + itemHeight / 2});
+    Input::clickAndHold ({menuBounds.getX() + 30, menuBounds.getY() + border + itemHeight * 3 + itemHeight / 2});
     ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return project != before; }));
     EXPECT_TRUE ((bool) project[ModelIds::GlobalMute]);
     EXPECT_TRUE (user.asked.contains ("chooser *.zarvin"));

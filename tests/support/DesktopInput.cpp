@@ -86,6 +86,15 @@ void clickAt (juce::Point<int> screenPoint, int button, const juce::StringArray&
     runTool (withHeldKeys (heldKeys, {"click", number (button)}));
 }
 
+void clickAndHold (juce::Point<int> screenPoint)
+{
+    moveTo (screenPoint);
+    pumpFor (50);
+    runTool ({"xdotool", "mousedown", "1"});
+    pumpFor (150);
+    runTool ({"xdotool", "mouseup", "1"});
+}
+
 void clickIn (juce::Component& component, juce::Rectangle<int> localArea, int button, const juce::StringArray& heldKeys)
 {
     clickAt (component.localPointToGlobal (localArea.getCentre()), button, heldKeys);

@@ -30,6 +30,10 @@ void click (juce::Component& component, int button = 1, const juce::StringArray&
 void clickIn (juce::Component& component, juce::Rectangle<int> localArea, int button = 1,
               const juce::StringArray& heldKeys = {});
 void doubleClick (juce::Component& component);
+
+/** A click whose button stays down a moment, long enough for an open menu,
+    which looks at the mouse on a timer, to see it. */
+void clickAndHold (juce::Point<int> screenPoint);
 void doubleClickAt (juce::Point<int> screenPoint);
 
 /** Presses the mouse at one point, moves it in steps to another and lets go,
