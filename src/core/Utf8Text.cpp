@@ -1,5 +1,7 @@
 #include "core/Utf8Text.h"
 
+#include <limits>
+
 namespace Utf8Text
 {
 bool isWellFormed (const void* data, size_t size) noexcept
@@ -54,9 +56,14 @@ bool isWellFormed (const void* data, size_t size) noexcept
 
 std::optional<juce::String> decode (const void* data, size_t size)
 {
-    if (!isWellFormed (data, size))
+    if (size > (size_t) std::numeric_limits<int>::max() || !isWellFormed (data, size))
         return std::nullopt;
 
     return juce::String::fromUTF8 (static_cast<const char*> (data), (int) size);
+}
+
+std::optional<juce::String> decode (const std::string& bytes)
+{
+    return decode (bytes.data(), bytes.size());
 }
 } // namespace Utf8Text

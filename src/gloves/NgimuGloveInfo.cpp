@@ -1,6 +1,7 @@
 #include "gloves/NgimuGloveInfo.h"
 
 #include "core/DialogService.h"
+#include "core/Utf8Text.h"
 #include "gloves/NgimuConnection.h"
 #include "gloves/NgimuDiscoverer.h"
 
@@ -23,12 +24,16 @@ const OscArgument* textAnswer (const OscMessage& answer, const char* address)
 
 juce::String textFromBoard (const std::string& bytes)
 {
-    // Cut first (bytes bound the work), then keep only whole, valid characters.
-    const auto size = std::min (bytes.size(), (size_t) GloveInfo::maxTextLength * 4);
+    // Cut first (bytes bound the work), at a character's start, then keep only
+    // whole, valid characters.
+    auto size = std::min (bytes.size(), (size_t) GloveInfo::maxTextLength * 4);
     const auto* data = bytes.data();
 
-    if (juce::CharPointer_UTF8::isValidString (data, (int) size))
-        return juce::String::fromUTF8 (data, (int) size).substring (0, GloveInfo::maxTextLength);
+    while (size > 0 && size < bytes.size() && ((unsigned char) data[size] & 0xc0) == 0x80)
+        --size;
+
+    if (const auto text = Utf8Text::decode (data, size))
+        return text->substring (0, GloveInfo::maxTextLength);
 
     juce::String text;
 

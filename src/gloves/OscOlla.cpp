@@ -1,6 +1,8 @@
 #include "gloves/OscOlla.h"
 
+#include "core/Utf8Text.h"
 #include "platform/NetworkAdapters.h"
+#include "platform/UdpSocket.h"
 
 namespace
 {
@@ -48,25 +50,34 @@ void OscOlla::ping (int newSendPort, int receivePort)
     startTimer (pingTimeoutMs);
 }
 
-void OscOlla::datagramMessageReceived (const OscMessage& message, const juce::String&)
+void OscOlla::datagramMessageReceived (const OscMessage& message, const juce::String& senderAddress)
 {
     if (message.address == "/ping")
-        handleReply (message);
+        handleReply (message, senderAddress);
 }
 
-void OscOlla::handleReply (const OscMessage& message)
+void OscOlla::handleReply (const OscMessage& message, const juce::String& senderAddress)
 {
-    juce::String address;
-    if (!message.arguments.empty() && message.arguments.front().isString())
-        address = juce::String::fromUTF8 (message.arguments.front().getString().c_str());
+    if (!waiting.load() || message.arguments.empty() || !message.arguments.front().isString())
+        return;
 
-    postMessage (new OllaMessage (address));
+    // The board names its own address; a reply naming another one would let any
+    // host point the link at an address of its choosing.
+    const auto named = Utf8Text::decode (message.arguments.front().getString());
+    const auto sender = zarvin::platform::UdpSocket::parseIPv4 (senderAddress.toStdString());
+
+    if (!named || !sender || zarvin::platform::UdpSocket::parseIPv4 (named->toStdString()) != sender)
+        return;
+
+    if (!replyPending.exchange (true))
+        postMessage (new OllaMessage (*named));
 }
 
 void OscOlla::handleMessage (const juce::Message& message)
 {
     // Reply and time-out are both decided here, on the message thread, so
     // whichever comes first wins and the other is ignored.
+    replyPending = false;
     const auto* reply = dynamic_cast<const OllaMessage*> (&message);
     if (reply == nullptr || !waiting)
         return;

@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+
 /** Finds an x-OSC board on the local network: broadcasts "/ping" to the
     board's receiving port, waits up to 2000 ms for the board's "/ping"
     reply (first argument: its address text) and tells the board to send to
@@ -13,7 +15,11 @@
     which keeps them on 127.0.0.1 when ZARVIN_LOOPBACK_ONLY=1.
 
     Threads: ping, listeners and every callback on the message thread;
-    handleReply from any thread (the reply is moved to the message thread). */
+    handleReply from any thread (the reply is moved to the message thread).
+
+    A reply counts only while a search waits and only when the address it
+    names is the one it came from; at most one reply is on its way to the
+    message thread at a time, so a flood of replies posts one message. */
 class OscOlla : private XoscReceiver::Callback, private juce::Timer, private juce::MessageListener
 {
 public:
@@ -46,10 +52,11 @@ public:
     /** Starts a search: listens on receivePort and broadcasts "/ping" to sendPort. */
     void ping (int sendPort, int receivePort);
 
-    /** A "/ping" message from a board; ignored unless a search waits for one. */
-    void handleReply (const OscMessage& message);
+    /** A "/ping" message from a board at senderAddress; ignored unless a search
+        waits for one and the message names its sender. */
+    void handleReply (const OscMessage& message, const juce::String& senderAddress);
 
-    bool isWaiting() const noexcept { return waiting; }
+    bool isWaiting() const noexcept { return waiting.load(); }
     juce::String getBoardAddress() const { return boardAddress; }
 
 private:
@@ -63,7 +70,7 @@ private:
 
     XoscReceiver receiver;
     OscUdpSender sender;
-    bool waiting = false;
+    std::atomic<bool> waiting{false}, replyPending{false};
     juce::String boardAddress;
     int sendPort = 0;
     juce::Array<Listener*> listeners;

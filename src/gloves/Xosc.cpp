@@ -138,7 +138,7 @@ void Xosc::pingTimedOut()
     callListeners ([this] (Listener& l) { l.connectionAttemptFailed (this); });
 }
 
-void Xosc::datagramMessageReceived (const OscMessage& message, const juce::String&)
+void Xosc::datagramMessageReceived (const OscMessage& message, const juce::String& senderAddress)
 {
     const auto& address = message.address;
     const auto& args = message.arguments;
@@ -174,7 +174,7 @@ void Xosc::datagramMessageReceived (const OscMessage& message, const juce::Strin
     }
     else if (address == "/ping")
     {
-        locator.handleReply (message);
+        locator.handleReply (message, senderAddress);
     }
     else if (address == "/battery")
     {

@@ -305,15 +305,17 @@ TEST_F (XoscSearch, OnlyTheFirstReplyCounts)
 TEST_F (XoscSearch, OwnAddressIsKeptWhenFoundAddressesAreNotTaken)
 {
     FakeXoscBoard ownBoard (board.getPort(), "127.0.0.7");
+    FakeXoscBoard otherBoard (0, "127.0.0.8");
     ASSERT_TRUE (ownBoard.isBound());
+    ASSERT_TRUE (otherBoard.isBound());
     link.setUseFoundAddress (false);
     link.setHost ("127.0.0.7");
 
     // The ping goes to 127.0.0.1, which the board at 127.0.0.7 does not
-    // hear: it answers by hand, naming another address.
+    // hear: another board answers, naming its own address.
     link.setPorts (ownBoard.getPort(), appPort);
     pumpFor (100);
-    ownBoard.send (OscMessage ("/ping", "127.0.0.33"), appPort);
+    otherBoard.send (OscMessage ("/ping", "127.0.0.8"), appPort);
 
     ASSERT_TRUE (pumpUntil ([&] { return recorder.found == 1; }));
     EXPECT_EQ (recorder.foundHost, "127.0.0.7");
@@ -325,16 +327,24 @@ TEST_F (XoscSearch, OwnAddressIsKeptWhenFoundAddressesAreNotTaken)
     ASSERT_TRUE (pumpUntil ([&] { return !ownBoard.receivedAt ("/outputs/pulse/width/8").empty(); }));
 }
 
-TEST_F (XoscSearch, ReplyWithoutAnAddressGivesAnEmptyHostAndNoConnection)
+// A reply must name the address it came from: anyone could otherwise point the
+// link at a host of their choosing. Texts that are not UTF-8 (an overlong NUL
+// followed by more bytes) once wrote past the end of a string's memory.
+TEST_F (XoscSearch, RepliesThatDoNotNameTheirSenderAreIgnored)
 {
     link.setPorts (board.getPort(), appPort);
     pumpFor (100);
-    OscMessage reply ("/ping");
-    reply.addInt (42);
-    board.send (reply, appPort);
 
-    ASSERT_TRUE (pumpUntil ([&] { return recorder.found == 1; }));
-    EXPECT_EQ (recorder.foundHost, "");
+    OscMessage withoutAddress ("/ping");
+    withoutAddress.addInt (42);
+    board.send (withoutAddress, appPort);
+    board.send (OscMessage ("/ping"), appPort);
+    board.send (OscMessage ("/ping", "127.0.0.33"), appPort);
+    board.send (OscMessage ("/ping", std::string ("127.0.0.1\xc0\x80") + std::string (200, 'A')), appPort);
+    board.send (OscMessage ("/ping", "\xc0\x80" + std::string (200, 'A')), appPort);
+
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.failed == 1; }, 6000));
+    EXPECT_EQ (recorder.found, 0);
     EXPECT_FALSE (link.isConnected());
 }
 
