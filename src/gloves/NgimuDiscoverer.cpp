@@ -1,6 +1,7 @@
 #include "gloves/NgimuDiscoverer.h"
 
 #include "core/DialogService.h"
+#include "core/Utf8Text.h"
 #include "devices/OscSerial.h"
 #include "devices/OscSocket.h"
 #include "devices/OscUdpSender.h"
@@ -97,9 +98,23 @@ int Discoverer::scanNetwork()
     }
 
     found.clear();
+    foundKeys.clear();
+
+    {
+        const std::lock_guard<std::mutex> lock (answerLock);
+        answeredSenders.clear();
+    }
 
     for (int i = 0; i < broadcastCount; ++i)
         juce::Timer::callAfterDelay (i * spacingMilliseconds, [network = network] { broadcastAhoy (network); });
+
+    // Answers count only within the scan's window.
+    juce::Timer::callAfterDelay (networkScanMilliseconds,
+                                 [transport = std::weak_ptr<OscConnection> (connection)]
+                                 {
+                                     if (auto t = transport.lock())
+                                         t->close();
+                                 });
 
     return networkScanMilliseconds;
 }
@@ -117,6 +132,11 @@ void Discoverer::broadcastAhoy (const BoardNetwork& network)
 int Discoverer::scanSerialPorts()
 {
     replaceTransport (std::make_shared<OscSerial> (network.listSerialPorts), true);
+
+    {
+        const std::lock_guard<std::mutex> lock (answerLock);
+        answeredSenders.clear();
+    }
 
     const auto ports = network.listSerialPorts();
     const std::weak_ptr<OscConnection> transport = connection;
@@ -206,26 +226,40 @@ void Discoverer::answerReceived (const OscMessage& message, const juce::IPAddres
 
     if (hasTypeTags (message, "siis") && sender != nullptr)
     {
+        const auto address = Utf8Text::decode (message.arguments[0].getString());
+        const auto name = Utf8Text::decode (message.arguments[3].getString());
+
+        if (!address || !name)
+            return;
+
         settings.type = 0;
-        settings.ip = juce::IPAddress (juce::String (message.arguments[0].getString()));
+        settings.ip = juce::IPAddress (*address);
 
         if (settings.ip != *sender)
             return;
 
         settings.receivePort = message.arguments[1].getInt();
         settings.sendPort = message.arguments[2].getInt();
-        settings.name = juce::String (message.arguments[3].getString());
+        settings.name = *name;
     }
     else if (hasTypeTags (message, "s") && sender == nullptr && scanningSerialPorts)
     {
+        const auto name = Utf8Text::decode (message.arguments[0].getString());
+
+        if (!name)
+            return;
+
         settings.type = 1;
         settings.serialPortName = getProbedPort();
-        settings.name = juce::String (message.arguments[0].getString());
+        settings.name = *name;
     }
     else
     {
         return;
     }
+
+    if (!claimAnswerPlace (sender != nullptr ? sender->toString() : "serial:" + juce::String (settings.serialPortName)))
+        return;
 
     juce::MessageManager::callAsync (
         [weak = weak_from_this(), settings]
@@ -235,9 +269,23 @@ void Discoverer::answerReceived (const OscMessage& message, const juce::IPAddres
         });
 }
 
+bool Discoverer::claimAnswerPlace (const juce::String& sender)
+{
+    const std::lock_guard<std::mutex> lock (answerLock);
+
+    if ((int) answeredSenders.size() >= maxBoardsPerScan)
+        return false;
+
+    return answeredSenders.insert (sender).second;
+}
+
 void Discoverer::boardAnswered (const ConnectionSettings& settings)
 {
-    if (std::find (found.begin(), found.end(), settings) != found.end())
+    // The key holds every field operator== compares.
+    const auto key = settings.name + "\n" + settings.ip.toString() + "\n" + juce::String (settings.sendPort) + "\n" +
+                     juce::String (settings.receivePort) + "\n" + juce::String (settings.serialPortName);
+
+    if (!foundKeys.insert (key).second)
         return;
 
     found.push_back (settings);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ namespace NgimuHelpers
 
 /** Finds NGIMU boards on the network ("/ahoy" broadcast on every adapter) and on the
     USB serial ports ("/ahoy" probe), and reports each board found once.
+
+    Every board found costs the glove scan seconds of queries on the message thread,
+    so what a scan takes is bounded where the answers arrive: the answer port is
+    listened on only during the scan's window, one board per sender address and per
+    serial port counts, at most maxBoardsPerScan boards in all, and only those are
+    posted to the message thread.
 
     Threads: scans, listeners and the found list belong to the message thread; answers
     arrive on the transport's thread and are posted to the message thread. */
@@ -53,6 +60,7 @@ public:
     static constexpr int spacingMilliseconds = 150;
     static constexpr int networkScanMilliseconds = 900;
     static constexpr int serialRounds = 3;
+    static constexpr int maxBoardsPerScan = 8;
 
     // OscConnection::Listener
     void connectionStateChanged (int, const juce::String&) override {}
@@ -71,11 +79,15 @@ private:
     void replaceTransport (std::shared_ptr<OscConnection> newTransport, bool serial);
     void probe (const std::weak_ptr<OscConnection>& transport, const std::string& portName);
     void answerReceived (const OscMessage& message, const juce::IPAddress* sender);
+    /** Whether an answer from this sender (an address or a serial port) may still
+        count in this scan; claims its place when it may. Transport's thread. */
+    bool claimAnswerPlace (const juce::String& sender);
     void boardAnswered (const ConnectionSettings& settings);
     std::string getProbedPort();
 
     BoardNetwork network;
     std::vector<ConnectionSettings> found;
+    std::set<juce::String> foundKeys;
     std::shared_ptr<OscConnection> connection;
     juce::Array<Listener*> listeners;
 
@@ -83,6 +95,8 @@ private:
     std::atomic<bool> scanningSerialPorts{false};
     std::mutex probedPortLock;
     std::string probedPort;
+    std::mutex answerLock;
+    std::set<juce::String> answeredSenders;
 
     JUCE_DECLARE_NON_COPYABLE (Discoverer)
 };

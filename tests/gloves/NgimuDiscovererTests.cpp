@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace zarvin::test;
 using NgimuHelpers::ConnectionSettings;
 using NgimuHelpers::Discoverer;
@@ -38,6 +40,27 @@ struct NetworkDiscovery : ::testing::Test
     RecordingDiscoveryListener listener;
 
     static constexpr size_t ahoysPerScan = 10; // five rounds over two adapters
+
+    /** An answer over the network: address text, the two ports and the name. */
+    static OscMessage ahoyAnswer (const std::string& address, int receivePort, int sendPort, const std::string& name)
+    {
+        OscMessage answer ("/ahoy", address);
+        answer.addInt (receivePort);
+        answer.addInt (sendPort);
+        answer.addString (name);
+        return answer;
+    }
+
+    /** One network scan whose answers have all been taken. */
+    std::shared_ptr<Discoverer> scanOnce()
+    {
+        auto discoverer = Discoverer::create (network);
+        discoverer->addListener (&listener);
+        discoverer->scanNetwork();
+        EXPECT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
+        pumpFor (300);
+        return discoverer;
+    }
 };
 
 ConnectionSettings udpBoard (const char* address, int receivePort, int sendPort, const char* name)
@@ -128,19 +151,8 @@ TEST_F (NetworkDiscovery, MalformedAnswersAreIgnored)
 TEST_F (NetworkDiscovery, AnswerNamingAnotherAddressThanItsSenderIsIgnored)
 {
     boards->addBoard ("127.0.0.37", 8037, 9000, "genuine");
-
-    OscMessage forged ("/ahoy", std::string ("127.0.0.38"));
-    forged.addInt (8038);
-    forged.addInt (9000);
-    forged.addString ("forged");
-    boards->addAnswer ("127.0.0.99", forged);
-
-    auto discoverer = Discoverer::create (network);
-    discoverer->addListener (&listener);
-    discoverer->scanNetwork();
-
-    ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
-    pumpFor (200);
+    boards->addAnswer ("127.0.0.99", ahoyAnswer ("127.0.0.38", 8038, 9000, "forged"));
+    scanOnce();
 
     ASSERT_EQ (listener.found.size(), 1u);
     EXPECT_EQ (listener.found[0].name, "genuine");
@@ -194,6 +206,50 @@ TEST_F (NetworkDiscovery, DiscovererGoneBeforeTheAnswersArriveIsHarmless)
 
     ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
     pumpFor (100);
+    EXPECT_TRUE (listener.found.empty());
+}
+
+// One host forging answers must cost the glove scan one board at most, and all
+// hosts together no more than the bound: each board found costs seconds of
+// queries on the message thread.
+TEST_F (NetworkDiscovery, AnswersAreBoundedPerSenderAndPerScan)
+{
+    for (int i = 0; i < 20; ++i)
+        boards->addAnswer ("127.0.0.50", ahoyAnswer ("127.0.0.50", 8000 + i, 9000, "forged " + std::to_string (i)));
+
+    for (int host = 60; host < 60 + 2 * Discoverer::maxBoardsPerScan; ++host)
+        boards->addBoard ("127.0.0." + juce::String (host), 8000 + host, 9000, "NGIMU " + std::to_string (host));
+
+    scanOnce();
+
+    EXPECT_EQ (listener.found.size(), (size_t) Discoverer::maxBoardsPerScan);
+    std::set<juce::String> senders;
+
+    for (const auto& board : listener.found)
+        senders.insert (board.ip.toString());
+
+    EXPECT_EQ (senders.size(), listener.found.size());
+}
+
+TEST_F (NetworkDiscovery, AnswersAfterTheScanWindowAreNotTaken)
+{
+    auto discoverer = Discoverer::create (network);
+    discoverer->addListener (&listener);
+    discoverer->scanNetwork();
+    pumpFor (Discoverer::networkScanMilliseconds + 300);
+
+    sendDatagramFrom ("127.0.0.1", encode (ahoyAnswer ("127.0.0.1", 8001, 9000, "late")), network.ahoyAnswerPort);
+    pumpFor (300);
+    EXPECT_TRUE (listener.found.empty());
+}
+
+// Text that is not UTF-8 (an overlong NUL, then more bytes) once wrote past the
+// end of a string's memory.
+TEST_F (NetworkDiscovery, NamesThatAreNotUtf8AreIgnored)
+{
+    boards->addAnswer ("127.0.0.44", ahoyAnswer ("127.0.0.44", 8044, 9000, "\xc0\x80" + std::string (100, 'A')));
+    boards->addAnswer ("127.0.0.45", ahoyAnswer ("127.0.0.45\xff", 8045, 9000, "NGIMU"));
+    scanOnce();
     EXPECT_TRUE (listener.found.empty());
 }
 
