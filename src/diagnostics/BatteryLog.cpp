@@ -69,6 +69,9 @@ void BatteryLog::addSample (float percentage, float minutesRemaining, float volt
 
 void BatteryLog::addSample (const BatterySample& sample)
 {
+    if (samples.size() >= maxSamples)
+        samples.erase (samples.begin(), samples.begin() + (std::ptrdiff_t) (samples.size() - maxSamples + 1));
+
     samples.push_back (sample);
 }
 

@@ -24,6 +24,10 @@ public:
         GloveIdentity info;      // of the last connection; listed only when complete
     };
 
+    /** The log keeps the latest this many samples: two hours of reports at one a
+        second, so a board (or whoever forges its address) cannot grow it without end. */
+    static constexpr size_t maxSamples = 7200;
+
     /** Passed for a battery health or charge-cycle count the board did not give. */
     static constexpr float notGiven = -1.0f;
 
@@ -32,7 +36,7 @@ public:
     /** Appends a report stamped with the current wall-clock time. */
     void addSample (float percentage, float minutesRemaining, float voltage, float current, bool isCharging);
 
-    /** Appends a sample as given (its own time stamp). */
+    /** Appends a sample as given (its own time stamp); the oldest goes past maxSamples. */
     void addSample (const BatterySample& sample);
 
     const std::vector<BatterySample>& getSamples() const noexcept { return samples; }

@@ -487,7 +487,9 @@ void NgimuGlove::messageReceived (Ngimu*, const OscMessage& message)
     else if (message.address == "/glove/left" && oneBool)
     {
         const int newHand = arguments[0].isTrue() ? 0 : 1;
-        GloveMotion::postToMessageThread (*this, [newHand] (NgimuGlove& glove) { glove.setHand (newHand); });
+        if (reportedHand.put (newHand))
+            GloveMotion::postToMessageThread (*this,
+                                              [] (NgimuGlove& glove) { glove.setHand (glove.reportedHand.take()); });
     }
     else if (message.address == "/glove/button" && oneBool)
     {
@@ -495,8 +497,13 @@ void NgimuGlove::messageReceived (Ngimu*, const OscMessage& message)
 
         if (buttonDown.exchange (pressed) != pressed)
         {
-            if (pressed == 1)
-                GloveMotion::postToMessageThread (*this, [] (NgimuGlove& glove) { glove.runButtonBehaviour(); });
+            if (pressed == 1 && !buttonBehaviourPending.exchange (true))
+                GloveMotion::postToMessageThread (*this,
+                                                  [] (NgimuGlove& glove)
+                                                  {
+                                                      glove.buttonBehaviourPending = false;
+                                                      glove.runButtonBehaviour();
+                                                  });
 
             setInputValueAt (buttonUpInput, 1 - pressed);
             setInputValueAt (buttonDownInput, pressed);
@@ -549,7 +556,9 @@ void NgimuGlove::movementDetected (OrientationProcessor*, int movement, float st
 
 void NgimuGlove::batteryReceived (Ngimu*, const NgimuBatteryStatus& status)
 {
-    GloveMotion::postToMessageThread (*this, [status] (NgimuGlove& glove) { glove.handleBatteryStatus (status); });
+    if (batteryReports.put (status))
+        GloveMotion::postToMessageThread (*this, [] (NgimuGlove& glove)
+                                          { glove.handleBatteryStatus (glove.batteryReports.take()); });
     boardBatteryLevel = status.percentage / 100.0f;
     ++messagesHandled;
 }

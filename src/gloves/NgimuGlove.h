@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LatestValueMailbox.h"
 #include "devices/Device.h"
 #include "devices/RateIndicator.h"
 #include "diagnostics/BatteryLog.h"
@@ -241,7 +242,11 @@ private:
     std::atomic<uint32_t> messagesHandled{0};
     std::atomic<uint32_t> boardGeneration{0}; // counts the links made
     NgimuGloveHelpers::GloveInfo gloveInfo;   // message thread
-    juce::Array<float> bendValues;            // transport thread only, allocated once
+    // What the board reports is handed to the message thread one latest value at a time.
+    LatestValueMailbox<NgimuBatteryStatus> batteryReports;
+    LatestValueMailbox<int> reportedHand;
+    std::atomic<bool> buttonBehaviourPending{false};
+    juce::Array<float> bendValues; // transport thread only, allocated once
 
     JUCE_DECLARE_NON_COPYABLE (NgimuGlove)
 };

@@ -212,8 +212,10 @@ void XoscGlove::boardAddressFound (Xosc*, const juce::String& host)
 void XoscGlove::batteryReceived (Xosc*, float voltage)
 {
     const float level = juce::jlimit (0.0f, 1.0f, (voltage - batteryEmpty) / batteryRange);
-    GloveMotion::postToMessageThread (*this, [level] (XoscGlove& glove)
-                                      { glove.sendStatus (DeviceIds::BatteryPercentage, level); });
+    if (batteryLevels.put (level))
+        GloveMotion::postToMessageThread (
+            *this,
+            [] (XoscGlove& glove) { glove.sendStatus (DeviceIds::BatteryPercentage, glove.batteryLevels.take()); });
 }
 
 void XoscGlove::serialBytesReceived (Xosc*, int, const uint8_t* bytes, size_t numBytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LatestValueMailbox.h"
 #include "devices/Device.h"
 #include "gloves/GloveMotion.h"
 #include "gloves/Xosc.h"
@@ -180,6 +181,7 @@ private:
     std::atomic<uint32_t> ledColour{initialLedColour};
     juce::Value connectionState{juce::var (0)};
     std::atomic<bool> connecting{false};
+    LatestValueMailbox<float> batteryLevels; // one latest report on its way to the message thread
     std::array<std::atomic<uint32_t>, 2> packetCounts{};
     RangeCalibration flexCalibration;
     XoscGlovePulseTimer pulseTimer{board};

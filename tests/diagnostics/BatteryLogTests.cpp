@@ -40,6 +40,21 @@ TEST (BatteryLog, SamplesAreKeptInArrivalOrderWithTheirTime)
     EXPECT_TRUE (log.getSamples()[1].isCharging);
 }
 
+// Every report of a board (or of whoever forges its address) is kept: only the
+// latest two hours' worth, so the log cannot grow without end.
+TEST (BatteryLog, OnlyTheLatestSamplesAreKept)
+{
+    BatteryLog log (nullptr);
+    const size_t extra = 5;
+
+    for (size_t i = 0; i < BatteryLog::maxSamples + extra; ++i)
+        log.addSample ({80.0f, 100.0f, 3.9f, 0.0f, false, (juce::int64) i});
+
+    ASSERT_EQ (log.getSamples().size(), BatteryLog::maxSamples);
+    EXPECT_EQ (log.getSamples().front().timeMs, (juce::int64) extra);
+    EXPECT_EQ (log.getSamples().back().timeMs, (juce::int64) (BatteryLog::maxSamples + extra - 1));
+}
+
 TEST (BatteryLog, NumberAndTimeFormats)
 {
     struct Case

@@ -207,7 +207,16 @@ TEST_F (NgimuGloveEndToEnd, FoundGloveStreamsIntoASceneMapping)
     EXPECT_EQ (input ("ButtonDown"), 0.0f);
 
     EXPECT_NEAR (glove->getBoardBatteryLevel(), 0.761f, 1e-5f);
-    EXPECT_TRUE (pumpUntil ([&] { return glove->getBatteryLog().getSamples().size() == (size_t) rounds; }));
+    // Reports that arrive while the message thread is busy wait in one slot: the
+    // latest one is logged, and none is logged twice.
+    const float lastPercentage = 80.0f - (float) (rounds - 1) * 0.1f;
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto& samples = glove->getBatteryLog().getSamples();
+            return !samples.empty() && samples.back().percentage == lastPercentage;
+        }));
+    EXPECT_LE (glove->getBatteryLog().getSamples().size(), (size_t) rounds);
 
     // Every pitch went through the scene's mapping, in order, scaled into the MIDI range.
     const auto values = log.take();

@@ -323,6 +323,31 @@ TEST (NgimuGloveModel, PresetImportAsksBeforeTakingPostureNames)
 }
 
 //==============================================================================
+// A board (or whoever forges its address) sending reports faster than the
+// message thread takes them costs one slot: one message waits at a time, and
+// the latest report is the one that arrives.
+TEST_F (GloveProcessing, AFloodOfBatteryReportsWaitsInOneSlot)
+{
+    NgimuBatteryStatus status;
+
+    for (int i = 0; i < 5000; ++i)
+    {
+        status.percentage = (float) i;
+        glove->batteryReceived (nullptr, status);
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return !glove->getBatteryLog().getSamples().empty(); }));
+    pumpFor (100);
+    ASSERT_EQ (glove->getBatteryLog().getSamples().size(), 1u);
+    EXPECT_EQ (glove->getBatteryLog().getSamples()[0].percentage, 4999.0f);
+
+    // Later reports are delivered again.
+    status.percentage = 7.0f;
+    glove->batteryReceived (nullptr, status);
+    ASSERT_TRUE (pumpUntil ([&] { return glove->getBatteryLog().getSamples().size() == 2; }));
+    EXPECT_EQ (glove->getBatteryLog().getSamples()[1].percentage, 7.0f);
+}
+
 TEST_F (GloveProcessing, QuaternionGivesAnglesAndTheRightHandIsMirrored)
 {
     const double w = 0.9, x = 0.2, y = 0.3, z = 0.1;
