@@ -9,6 +9,8 @@
 #include "gloves/NgimuGloveIds.h"
 #include "gloves/NgimuGloveScanner.h"
 
+#include <cmath>
+
 namespace
 {
 NgimuGlove::GloveFinder& gloveFinder()
@@ -47,6 +49,7 @@ void releaseOnMessageThread (std::shared_ptr<Ngimu> link)
 }
 
 constexpr int hapticForButton = 14; // "Strong Pulse Short"
+constexpr float maxBlinkSeconds = 3600.0f;
 } // namespace
 
 /** The board link as the "DeviceManager" thread sees it: replaced only by jobs
@@ -674,7 +677,9 @@ void NgimuGlove::sendOutput (const juce::Identifier& outputId, juce::var storedV
             link->blinkLed (colour.getARGB(), parameter);
         updateLedColour (colour);
 
-        const int delayMs = juce::jmax (1, (int) (parameter * 1000.0f * 2.0f));
+        // A stored time can be anything: NaN or a value past int must not reach the conversion.
+        const float seconds = std::isfinite (parameter) ? juce::jlimit (0.0f, maxBlinkSeconds, parameter) : 0.0f;
+        const int delayMs = juce::jmax (1, (int) (seconds * 1000.0f * 2.0f));
         GloveMotion::postToMessageThread (*this,
                                           [returnColour, delayMs] (NgimuGlove& glove)
                                           {

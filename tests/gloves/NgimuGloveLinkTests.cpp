@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace zarvin::test;
@@ -281,6 +283,29 @@ TEST_F (NgimuConnectedGlove, BlinkReturnsToTheColourBeforeItAndIgnoresBlinksMean
     sendOutput (NgimuGloveIds::LEDColourBlink, blink, 1.0f);
     ASSERT_TRUE (pumpUntil ([&] { return commandsSince (flashStart).size() == 2; }));
     EXPECT_EQ (commandsSince (flashStart)[1], ledBytes ("/glove/led/flash", 0, 255, 0, 3.0f));
+}
+
+// A stored blink time can be anything a project file says: none may reach an
+// undefined conversion to a whole number of milliseconds.
+TEST_F (NgimuConnectedGlove, BlinkOfAnyStoredTimeIsSent)
+{
+    connect();
+    syncDeviceThread();
+    ASSERT_TRUE (pumpUntil ([&] { return board->countReceived ("/glove/led/flash") == 1; }));
+    const auto colourBefore = glove->getLedColour();
+
+    // Not a number: a blink of no length, over at once.
+    sendOutput (NgimuGloveIds::LEDColourBlink,
+                DeviceOutputValue::encodeColourWithParameter (juce::Colour (0xff0000ff),
+                                                              std::numeric_limits<float>::quiet_NaN()),
+                1.0f);
+    ASSERT_TRUE (board->waitForReceived ("/glove/led/blink", 1));
+    EXPECT_TRUE (pumpUntil ([&] { return glove->getLedColour() == colourBefore; }));
+
+    // Far past any int of milliseconds: held at the longest blink.
+    sendOutput (NgimuGloveIds::LEDColourBlink,
+                DeviceOutputValue::encodeColourWithParameter (juce::Colour (0xff0000ff), 1e30f), 1.0f);
+    ASSERT_TRUE (board->waitForReceived ("/glove/led/blink", 2));
 }
 
 TEST_F (NgimuConnectedGlove, BatteryHealthAndCyclesAreAskedForOnce)
