@@ -104,7 +104,7 @@ void PatternClassifier::readExamples (const juce::MemoryBlock& block)
 
     // A damaged count must not make us allocate beyond what the block can hold.
     const auto held = std::max<int64_t> (0, (blockSize - firstExample) / exampleSize);
-    const auto count = (int) std::min (claimed, held);
+    const auto count = (int) std::min ({claimed, held, (int64_t) maxExamplesRead});
     if (count <= 0)
         return;
 

@@ -20,6 +20,10 @@ public:
         bool trained = false; // set once a training included it
     };
 
+    /** Most examples a block may bring: training runs on the message thread and
+        its time grows faster than the count, so a project cannot stall it. */
+    static constexpr int maxExamplesRead = 5000;
+
     /** Version text written at the start of every example block; readers skip it. */
     static constexpr const char* exampleBlockVersion = "1.0.8";
 
@@ -58,7 +62,8 @@ public:
     void writeExamples (juce::MemoryBlock& out) const;
 
     /** Replaces the examples by those of a block (all untrained), read with this classifier's own
-        numInputs. Only examples the block holds completely are read, whatever count it claims. */
+        numInputs. Only examples the block holds completely are read, whatever count it claims,
+        and no more than maxExamplesRead. */
     void readExamples (const juce::MemoryBlock& block);
 
 protected:

@@ -120,6 +120,12 @@ TEST (ExampleBlock, DamagedBlocksReadOnlyWhatTheyHold)
         {"negative version length", makeBlock (-9, "", 2, 2, two), 0},
         {"version length beyond the block", makeBlock (INT_MAX, "1.0.8", 2, 2, two), 0},
         {"other version text", makeBlock (3, "2.0", 2, 2, two), 2},
+        // Training on the message thread must not be handed an unbounded set.
+        {"holds more than the bound",
+         makeBlock (5, "1.0.8", PatternClassifier::maxExamplesRead + 10, 2,
+                    std::vector<std::pair<std::vector<float>, int32_t>> (
+                        (size_t) PatternClassifier::maxExamplesRead + 10, two[0])),
+         PatternClassifier::maxExamplesRead},
     };
 
     for (const auto& c : cases)
