@@ -6,18 +6,14 @@
 // global mute output, and the quit question asked with unsaved changes only.
 
 #include "DisplayTools.h"
+#include "GloveProject.h"
 #include "IsolatedServices.h"
 #include "app/AppServices.h"
 #include "app/EndUserLicenseAgreementComponent.h"
-#include "core/InputType.h"
 #include "core/ModelIds.h"
-#include "devices/DeviceIds.h"
 #include "devices/OscMessage.h"
 #include "gloves/FakeXoscBoard.h"
-#include "gloves/XoscGloveIds.h"
 #include "model/Arrangement.h"
-#include "model/InputCombination.h"
-#include "model/MappingInput.h"
 #include "model/ProjectFiles.h"
 #include "model/Scene.h"
 #include "outputs/OutputIds.h"
@@ -32,16 +28,6 @@
 namespace
 {
 using namespace zarvin::test;
-
-constexpr int gloveId = 12345;
-
-/** A free UDP port of 127.0.0.1 at the moment of asking. */
-int freeUdpPort()
-{
-    juce::DatagramSocket probe (false);
-    probe.bindToPort (0, "127.0.0.1");
-    return probe.getBoundPort();
-}
 
 /** The OSC datagrams the program sends to one port of 127.0.0.1. */
 class OscCatcher
@@ -97,34 +83,14 @@ void writeProject (const juce::File& file, const juce::File& scratch, int boardP
     services.install();
     auto project = services.loadProject ({});
 
-    juce::ValueTree glove (ModelIds::DEVICE);
-    glove.setProperty (DeviceIds::DeviceType, XoscGloveIds::deviceType.toString(), nullptr);
-    glove.setProperty (DeviceIds::DeviceUniqueId, gloveId, nullptr);
-    glove.setProperty (XoscGloveIds::CustomConnectionData, true, nullptr);
-    glove.setProperty (XoscGloveIds::IPAddress, "127.0.0.1", nullptr);
-    glove.setProperty (XoscGloveIds::SendPort, boardPort, nullptr);
-    glove.setProperty (XoscGloveIds::ReceivePort, appPort, nullptr);
-    project.getChildWithName (ModelIds::DEVICEMANGER).appendChild (glove, nullptr);
-
+    GloveProject::addGlove (project, boardPort, appPort);
     auto scene = Arrangement::getCurrentSceneTree();
-    const auto type = XoscGloveIds::deviceType.toString();
-
-    const auto map = [&] (const juce::String& inputId, InputType inputType, juce::ValueTree output)
-    {
-        auto input = Scene::createMappingInput (scene, nullptr);
-        InputCombination::addInput (input.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr), gloveId, type,
-                                    inputId, toInt (inputType));
-        auto mappingOutput = Scene::createMappingOutput (scene, nullptr);
-        mappingOutput.appendChild (output, nullptr);
-        Scene::connect (scene, input[ModelIds::UniqueId], mappingOutput[ModelIds::UniqueId], 0, nullptr);
-        return std::pair{input, mappingOutput};
-    };
 
     juce::ValueTree osc (OutputIds::OSCOUTPUT);
     osc.setProperty (OutputIds::AddressPattern, "/flex", nullptr);
     osc.setProperty (OutputIds::IPAddress, "127.0.0.1", nullptr);
     osc.setProperty (OutputIds::SendPort, catcherPort, nullptr);
-    auto flex = map ("Little", InputType::movement, osc).first;
+    auto flex = GloveProject::map (scene, "Little", InputType::movement, osc).first;
 
     juce::ValueTree toOscdump (OutputIds::OSCOUTPUT);
     toOscdump.setProperty (OutputIds::AddressPattern, "/flex", nullptr);
@@ -136,31 +102,11 @@ void writeProject (const juce::File& file, const juce::File& scratch, int boardP
     flex.setProperty (ModelIds::OutputMin, 0.0, nullptr);
     flex.setProperty (ModelIds::OutputMax, 100.0, nullptr);
 
-    // Held, the button sends its value (127: mute on); released, its second
-    // value (0: mute off) through the cord on the second port.
-    auto [mute, muteOutput] = map ("ButtonDown", InputType::qualifier, juce::ValueTree (OutputIds::GLOBALMUTEOUTPUT));
-    mute.setProperty (ModelIds::ToggleMode, (int) MappingInput::gate, nullptr);
-    Scene::connect (scene, mute[ModelIds::UniqueId], muteOutput[ModelIds::UniqueId], 1, nullptr);
+    GloveProject::addMuteButton (scene);
 
     ASSERT_TRUE (ProjectFiles::saveTreeToFile (project, file, true));
     services.uninstall();
     ProjectFiles::clearCurrentFile();
-}
-
-/** The analogue inputs of the board with the little finger's sensor at value. */
-std::vector<float> flexAt (float value)
-{
-    std::vector<float> analogue (16, 0.0f);
-    analogue[4] = value;
-    return analogue;
-}
-
-/** The board's digital inputs; the thirteenth low is the button held down. */
-std::vector<int> button (bool down)
-{
-    std::vector<int> states (16, 1);
-    states[12] = down ? 0 : 1;
-    return states;
 }
 
 /** liblo's oscdump listening on a port, its printed lines collected. */
@@ -340,12 +286,12 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
     makeFolders();
     FakeXoscBoard board (0);
     ASSERT_TRUE (board.isBound());
-    const int appPort = freeUdpPort();
+    const int appPort = findFreePort();
     board.answerPings (appPort, "127.0.0.1");
     OscCatcher catcher;
 
     const auto projectFile = temp.get().getChildFile ("Glove Song.zarvin");
-    const int oscdumpPort = freeUdpPort();
+    const int oscdumpPort = findFreePort();
     Oscdump oscdump (oscdumpPort);
     ASSERT_TRUE (oscdump.isRunning());
     writeProject (projectFile, temp.get().getChildFile ("builder"), board.getPort(), appPort, catcher.getPort(),
@@ -381,7 +327,7 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
 
     for (int attempt = 0; attempt < 100 && !value; ++attempt)
     {
-        board.sendAnalogue (flexAt (0.25f), appPort);
+        board.sendAnalogue (GloveProject::flexAt (0.25f), appPort);
         value = catcher.nextFlex (200);
     }
 
@@ -390,7 +336,7 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
 
     for (const float flex : {0.5f, 0.75f, 0.125f})
     {
-        board.sendAnalogue (flexAt (flex), appPort);
+        board.sendAnalogue (GloveProject::flexAt (flex), appPort);
         value = catcher.nextFlex (10000);
         ASSERT_TRUE (value.has_value());
         EXPECT_EQ (*value, flex * 100.0f);
@@ -406,30 +352,30 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
 
     // The button held down mutes every output: once the values stop, none
     // gets through while it is held.
-    board.sendDigital (button (true), appPort);
+    board.sendDigital (GloveProject::button (true), appPort);
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
     int quietMs = 0;
 
     for (int i = 0; quietMs < 1000; ++i)
     {
         ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the global mute never silenced the output";
-        board.sendAnalogue (flexAt (i % 2 == 0 ? 0.3f : 0.35f), appPort);
+        board.sendAnalogue (GloveProject::flexAt (i % 2 == 0 ? 0.3f : 0.35f), appPort);
         quietMs = catcher.next (100) ? 0 : quietMs + 100;
     }
 
     for (int i = 0; i < 10; ++i)
     {
-        board.sendAnalogue (flexAt (i % 2 == 0 ? 0.4f : 0.45f), appPort);
+        board.sendAnalogue (GloveProject::flexAt (i % 2 == 0 ? 0.4f : 0.45f), appPort);
         EXPECT_FALSE (catcher.next (100).has_value()) << "a value got through the global mute";
     }
 
     // Released, the values flow again.
-    board.sendDigital (button (false), appPort);
+    board.sendDigital (GloveProject::button (false), appPort);
     value.reset();
 
     for (int attempt = 0; attempt < 100 && !value; ++attempt)
     {
-        board.sendAnalogue (flexAt (attempt % 2 == 0 ? 0.625f : 0.875f), appPort);
+        board.sendAnalogue (GloveProject::flexAt (attempt % 2 == 0 ? 0.625f : 0.875f), appPort);
         value = catcher.nextFlex (200);
     }
 
@@ -441,16 +387,25 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
     auto question = findWindow ("Quit");
     ASSERT_TRUE (question.isNotEmpty()) << "quitting with unsaved changes asked nothing";
     screenshot (question, "app-quit-question.png");
-    pressKey (question, "Escape");
-    ASSERT_TRUE (waitUntilGone ("Quit"));
+    // A key pressed before the question takes the focus is lost: press again until it goes.
+    for (int attempt = 0; attempt < 10 && findWindow ("Quit", 0).isNotEmpty(); ++attempt)
+    {
+        pressKey (question, "Escape");
+        waitUntilGone ("Quit", 2000);
+    }
+    ASSERT_TRUE (findWindow ("Quit", 0).isEmpty()) << "Escape did not dismiss the quit question";
     EXPECT_TRUE (program.isRunning());
 
     // "Save" (Return) writes the project to its file, then the program ends.
     pressKey (mainWindow, "ctrl+q");
     question = findWindow ("Quit");
     ASSERT_TRUE (question.isNotEmpty());
-    pressKey (question, "Return");
-    ASSERT_TRUE (waitForExit());
+    for (int attempt = 0; attempt < 10 && program.isRunning(); ++attempt)
+    {
+        pressKey (question, "Return");
+        waitForExit (2000);
+    }
+    ASSERT_FALSE (program.isRunning()) << "saving from the quit question did not end the program";
     EXPECT_EQ (program.getExitCode(), 0u);
     EXPECT_GT (projectFile.getLastModificationTime(), writtenAt);
     EXPECT_TRUE (runFolders().isEmpty()) << "the run's temporary files stayed";
