@@ -4,6 +4,7 @@
 #include "app/CrashLog.h"
 #include "app/WebCommunicationManager.h"
 #include "app/ZarvinCommandTarget.h"
+#include "app/ZarvinPreferencesPanel.h"
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
@@ -177,6 +178,9 @@ void AppServices::installWindowOpeners()
     ZarvinCommandTarget::setWindowOpener (
         Ids::oscDestinations,
         opener ("OSC Destinations", [] { return std::make_unique<OscDestinationListComponent>(); }));
+    ZarvinCommandTarget::setWindowOpener (
+        Ids::preferences,
+        opener ("Preferences", [this] { return std::make_unique<ZarvinPreferencesPanel> (*settings); }));
 }
 
 void AppServices::startServices()

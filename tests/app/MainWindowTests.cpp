@@ -1,7 +1,7 @@
 // The main window and its main component on a real window under Xvfb: the
 // areas' layout, and the title and saved flag following the project tree.
 
-#include "IsolatedServices.h"
+#include "MainWindowFixture.h"
 #include "app/AppServices.h"
 #include "app/ZarvinComponent.h"
 #include "app/ZarvinWindow.h"
@@ -20,33 +20,8 @@
 
 namespace
 {
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public zarvin::test::MainWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        services = std::make_unique<AppServices> (zarvin::test::isolatedServices (temp.get()));
-        services->install();
-        project = services->loadProject ({});
-
-        window = std::make_unique<ZarvinWindow>();
-        component = new ZarvinComponent (project, window.get());
-        window->setContentOwned (component, true);
-        ProjectFiles::setProjectSaved (true);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        services->uninstall();
-        ProjectFiles::setProjectSaved (true);
-    }
-
-    zarvin::test::PrivateTempFolder temp;
-    std::unique_ptr<AppServices> services;
-    juce::ValueTree project;
-    std::unique_ptr<ZarvinWindow> window;
-    ZarvinComponent* component = nullptr;
 };
 } // namespace
 
