@@ -3,6 +3,7 @@
 #include "app/AutoSaver.h"
 #include "app/CrashLog.h"
 #include "app/WebCommunicationManager.h"
+#include "app/ZarvinApplication.h"
 #include "app/ZarvinCommandTarget.h"
 #include "app/ZarvinPreferencesPanel.h"
 #include "core/GlobalUndoManager.h"
@@ -10,6 +11,7 @@
 #include "devices/DeviceManager.h"
 #include "editors/arrangement/SceneNotesComponent.h"
 #include "editors/canvas/Clipboard.h"
+#include "editors/outputs/OSCOutputComponent.h"
 #include "editors/tables/MappingOverviewComponent.h"
 #include "editors/tables/OscDestinationListComponent.h"
 #include "editors/toolbars/ToolbarViews.h"
@@ -155,6 +157,15 @@ void AppServices::installHooks()
                                      [] { NgimuGloveHelpers::Scanner::releaseInstance(); }});
 
     installWindowOpeners();
+
+    // The OSC output editor's edit button runs the "OSC Destinations" command.
+    OSCOutputComponent::setDestinationsOpener (
+        []
+        {
+            if (auto* application = dynamic_cast<ZarvinApplication*> (juce::JUCEApplicationBase::getInstance()))
+                application->getCommandManager().invokeDirectly (ZarvinCommandTarget::oscDestinations, true);
+        });
+
     installToolbarViews();
 }
 
@@ -255,6 +266,7 @@ void AppServices::removeHooks()
     ProjectFiles::setLoadTargets ({});
     ProjectFiles::setRecentFiles ({});
     SceneInstrument::setFactory ({});
+    OSCOutputComponent::setDestinationsOpener ({});
 }
 
 //==============================================================================

@@ -7,9 +7,16 @@
 class DeviceOutputComponent;
 
 /** One feedback output a device offers to mapping outputs (LED colour,
-    vibration ...), with the editor the device family made for it. */
+    vibration ...), with the editor the device family made for it. One editor
+    serves every mapping output that drives this output. Message thread. */
 struct DeviceOutputDescription
 {
+    /** Takes ownership of the editor, replacing any given before. */
+    void setComponent (DeviceOutputComponent* editor);
+    /** The editor; a generic one, made once, when the device gave none.
+        (Defined with the editors, in the device views.) */
+    std::shared_ptr<DeviceOutputComponent> getComponent();
+
     int32_t index = 0;
     juce::Identifier outputId;
     juce::String displayName;

@@ -1,36 +1,74 @@
 #pragma once
 
+#include "editors/canvas/NameLabel.h"
 #include "editors/canvas/PatchCordPortComponent.h"
 #include "editors/canvas/SelectableComponent.h"
+#include "editors/outputs/OutputOverviewComponent.h"
+#include "ui/IconButton.h"
+#include "ui/IconComponent.h"
+#include "ui/Inspectable.h"
 
-/** The node of one mapping output on the scene canvas: its name and its input
-    port on the left edge. The rows of its outputs, which the canvas shows
-    below it while "ViewIsExpanded" is true, are not its children. Message
-    thread only. */
-class MappingOutputComponent : public SelectableComponent, private juce::ValueTree::Listener
+/** The node of one mapping output on the scene canvas. It shows at a glance
+    what the mapping output sends: with one output the icon of its kind and a
+    one-line text (or the summary a device hands out for a feedback output),
+    with several the icons of their kinds, the expand button and the name,
+    with none "Empty Mapping Output". It carries the input port, mute and
+    solo, a badge for initialisers and exit messages, the label colour as a
+    gradient, the selection outline and a red outline while a feedback output
+    has lost its device. A click selects it and shows its inspector page, a
+    right click opens its menu, Ctrl+Shift+double-click sends its value once.
+
+    The rows of its outputs (overviews), which the canvas shows below it
+    while "ViewIsExpanded" is true, are not its children. Message thread only. */
+class MappingOutputComponent : public SelectableComponent, public Inspectable, private juce::ValueTree::Listener
 {
 public:
     explicit MappingOutputComponent (const juce::ValueTree& node);
     ~MappingOutputComponent() override;
 
     juce::ValueTree& getValueTree() override { return tree; }
+    InspectorComponent* createInspector() override;
 
     /** Where cords end, relative to the node. */
     juce::Point<int> getPortAnchor() const { return inputPort.getPosition() + juce::Point<int> (0, 5); }
 
-    juce::int64 uniqueId = 0;
+    /** One row per output node, in child order; the canvas places them. */
+    juce::OwnedArray<SceneViewableOutputOverviewComponent> overviews;
     PatchCordPortComponent inputPort;
-    /** One row per output node; the canvas places them. */
-    juce::OwnedArray<juce::Component> overviews;
+    juce::int64 uniqueId = 0;
+    bool isInitialiser = false, isExitMessage = false;
+    NameLabel nameLabel, descriptionLabel, emptyLabel;
+    std::unique_ptr<juce::Component> deviceOutputEditor;
+    MuteButton muteButton;
+    SoloButton soloButton;
+    juce::Colour labelColour{0xffffffff};
+    IconComponent* currentKindIcon = nullptr;
+    IconComponent kindIcons[7];
+    IconButton expandButton;
+    juce::Array<IconComponent*> shownKindIcons;
+
+    /** The kind icon of an output node type; null for other types. */
+    IconComponent* getKindIcon (const juce::Identifier& outputType);
 
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    /** The text of the badge: "i|x", "i", "x" or empty. */
+    juce::String getBadgeText() const;
 
 private:
+    void updateLabelColour();
+    void updateSingleOutputDisplay();
+    void showMenu();
+    void addOverview (const juce::ValueTree& output);
+
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
     juce::ValueTree tree;
 

@@ -1,0 +1,95 @@
+#include "devices/views/DeviceOutputComponent.h"
+
+#include "devices/DeviceOutputDescription.h"
+#include "outputs/OutputIds.h"
+
+void DeviceOutputDescription::setComponent (DeviceOutputComponent* editor)
+{
+    component.reset (editor);
+}
+
+std::shared_ptr<DeviceOutputComponent> DeviceOutputDescription::getComponent()
+{
+    if (component == nullptr)
+        component = std::make_shared<GenericDeviceOutputComponent>();
+
+    return component;
+}
+
+//==============================================================================
+void DeviceOutputComponent::setOutputTree (const juce::ValueTree& node)
+{
+    outputTree = node;
+
+    if (!outputTree[OutputIds::OutputValue].isVoid())
+        setValue (outputTree[OutputIds::OutputValue]);
+}
+
+void DeviceOutputComponent::setOutputValue (const juce::var& value)
+{
+    if (outputTree.isValid())
+        outputTree.setProperty (OutputIds::OutputValue, value, nullptr);
+}
+
+//==============================================================================
+GenericDeviceOutputComponent::GenericDeviceOutputComponent()
+{
+    slider.setRange (0.0, 10.0);
+    slider.addListener (this);
+    addAndMakeVisible (slider);
+}
+
+GenericDeviceOutputComponent::~GenericDeviceOutputComponent()
+{
+    slider.removeListener (this);
+}
+
+void GenericDeviceOutputComponent::setValue (juce::var value)
+{
+    slider.setValue ((double) value, juce::dontSendNotification);
+}
+
+void GenericDeviceOutputComponent::sliderValueChanged (juce::Slider*)
+{
+    setOutputValue (slider.getValue());
+}
+
+//==============================================================================
+MultipleChoiceMenuDeviceOutputComponent::MultipleChoiceMenuDeviceOutputComponent (const juce::StringArray& choices,
+                                                                                  const juce::String& labelText)
+{
+    label.setText (labelText, juce::dontSendNotification);
+    choiceBox.addItemList (choices, 1);
+    choiceBox.addListener (this);
+    addAndMakeVisible (label);
+    addAndMakeVisible (choiceBox);
+}
+
+MultipleChoiceMenuDeviceOutputComponent::~MultipleChoiceMenuDeviceOutputComponent()
+{
+    choiceBox.removeListener (this);
+}
+
+void MultipleChoiceMenuDeviceOutputComponent::setValue (juce::var value)
+{
+    const int position = (int) value;
+
+    if (position >= 0 && position < choiceBox.getNumItems())
+        choiceBox.setSelectedItemIndex (position, juce::dontSendNotification);
+    else
+        choiceBox.setSelectedId (0, juce::dontSendNotification);
+}
+
+void MultipleChoiceMenuDeviceOutputComponent::comboBoxChanged (juce::ComboBox*)
+{
+    const int position = choiceBox.getSelectedItemIndex();
+
+    if (position >= 0)
+        setOutputValue (position);
+}
+
+void MultipleChoiceMenuDeviceOutputComponent::resized()
+{
+    label.setBounds (0, 0, 100, 20);
+    choiceBox.setBounds (110, 0, 150, 20);
+}

@@ -1,0 +1,240 @@
+#include "editors/outputs/DeviceFeedbackOutputComponent.h"
+
+#include "core/HelpText.h"
+#include "devices/Device.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "outputs/OutputIds.h"
+
+namespace
+{
+std::shared_ptr<Device> deviceAt (int index)
+{
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    return manager != nullptr && index >= 0 && index < manager->getNumDevices() ? manager->getDeviceAt (index)
+                                                                                : nullptr;
+}
+} // namespace
+
+DeviceFeedbackOutputComponent::DeviceFeedbackOutputComponent()
+{
+    deviceLabel.setText ("Device", juce::dontSendNotification);
+    outputLabel.setText ("Output", juce::dontSendNotification);
+    deviceLabel.setTooltip (HelpText::getText (23));
+    deviceBox.setTooltip (HelpText::getText (23));
+    outputLabel.setTooltip (HelpText::getText (24));
+    outputBox.setTooltip (HelpText::getText (24));
+
+    for (auto* child : std::initializer_list<juce::Component*>{&deviceLabel, &outputLabel, &deviceBox, &outputBox})
+        addAndMakeVisible (child);
+
+    deviceBox.addListener (this);
+    outputBox.addListener (this);
+}
+
+DeviceFeedbackOutputComponent::~DeviceFeedbackOutputComponent()
+{
+    hideEditor();
+    outputTree.removeListener (this);
+    deviceBox.removeListener (this);
+    outputBox.removeListener (this);
+}
+
+void DeviceFeedbackOutputComponent::setOutputTree (const juce::ValueTree& node)
+{
+    {
+        const juce::ScopedValueSetter<bool> quiet (refreshing, true);
+        deviceBox.clear (juce::dontSendNotification);
+        outputBox.clear (juce::dontSendNotification);
+    }
+
+    outputTree.removeListener (this);
+    outputTree = node;
+    outputTree.addListener (this);
+
+    if (auto* manager = DeviceManager::getInstanceWithoutCreating())
+        deviceListTree = manager->getState();
+
+    updateFromTree();
+}
+
+void DeviceFeedbackOutputComponent::hideEditor()
+{
+    if (shownEditor != nullptr)
+    {
+        shownEditor->setVisible (false);
+        removeChildComponent (shownEditor.get());
+        shownEditor.reset();
+    }
+}
+
+void DeviceFeedbackOutputComponent::showEditor (std::shared_ptr<DeviceOutputComponent> editor)
+{
+    shownEditor = std::move (editor);
+
+    if (shownEditor == nullptr)
+        return;
+
+    // One editor per device output: showing it here takes it from wherever it was.
+    if (auto* parent = shownEditor->getParentComponent(); parent != nullptr && parent != this)
+        parent->removeChildComponent (shownEditor.get());
+
+    addAndMakeVisible (*shownEditor);
+}
+
+void DeviceFeedbackOutputComponent::updateFromTree()
+{
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    deviceIndex = manager != nullptr ? manager->getDeviceIndex ((int) outputTree[OutputIds::DeviceUniqueId]) : -1;
+    outputIndex = (int) outputTree[OutputIds::OutputIndex];
+    const auto wanted = outputTree[OutputIds::OutputIdentifier].toString();
+
+    hideEditor();
+
+    if (auto device = deviceAt (deviceIndex);
+        device != nullptr && outputIndex >= 0 && outputIndex < device->getNumOutputs())
+    {
+        std::shared_ptr<DeviceOutputComponent> editor;
+
+        for (int i = 0; i < device->getNumOutputs(); ++i)
+        {
+            auto* description = device->getOutput (i);
+
+            if (description != nullptr && wanted.isNotEmpty() && description->outputId.toString() == wanted)
+            {
+                editor = description->getComponent();
+                outputIndex = i;
+
+                // The stored position follows the identifier.
+                if ((int) outputTree[OutputIds::OutputIndex] != i)
+                    outputTree.setProperty (OutputIds::OutputIndex, i, nullptr);
+
+                break;
+            }
+        }
+
+        if (editor == nullptr)
+            if (auto* description = device->getOutput (outputIndex))
+                editor = description->getComponent();
+
+        showEditor (std::move (editor));
+    }
+
+    if (shownEditor != nullptr)
+        shownEditor->setOutputTree (outputTree);
+
+    updateDeviceList();
+    updateOutputList();
+    resized();
+}
+
+void DeviceFeedbackOutputComponent::updateDeviceList()
+{
+    const juce::ScopedValueSetter<bool> quiet (refreshing, true);
+    deviceBox.clear (juce::dontSendNotification);
+
+    for (int i = 0; i < deviceListTree.getNumChildren(); ++i)
+        deviceBox.addItem (deviceListTree.getChild (i)[DeviceIds::UserDeviceName].toString(), i + 1);
+
+    if (deviceIndex >= 0 && deviceIndex < deviceBox.getNumItems())
+        deviceBox.setSelectedItemIndex (deviceIndex, juce::dontSendNotification);
+}
+
+void DeviceFeedbackOutputComponent::updateOutputList()
+{
+    const juce::ScopedValueSetter<bool> quiet (refreshing, true);
+    outputBox.clear (juce::dontSendNotification);
+
+    if (auto device = deviceAt (deviceIndex))
+    {
+        for (int i = 0; i < device->getNumOutputs(); ++i)
+            if (auto* description = device->getOutput (i))
+                outputBox.addItem (description->displayName, i + 1);
+
+        if (outputIndex >= 0 && outputIndex < outputBox.getNumItems())
+            outputBox.setSelectedItemIndex (outputIndex, juce::dontSendNotification);
+    }
+}
+
+void DeviceFeedbackOutputComponent::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (node != outputTree)
+        return;
+
+    if (property == OutputIds::DeviceUniqueId)
+    {
+        auto* manager = DeviceManager::getInstanceWithoutCreating();
+        deviceIndex = manager != nullptr ? manager->getDeviceIndex ((int) outputTree[property]) : -1;
+        updateOutputList();
+    }
+    else if (property == OutputIds::Valid)
+    {
+        updateFromTree();
+    }
+}
+
+void DeviceFeedbackOutputComponent::comboBoxChanged (juce::ComboBox* box)
+{
+    if (refreshing || !outputTree.isValid())
+        return;
+
+    if (box == &deviceBox)
+    {
+        auto device = deviceAt (deviceBox.getSelectedItemIndex());
+
+        if (device == nullptr)
+            return;
+
+        deviceIndex = deviceBox.getSelectedItemIndex();
+        outputTree.setProperty (OutputIds::DeviceIdentifier, device->getDeviceType().toString(), nullptr);
+        outputTree.setProperty (OutputIds::DeviceUniqueId, device->getDeviceUniqueId(), nullptr);
+        return;
+    }
+
+    if (box != &outputBox)
+        return;
+
+    const int position = outputBox.getSelectedItemIndex();
+
+    if (position < 0)
+    {
+        outputIndex = -1;
+        outputTree.setProperty (OutputIds::OutputIndex, -1, nullptr);
+        outputTree.setProperty (OutputIds::OutputIdentifier, "NULL", nullptr);
+        return;
+    }
+
+    auto device = deviceAt (deviceIndex);
+    auto* description = device != nullptr ? device->getOutput (position) : nullptr;
+
+    if (description == nullptr)
+        return;
+
+    outputIndex = position;
+
+    if ((int) outputTree[OutputIds::OutputIndex] != position)
+    {
+        outputTree.setProperty (OutputIds::OutputIndex, position, nullptr);
+        outputTree.setProperty (OutputIds::OutputIdentifier, description->outputId.toString(), nullptr);
+        outputTree.setProperty (OutputIds::OutputValue, description->defaultValue, nullptr);
+        hideEditor();
+        showEditor (description->getComponent());
+
+        if (shownEditor != nullptr)
+            shownEditor->setOutputTree (outputTree);
+    }
+
+    resized();
+}
+
+void DeviceFeedbackOutputComponent::resized()
+{
+    updateDeviceList();
+    deviceBox.setBounds (110, 10, 150, 20);
+    deviceLabel.setBounds (0, 10, 100, 20);
+    outputBox.setBounds (110, 40, 150, 20);
+    outputLabel.setBounds (0, 40, 100, 20);
+
+    if (shownEditor != nullptr)
+        shownEditor->setBounds (0, 70, getWidth(), juce::jmax (0, getHeight() - 70));
+}

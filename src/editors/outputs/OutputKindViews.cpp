@@ -1,0 +1,150 @@
+#include "editors/outputs/OutputKindViews.h"
+
+#include "devices/Device.h"
+#include "devices/DeviceManager.h"
+#include "model/MappingOutput.h"
+#include "outputs/MidiOutputDevice.h"
+#include "outputs/OutputIds.h"
+#include "outputs/SceneSwitchOutputDevice.h"
+
+namespace OutputKindViews
+{
+namespace
+{
+constexpr float shade = 0.71428573f;
+
+juce::uint8 scaled (juce::uint8 c)
+{
+    return (juce::uint8) (int) ((float) c * shade);
+}
+
+juce::uint8 scaledTowardsWhite (juce::uint8 c)
+{
+    return (juce::uint8) (int) (255.0f - (float) (255 - c) * shade);
+}
+} // namespace
+
+int getIconSlot (const juce::Identifier& type, bool forRow)
+{
+    if (type == OutputIds::MIDIOUTPUT)
+        return 75;
+    if (type == OutputIds::OSCOUTPUT)
+        return 76;
+    if (type == OutputIds::GLOBALMUTEOUTPUT)
+        return 77;
+    if (type == OutputIds::DEVICEFEEDBACKOUTPUT)
+        return 80;
+    if (type == OutputIds::SCENESWITCHOUTPUT)
+        return 81;
+    if (type == OutputIds::SYSTEMCONTROLOUTPUT && !forRow)
+        return 82;
+    if (type == OutputIds::SPEECHOUTPUT && !forRow)
+        return 83;
+
+    return -1;
+}
+
+juce::String getText (const juce::ValueTree& output, bool forRow)
+{
+    const auto type = output.getType();
+
+    if (type == OutputIds::MIDIOUTPUT)
+        return MidiOutputDevice::getDescription (output);
+    if (type == OutputIds::OSCOUTPUT)
+        return output[OutputIds::AddressPattern].toString();
+    if (type == OutputIds::SCENESWITCHOUTPUT)
+        return SceneSwitchOutputDevice::getTargetSceneTitle (output);
+    if (type == OutputIds::DEVICEFEEDBACKOUTPUT)
+        return "Feedback";
+    if (type == OutputIds::GLOBALMUTEOUTPUT)
+        return "Global Mute";
+
+    if (forRow)
+        return {};
+
+    if (type == OutputIds::SYSTEMCONTROLOUTPUT)
+    {
+        const auto action = output[OutputIds::Action].toString();
+
+        if (action == OutputIds::KeynoteNextSlide.toString())
+            return "Keynote: Next Slide";
+        if (action == OutputIds::KeynotePreviousSlide.toString())
+            return "Keynote: Previous Slide";
+
+        return "System Control Name Error";
+    }
+
+    if (type == OutputIds::SPEECHOUTPUT)
+        return output[OutputIds::Text].toString();
+
+    return {};
+}
+
+std::unique_ptr<juce::Component> createFeedbackSummary (const juce::ValueTree& output)
+{
+    if (!output.hasType (OutputIds::DEVICEFEEDBACKOUTPUT))
+        return {};
+
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    const auto identifier = output[OutputIds::OutputIdentifier].toString();
+
+    if (manager == nullptr || identifier.isEmpty() || identifier == "NULL")
+        return {};
+
+    const auto index = manager->getDeviceIndex ((int) output[OutputIds::DeviceUniqueId]);
+
+    if (index < 0 || index >= manager->getNumDevices())
+        return {};
+
+    auto device = manager->getDeviceAt (index);
+
+    if (device == nullptr)
+        return {};
+
+    std::unique_ptr<juce::Component> summary (device->createOutputComponent (juce::Identifier (identifier), output));
+
+    if (summary != nullptr)
+        summary->setInterceptsMouseClicks (false, false);
+
+    return summary;
+}
+
+bool replaceFeedbackSummary (juce::Component& owner, std::unique_ptr<juce::Component>& summary,
+                             const juce::ValueTree& output)
+{
+    if (summary != nullptr)
+        owner.removeChildComponent (summary.get());
+
+    summary = createFeedbackSummary (output);
+
+    if (summary != nullptr)
+        owner.addAndMakeVisible (*summary);
+
+    return summary != nullptr;
+}
+
+bool isInvalidFeedback (const juce::ValueTree& output)
+{
+    return output.hasType (OutputIds::DEVICEFEEDBACKOUTPUT) && output.hasProperty (OutputIds::Valid) &&
+           !(bool) output[OutputIds::Valid];
+}
+
+void toggleMappingOutputFlag (juce::ValueTree mappingOutput, const juce::Identifier& flag)
+{
+    const bool isOn = (bool) mappingOutput[flag];
+
+    if (isOn || MappingOutput::checkCanBeInitialiser (mappingOutput))
+        mappingOutput.setProperty (flag, !isOn, nullptr);
+}
+
+juce::Colour darker (juce::Colour c)
+{
+    return juce::Colour (scaled (c.getRed()), scaled (c.getGreen()), scaled (c.getBlue()), c.getAlpha());
+}
+
+juce::Colour lighter (juce::Colour c)
+{
+    return juce::Colour (scaledTowardsWhite (c.getRed()), scaledTowardsWhite (c.getGreen()),
+                         scaledTowardsWhite (c.getBlue()), c.getAlpha());
+}
+} // namespace OutputKindViews

@@ -1,0 +1,311 @@
+// The mapping output node, its inspector page and the output editors as a
+// performer meets them: a real window under Xvfb with the canvas and the
+// inspector host, real clicks and typing from xdotool, and then the tree and
+// what the outputs really send (OSC datagrams on a socket of the test, MIDI
+// bytes at the virtual port's other end). Screenshots go to the gallery.
+
+#include "../outputs/MidiTestSupport.h"
+#include "CanvasTestFixture.h"
+#include "editors/outputs/MappingOutputComponent.h"
+#include "editors/outputs/MappingOutputInspectorComponent.h"
+#include "outputs/MidiOutputManager.h"
+#include "outputs/OscDestinationManager.h"
+#include "support/DesktopInput.h"
+#include "ui/InspectorContainerComponent.h"
+
+using namespace zarvin::test;
+
+namespace
+{
+namespace input = DesktopInput;
+
+/** The canvas on the left and the inspector host below, as the main window has them. */
+struct EditorWindow : public juce::Component, public juce::DragAndDropContainer
+{
+    explicit EditorWindow (juce::Component& canvasArea)
+        : area (canvasArea)
+    {
+        setName ("Zarvin Output Editors Test");
+        addAndMakeVisible (area);
+        addAndMakeVisible (InspectorContainerComponent::getInstance());
+    }
+
+    ~EditorWindow() override { removeChildComponent (InspectorContainerComponent::getInstance()); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff303030)); }
+    void resized() override
+    {
+        area.setBounds (0, 0, getWidth(), 500);
+        InspectorContainerComponent::getInstance()->setBounds (0, 500, getWidth(), getHeight() - 500);
+    }
+
+    juce::Component& area;
+};
+
+/** A UDP socket on 127.0.0.1 at a port the OSC editor accepts (1024 to 49151). */
+struct OscListener
+{
+    OscListener()
+    {
+        for (int candidate = 20000 + (int) (juce::Time::getMillisecondCounter() % 20000); port == 0; ++candidate)
+            if (socket.bindToPort (candidate, "127.0.0.1"))
+                port = candidate;
+    }
+
+    /** The next datagram, waiting generously; empty when none came. */
+    juce::MemoryBlock receive()
+    {
+        if (socket.waitUntilReady (true, 20000) != 1)
+            return {};
+
+        char buffer[2048];
+        const auto size = socket.read (buffer, (int) sizeof (buffer), false);
+        return size > 0 ? juce::MemoryBlock (buffer, (size_t) size) : juce::MemoryBlock();
+    }
+
+    juce::DatagramSocket socket{false};
+    int port = 0;
+};
+
+class OutputEditorsWindowTest : public CanvasTest
+{
+protected:
+    OutputEditorsWindowTest()
+    {
+        // Outputs added from now on are the program's real ones.
+        MappingOutput::setOutputFactory ([] (MappingOutput::Kind, const juce::ValueTree& node)
+                                         { return createOutputDevice (node); });
+        MidiOutputManager::getInstance()->createVirtualPort();
+    }
+
+    ~OutputEditorsWindowTest() override
+    {
+        InspectorContainerComponent::getInstance()->clearInspector();
+        MidiOutputManager::deleteInstance();
+        OscDestinationManager::deleteInstance();
+    }
+
+    void SetUp() override
+    {
+        window = std::make_unique<EditorWindow> (area);
+        ASSERT_TRUE (input::showWindow (*window, {0, 0, 1300, 900})) << "the window was never seen on the display";
+        ASSERT_TRUE (pumpUntil ([this] { return canvas().isShowing() && canvas().getNumOutputNodes() == 3; }));
+    }
+
+    void TearDown() override
+    {
+        input::release();
+        pumpFor (50);
+        window.reset();
+    }
+
+    void screenshot (const juce::String& name)
+    {
+        pumpFor (150);
+        EXPECT_TRUE (input::saveToGallery (*window, name, juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+    }
+
+    void click (juce::Component& component, const juce::StringArray& heldKeys = {})
+    {
+        input::waitOutDoubleClick();
+        input::click (component, 1, heldKeys);
+        pumpFor (150);
+    }
+
+    /** Clicks a text entry, types over its text and presses Return. */
+    void typeInto (juce::Component& entry, const juce::String& text)
+    {
+        click (entry);
+        input::pressKeys ({"ctrl+a"});
+        input::typeText (text);
+        input::pressKeys ({"Return"});
+        pumpFor (200);
+    }
+
+    MappingOutputInspectorComponent* page()
+    {
+        return dynamic_cast<MappingOutputInspectorComponent*> (
+            InspectorContainerComponent::getInstance()->getCurrentInspector().get());
+    }
+
+    /** Clicks the node of a mapping output and waits for its inspector page. */
+    MappingOutputInspectorComponent& inspect (int output)
+    {
+        click (*canvas().getOutputNode (output));
+        EXPECT_TRUE (pumpUntil ([this] { return page() != nullptr && page()->isShowing(); }));
+        return *page();
+    }
+
+    /** Double-clicks a row of the output type list. */
+    void chooseOutputType (MappingOutputInspectorComponent& inspector, int kind)
+    {
+        auto& list = inspector.typePanel->listBox;
+        input::waitOutDoubleClick();
+        input::doubleClickAt (list.localPointToGlobal (list.getRowPosition (kind, true).getCentre()));
+        pumpFor (200);
+    }
+
+    /** Ctrl+Shift+double-click on a node: it sends its value once. */
+    void sendOnce (int output)
+    {
+        auto& node = *canvas().getOutputNode (output);
+        input::waitOutDoubleClick();
+        input::runTool ({"xdotool", "keydown", "ctrl", "keydown", "shift"});
+        input::doubleClickAt (node.localPointToGlobal (juce::Point<int> (node.getWidth() - 60, 5)));
+        input::runTool ({"xdotool", "keyup", "shift", "keyup", "ctrl"});
+        pumpFor (200);
+    }
+
+    std::unique_ptr<EditorWindow> window;
+};
+} // namespace
+
+TEST_F (OutputEditorsWindowTest, ANodeShowsItsOutputsAndItsInspectorOnAClick)
+{
+    auto& inspector = inspect (0);
+    auto mappingOutput = outputs().getChild (0);
+
+    EXPECT_EQ (inspector.outputListPanel->list.getNumRows(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.settingsPanel->currentEditor != nullptr; }))
+        << "the first output is shown without a click";
+    EXPECT_EQ (inspector.settingsPanel->currentEditor, &inspector.settingsPanel->midiOutputComponent);
+    EXPECT_EQ (inspector.settingsPanel->caption.getText(), "MIDI Message");
+    EXPECT_EQ (mappingOutput.getNumChildren(), 1) << "showing writes nothing";
+    screenshot ("output-inspector-midi");
+}
+
+TEST_F (OutputEditorsWindowTest, AnOscOutputChosenFromTheTypeListSendsWhatItsEditorWasGiven)
+{
+    OscListener listener;
+    ASSERT_NE (listener.port, 0);
+
+    auto& inspector = inspect (0);
+    auto mappingOutput = outputs().getChild (0);
+    chooseOutputType (inspector, MappingOutput::osc);
+
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+    auto osc = mappingOutput.getChild (1);
+    EXPECT_TRUE (osc.hasType (OutputIds::OSCOUTPUT));
+
+    auto& settings = *inspector.settingsPanel;
+    ASSERT_TRUE (pumpUntil ([&] { return settings.currentEditor == &settings.oscOutputComponent; }));
+    EXPECT_EQ (inspector.outputListPanel->list.getSelectedIndex(), 1);
+    auto& editor = settings.oscOutputComponent;
+    ASSERT_TRUE (pumpUntil ([&] { return editor.addressBox.getText() == "/address"; }))
+        << "the model's defaults reach the editor";
+
+    typeInto (editor.addressBox, "/fader 3 $");
+    EXPECT_EQ (osc[OutputIds::AddressPattern].toString(), "/fader 3 $");
+    typeInto (editor.portBox.label, juce::String (listener.port));
+    EXPECT_EQ ((int) osc[OutputIds::SendPort], listener.port);
+    screenshot ("output-editor-osc");
+
+    sendOnce (0);
+    const auto datagram = listener.receive();
+
+    // "/fader", ",if", 3, then the mapping output's value 1.0f, all big-endian.
+    const uint8_t expected[] = {'/', 'f', 'a', 'd', 'e', 'r', 0,    0,    ',',  'i',
+                                'f', 0,   0,   0,   0,   3,   0x3f, 0x80, 0x00, 0x00};
+    ASSERT_EQ (datagram.getSize(), sizeof (expected));
+    EXPECT_EQ (std::memcmp (datagram.getData(), expected, sizeof (expected)), 0);
+}
+
+TEST_F (OutputEditorsWindowTest, AnAddressWithoutSlashOrAPortOutOfRangeIsRefusedAndTheStoredOneStays)
+{
+    auto& inspector = inspect (0);
+    auto mappingOutput = outputs().getChild (0);
+    chooseOutputType (inspector, MappingOutput::osc);
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+    auto osc = mappingOutput.getChild (1);
+    auto& editor = inspector.settingsPanel->oscOutputComponent;
+    ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.addressBox.getText() == "/address"; }));
+
+    typeInto (editor.addressBox, "fader 3");
+    EXPECT_EQ (osc[OutputIds::AddressPattern].toString(), "/address");
+    EXPECT_EQ (editor.addressBox.getText(), "/address");
+
+    typeInto (editor.portBox.label, "80");
+    EXPECT_EQ ((int) osc[OutputIds::SendPort], 9000);
+}
+
+TEST_F (OutputEditorsWindowTest, AMidiOutputEditedInItsEditorSendsThatMessageAtThePort)
+{
+    PortReader reader{zarvin::platform::MonotonicClock::getSystemClock()};
+    auto& inspector = inspect (1);
+    auto mappingOutput = outputs().getChild (1);
+    chooseOutputType (inspector, MappingOutput::midi);
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+    auto midi = mappingOutput.getChild (1);
+
+    auto& editor = inspector.settingsPanel->midiOutputComponent;
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.outputListPanel->list.getSelectedIndex() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.numberLabel.getText() == "CC Number"; }))
+        << "the new output's Control Change default is shown";
+
+    typeInto (editor.channelBox.label, "5");
+    typeInto (editor.numberBox.label, "7");
+    EXPECT_EQ ((int) midi[OutputIds::Channel], 5);
+    EXPECT_EQ ((int) midi[OutputIds::MIDINumber], 7);
+    EXPECT_TRUE (pumpUntil ([&] { return editor.controllerNameLabel.getText() == "Volume (coarse)"; }));
+    EXPECT_TRUE (editor.controllerWarning.isVisible());
+
+    typeInto (editor.channelBox.label, "17");
+    EXPECT_EQ ((int) midi[OutputIds::Channel], 5) << "a channel outside 1 to 16 is refused";
+    screenshot ("output-editor-midi-cc");
+
+    sendOnce (1);
+    ASSERT_TRUE (reader.waitFor (1));
+    EXPECT_EQ (reader.bytes().front(), (std::vector<uint8_t>{0xB4, 7, 2}));
+}
+
+TEST_F (OutputEditorsWindowTest, RemovingOutputsFromTheListWithBackspaceFollowsTheSelection)
+{
+    auto& inspector = inspect (2);
+    auto mappingOutput = outputs().getChild (2);
+    chooseOutputType (inspector, MappingOutput::globalMute);
+    chooseOutputType (inspector, MappingOutput::deviceFeedback);
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 3; }));
+
+    auto& list = inspector.outputListPanel->list;
+    click (*list.getRow (1));
+    ASSERT_TRUE (pumpUntil ([&] { return list.getSelectedIndex() == 1; }));
+    EXPECT_EQ (inspector.settingsPanel->currentEditor, nullptr) << "a global mute output has no editor";
+    screenshot ("output-list-three-outputs");
+
+    input::pressKeys ({"BackSpace"});
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+    EXPECT_TRUE (mappingOutput.getChild (1).hasType (OutputIds::DEVICEFEEDBACKOUTPUT));
+    EXPECT_TRUE (pumpUntil ([&] { return list.getSelectedIndex() == 1; })) << "the former third is selected";
+
+    input::pressKeys ({"BackSpace"});
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 1; }));
+    EXPECT_EQ (list.getSelectedIndex(), -1);
+}
+
+TEST_F (OutputEditorsWindowTest, TheExpandButtonShowsOneRowPerOutputUnderTheNode)
+{
+    auto mappingOutput = outputs().getChild (0);
+    mappingOutput.appendChild (juce::ValueTree (OutputIds::OSCOUTPUT), nullptr);
+    mappingOutput.appendChild (juce::ValueTree (OutputIds::GLOBALMUTEOUTPUT), nullptr);
+    auto* node = canvas().getOutputNode (0);
+    ASSERT_TRUE (pumpUntil ([&] { return node->expandButton.isVisible() && node->overviews.size() == 3; }));
+    EXPECT_EQ (node->shownKindIcons.size(), 3);
+
+    click (node->expandButton);
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) mappingOutput[ModelIds::ViewIsExpanded]; }));
+    ASSERT_TRUE (pumpUntil ([&] { return node->overviews[2]->isShowing(); }));
+    EXPECT_EQ (node->overviews[1]->label.getText(), "/address");
+    screenshot ("output-node-expanded");
+
+    // A click on a row shows the node's inspector with that output selected.
+    click (*node->overviews[1]);
+    ASSERT_TRUE (pumpUntil ([this] { return page() != nullptr; }));
+    EXPECT_TRUE (pumpUntil ([this] { return page()->outputListPanel->list.getSelectedIndex() == 1; }));
+
+    // Backspace on the focused row deletes its output; the node folds at one output.
+    click (*node->overviews[1]);
+    input::pressKeys ({"BackSpace"});
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+    mappingOutput.removeChild (1, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return !(bool) mappingOutput[ModelIds::ViewIsExpanded]; }));
+}
