@@ -2,6 +2,7 @@
 
 #include "app/AutoSaver.h"
 #include "app/CrashLog.h"
+#include "app/UserFeedbackComponent.h"
 #include "app/WebCommunicationManager.h"
 #include "app/ZarvinApplication.h"
 #include "app/ZarvinCommandTarget.h"
@@ -173,6 +174,7 @@ void AppServices::installToolbarViews()
 {
     ToolbarViews views;
     views.sceneNotes = [] { return std::make_unique<SceneNotesComponent>(); };
+    views.userFeedback = makeFeedbackForm();
     ToolbarViews::install (std::move (views));
 }
 
@@ -192,6 +194,13 @@ void AppServices::installWindowOpeners()
     ZarvinCommandTarget::setWindowOpener (
         Ids::preferences,
         opener ("Preferences", [this] { return std::make_unique<ZarvinPreferencesPanel> (*settings); }));
+
+    ZarvinCommandTarget::setWindowOpener (Ids::giveFeedback, opener ("User Feedback", makeFeedbackForm()));
+}
+
+std::function<std::unique_ptr<juce::Component>()> AppServices::makeFeedbackForm()
+{
+    return [this] { return std::make_unique<UserFeedbackComponent> (*settings, feedbackDraft); };
 }
 
 void AppServices::startServices()

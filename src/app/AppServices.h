@@ -108,11 +108,16 @@ public:
         Destinations", "MIDI Mapping Overview"), at most one of each. */
     DialogKeeper& getToolWindows() noexcept { return toolWindows; }
 
+    /** The feedback text written but not sent yet; kept while the program runs. */
+    juce::String& getFeedbackDraft() noexcept { return *feedbackDraft; }
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
     void installHooks();
     void installWindowOpeners();
+    /** The maker of the feedback form, which the command and the toolbar's button open. */
+    std::function<std::unique_ptr<juce::Component>()> makeFeedbackForm();
     void installToolbarViews();
     void removeHooks();
 
@@ -130,6 +135,7 @@ private:
     juce::ValueTree project;
     std::function<void (juce::ValueTree)> projectLoader;
     DialogKeeper toolWindows;
+    std::shared_ptr<juce::String> feedbackDraft = std::make_shared<juce::String>();
 
     JUCE_DECLARE_NON_COPYABLE (AppServices)
 };

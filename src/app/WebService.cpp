@@ -97,6 +97,46 @@ bool isAllowed (const juce::String& address, juce::String* reason)
     return true;
 }
 
+juce::String encodeFormValue (const juce::String& value)
+{
+    static const char* const hexDigits = "0123456789ABCDEF";
+    const juce::String kept (",$_-.*!'()");
+    juce::MemoryOutputStream encoded;
+
+    for (auto* p = value.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto byte = (unsigned char) *p;
+
+        if ((byte < 0x80 && juce::CharacterFunctions::isLetterOrDigit ((char) byte)) || kept.containsChar ((char) byte))
+        {
+            encoded.writeByte ((char) byte);
+        }
+        else
+        {
+            encoded.writeByte ('%');
+            encoded.writeByte (hexDigits[byte >> 4]);
+            encoded.writeByte (hexDigits[byte & 15]);
+        }
+    }
+
+    return encoded.toString();
+}
+
+juce::String formBody (const std::vector<std::pair<juce::String, juce::String>>& fields)
+{
+    juce::StringArray parts;
+
+    for (const auto& [name, value] : fields)
+        parts.add (name + "=" + encodeFormValue (value));
+
+    return parts.joinIntoString ("&");
+}
+
+Reply postForm (const juce::String& address, const juce::String& body, int maxBytes)
+{
+    return request (juce::URL (address).withPOSTData (body), true, maxBytes);
+}
+
 Reply request (const juce::URL& url, bool post, int maxBytes)
 {
     Reply reply;

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
+#include <vector>
+
 class SettingsInterface;
 
 /** The maker's web service: where it is, its endpoints, and the one way the
@@ -54,6 +57,18 @@ struct Reply
 
     bool succeeded() const noexcept { return connected && statusCode >= 200 && statusCode < 300 && !tooLong; }
 };
+
+/** The value percent-encoded for a form body: letters, digits and
+    , $ _ - . * ! ' ( ) stay, every other byte of its UTF-8 text becomes "%"
+    and two upper-case hexadecimal digits. */
+juce::String encodeFormValue (const juce::String& value);
+
+/** "name=value&name=value..." with each value encoded by encodeFormValue. */
+juce::String formBody (const std::vector<std::pair<juce::String, juce::String>>& fields);
+
+/** Sends the form body as an "application/x-www-form-urlencoded" POST to the
+    address; otherwise as request. */
+Reply postForm (const juce::String& address, const juce::String& body, int maxBytes = maxReplyBytes);
 
 /** Sends a GET to the address (a POST of the URL's parameters as a form body
     when post is true) and reads at most maxBytes of the reply. Blocks the

@@ -57,7 +57,6 @@ public:
         ending in ".zarvin" or ".zrv" (any letter case); File() otherwise. */
     static juce::File projectFileFromCommandLine (const juce::String& commandLine, const juce::File& workingFolder);
 
-    juce::String feedbackDraft;
     juce::Value newVersionAvailable{false};
 
 private:

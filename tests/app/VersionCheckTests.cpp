@@ -2,6 +2,7 @@
 // and the rules that keep requests of a test run on this machine.
 
 #include "HttpFixture.h"
+#include "NoticeRecorder.h"
 #include "app/VersionCheck.h"
 #include "app/WebCommunicationManager.h"
 #include "app/WebService.h"
@@ -19,18 +20,7 @@ using Response = HttpFixture::Response;
 
 namespace
 {
-struct NoticeRecorder : DialogService::Answerer
-{
-    int answerQuestion (const DialogService::Question&) override { return 0; }
-    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon icon) override
-    {
-        notices.add (title + "|" + message);
-        icons.add ((int) icon);
-    }
-
-    juce::StringArray notices;
-    juce::Array<int> icons;
-};
+using zarvin::test::NoticeRecorder;
 
 /** Sets an environment variable for the test and puts the old value back. */
 struct ScopedEnvironment
