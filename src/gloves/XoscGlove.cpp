@@ -233,6 +233,7 @@ void XoscGlove::analogueInputsReceived (Xosc*, const float values[Xosc::maxInput
         bendValues.set (i, values[firstBendAnalogueInput + i]);
 
     processFlex();
+    rateIndicator.countEvent (0);
     ++packetCounts[0]; // counted once handled, so a reader of the count sees the packet's values
 }
 
@@ -314,6 +315,7 @@ void XoscGlove::quaternionReceived (xBIMUDecoder*, const float q[4])
     if (palmTilt.exchange (tilt) != tilt)
         GloveMotion::setOneOf (*this, firstPalmTiltInput, GloveMotion::numPalmTilts, tilt);
 
+    rateIndicator.countEvent (1);
     ++packetCounts[1];
 }
 

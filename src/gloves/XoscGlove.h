@@ -2,6 +2,7 @@
 
 #include "core/LatestValueMailbox.h"
 #include "devices/Device.h"
+#include "devices/RateIndicator.h"
 #include "gloves/GloveMotion.h"
 #include "gloves/Xosc.h"
 #include "gloves/XoscGlovePulseTimer.h"
@@ -82,8 +83,8 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     char getHandLetter() const override { return isRightHand() != 0 ? 'R' : 'L'; }
     juce::Path getIconPath() const override;
-    /** Views are built elsewhere: no tile yet. */
-    DeviceComponent* createDeviceComponent() override { return nullptr; }
+    /** The glove's tile; defined with the tile's views. */
+    DeviceComponent* createDeviceComponent() override;
     /** Views are built elsewhere: no output summaries yet. */
     juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
     {
@@ -115,6 +116,8 @@ public:
     int toggleFlexCalibration();
     int getFlexCalibrationState() const noexcept { return flexCalibration.getCalibrationState(); }
 
+    /** Sends the LED colour to the board and records it. Any thread. */
+    void setLed (uint32_t argb);
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
 
@@ -138,6 +141,8 @@ public:
     int getReceivePort() const noexcept { return receivePort.load(); }
     /** Packets handled per channel: 0 "Flex", 1 "IMU"; counted after their inputs are set. */
     uint32_t getPacketCount (int channel) const noexcept { return packetCounts[(size_t) channel].load(); }
+    /** Packet rates of the channels "Flex" and "IMU". */
+    RateIndicator& getRateIndicator() noexcept { return rateIndicator; }
 
 protected:
     void rebuildFromTree() override;
@@ -159,7 +164,6 @@ private:
     void markConnected();
     void processFlex();
     void triggerMovement (int input, float value, const juce::Identifier& movement);
-    void setLed (uint32_t argb);
 
     Xosc board;
     xBIMUDecoder decoder;
@@ -183,6 +187,7 @@ private:
     std::atomic<bool> connecting{false};
     LatestValueMailbox<float> batteryLevels; // one latest report on its way to the message thread
     std::array<std::atomic<uint32_t>, 2> packetCounts{};
+    RateIndicator rateIndicator{2, {"Flex", "IMU"}};
     RangeCalibration flexCalibration;
     XoscGlovePulseTimer pulseTimer{board};
     juce::SpinLock orientationLock; // held only while the matrices are copied

@@ -4,6 +4,7 @@
 // the gallery.
 
 #include "FakeNgimuBoard.h"
+#include "GloveViewsFixture.h"
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
@@ -48,12 +49,6 @@ struct Answers : DialogService::Answerer
     juce::File folder, fileToSave;
 };
 
-struct TestWindow : public juce::Component
-{
-    TestWindow() { setName ("Zarvin Glove Views Test"); }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff303030)); }
-};
-
 /** The glove's board messages: orientation and bend in turn, as its stream sends them. */
 std::vector<OscMessage> boardStream (int count)
 {
@@ -70,19 +65,6 @@ std::vector<OscMessage> boardStream (int count)
     }
 
     return messages;
-}
-
-bool imagesDiffer (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return true;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return true;
-
-    return false;
 }
 
 class NgimuGloveViews : public ::testing::Test, public UdpBoardSetup
@@ -106,11 +88,7 @@ protected:
     void TearDown() override
     {
         streamer.reset();
-        input::release();
-        pumpFor (50);
-        InspectorContainerComponent::getInstance()->clearInspector();
-        panel.reset();
-        window.reset();
+        views.reset();
         NgimuGlove::setGloveFinder ({});
         DeviceManager::deleteInstance();
         pumpFor (20);
@@ -146,14 +124,8 @@ protected:
         manager->loadDevices (root);
         ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == 1; }));
 
-        panel = std::make_unique<DeviceManagerComponent>();
-        window = std::make_unique<TestWindow>();
-        window->addAndMakeVisible (*panel);
-        panel->setBounds (0, 0, 400, 400);
-        window->addAndMakeVisible (InspectorContainerComponent::getInstance());
-        InspectorContainerComponent::getInstance()->setBounds (0, 400, 1000, 300);
-        ASSERT_TRUE (input::showWindow (*window, {0, 0, 1000, 700}));
-        ASSERT_TRUE (pumpUntil ([this] { return panel->getContainer().getNumTiles() == 1; }));
+        views = std::make_unique<GloveViewsWindow>();
+        views->open (1);
 
         if (boardFound)
             ASSERT_TRUE (pumpUntil ([this] { return (int) glove()->getConnectionState().getValue() == 1; }, 20000));
@@ -161,7 +133,10 @@ protected:
 
     std::shared_ptr<NgimuGlove> glove() { return std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (gloveId)); }
 
-    NgimuGloveComponent& tile() { return dynamic_cast<NgimuGloveComponent&> (*panel->getContainer().getTile (0)); }
+    NgimuGloveComponent& tile()
+    {
+        return dynamic_cast<NgimuGloveComponent&> (*views->panel->getContainer().getTile (0));
+    }
 
     juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds()); }
 
@@ -173,24 +148,17 @@ protected:
 
     void startStreaming() { streamer = std::make_unique<BoardStreamer> (*board, boardStream (3000), 100.0); }
 
-    /** Selects the glove's tile with a click and waits for its inspector. */
     NgimuGloveInspectorComponent& openInspector()
     {
-        input::clickIn (tile(), {20, 40, 10, 10});
-        EXPECT_TRUE (
-            pumpUntil ([] { return InspectorContainerComponent::getInstance()->getCurrentInspector() != nullptr; }));
-        return dynamic_cast<NgimuGloveInspectorComponent&> (
-            *InspectorContainerComponent::getInstance()->getCurrentInspector());
+        return views->openInspector<NgimuGloveInspectorComponent> (tile());
     }
 
     NgimuHelpers::BoardNetwork network;
     DeviceManager* manager = nullptr;
     juce::ValueTree root{ModelIds::ZARVIN};
-    ScopedZarvinLookAndFeel lookAndFeel;
     Answers answers;
     DialogService::ScopedAnswerer dialogScope{answers};
-    std::unique_ptr<DeviceManagerComponent> panel;
-    std::unique_ptr<juce::Component> window;
+    std::unique_ptr<GloveViewsWindow> views;
     std::unique_ptr<BoardStreamer> streamer;
     juce::File folder = juce::File::createTempFile ("glove-views");
 };
@@ -242,7 +210,7 @@ TEST_F (NgimuGloveViews, TheInspectorShowsTheLiveGloveAndItsConnectionWindowFoll
 
     startStreaming();
     ASSERT_TRUE (pumpUntil ([&] { return inspector.getGlovePanel()->getFlexDisplay (7).getValue() > 0.0; }, 20000));
-    screenshot (*InspectorContainerComponent::getInstance(), "ngimu-glove-inspector");
+    screenshot (GloveViewsWindow::inspectorHost(), "ngimu-glove-inspector");
 
     input::click (inspector.getConnectionInfoButton());
     ASSERT_TRUE (pumpUntil ([&] { return inspector.getConnectionInfoWindow() != nullptr; }));
@@ -270,7 +238,7 @@ TEST_F (NgimuGloveViews, TheInspectorShowsTheLiveGloveAndItsConnectionWindowFoll
     streamer.reset();
     ASSERT_TRUE (manager->removeCurrentDevice());
     ASSERT_TRUE (pumpUntil ([&] { return windowPointer == nullptr; }));
-    ASSERT_TRUE (pumpUntil ([&] { return panel->getContainer().getNumTiles() == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return views->panel->getContainer().getNumTiles() == 0; }));
 }
 
 TEST_F (NgimuGloveViews, TheBatteryMetersMenuSavesTheBatteryReport)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace zarvin::test
 {
 
@@ -37,6 +39,23 @@ juce::Image renderWith (int width, int height, Paint&& paint)
     juce::Graphics g (image);
     paint (g);
     return image;
+}
+
+/** Whether two pictures differ in size or in any pixel: how a live view is seen to move between frames. */
+inline bool imagesDiffer (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return true;
+
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    const size_t rowBytes = (size_t) (a.getWidth() * first.pixelStride);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (first.getLinePointer (y), second.getLinePointer (y), rowBytes) != 0)
+            return true;
+
+    return false;
 }
 
 } // namespace zarvin::test

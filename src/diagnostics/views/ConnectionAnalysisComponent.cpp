@@ -74,7 +74,9 @@ void ConnectionStatisticGraph::drawLine (juce::Graphics& g, StatisticHistory& ri
     const int width = getWidth();
     const double step = 100.0 / zoomPercent;
     double position = 0.0;
-    float previous = 0.0f;
+
+    // One path stroked once, from the newest sample at the right edge leftwards.
+    juce::Path curve;
 
     for (int i = 0; i < width; i += 2)
     {
@@ -82,12 +84,15 @@ void ConnectionStatisticGraph::drawLine (juce::Graphics& g, StatisticHistory& ri
         const float f = (float) (position - j);
         const float v = ((1.0f - f) * ring.get (newest - j) + f * ring.get (newest - 1 - j)) / fullScale;
 
-        if (i > 0)
-            g.drawLine ((float) (width - i + 2), y0 + h - previous * h, (float) (width - i), y0 + h - v * h, 1.0f);
+        if (i == 0)
+            curve.startNewSubPath ((float) (width - i), y0 + h - v * h);
+        else
+            curve.lineTo ((float) (width - i), y0 + h - v * h);
 
-        previous = v;
         position += step;
     }
+
+    g.strokePath (curve, juce::PathStrokeType (1.0f));
 
     g.setColour (fullScaleColour);
     g.drawLine (x0, y0, x0 + w, y0, 1.0f);

@@ -65,6 +65,21 @@ public:
     void refresh();
 
 protected:
+    /** The readings of a glove family with the shared getters; nothing without a glove. */
+    template <typename Glove>
+    static std::optional<Readings> readingsOf (const std::shared_ptr<Glove>& glove)
+    {
+        if (glove == nullptr)
+            return std::nullopt;
+
+        Readings readings;
+        readings.direction = glove->getCurrentDirection();
+        readings.posture = glove->getCurrentPosture();
+        readings.ledColour = glove->getLedColour();
+        readings.totalRate = glove->getRateIndicator().getTotalRate();
+        return readings;
+    }
+
     /** The glove's current values; nothing when the glove is gone. */
     virtual std::optional<Readings> readGlove() = 0;
     virtual void connectionButtonClicked() = 0;

@@ -53,17 +53,7 @@ void NgimuGloveComponent::showBatteryMenu()
 
 std::optional<GloveTileComponent::Readings> NgimuGloveComponent::readGlove()
 {
-    auto glove = getGlove();
-
-    if (glove == nullptr)
-        return std::nullopt;
-
-    Readings readings;
-    readings.direction = glove->getCurrentDirection();
-    readings.posture = glove->getCurrentPosture();
-    readings.ledColour = glove->getLedColour();
-    readings.totalRate = glove->getRateIndicator().getTotalRate();
-    return readings;
+    return readingsOf (getGlove());
 }
 
 void NgimuGloveComponent::connectionButtonClicked()

@@ -5,8 +5,6 @@
 #include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DirectionNames.h"
-#include "devices/views/DeviceComponent.h"
-#include "devices/views/DeviceWindow.h"
 #include "diagnostics/views/ConnectionAnalysisComponent.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
@@ -25,36 +23,16 @@ const char* const otherInputs[] = {"Pitch", "Roll",     "Yaw",        "DrumHit",
 } // namespace
 
 NgimuGloveInspectorComponent::NgimuGloveInspectorComponent (NgimuGlove& glove)
-    : DeviceInputMessageThreadReceiver (glove)
-    , deviceUniqueId (glove.getDeviceUniqueId())
-    , deviceNode (glove.getTree())
+    : GloveInspectorComponent (glove, 51, 52)
+    , DeviceInputMessageThreadReceiver (glove)
 {
-    setIcon (Icons::get ((int) deviceNode[NgimuGloveIds::Hand] != 0 ? 52 : 51));
-    nameValue = deviceNode.getPropertyAsValue (DeviceIds::UserDeviceName, nullptr);
-    setNameValue (nameValue, "Device Name");
-    muteValue = deviceNode.getPropertyAsValue (DeviceIds::Mute, nullptr);
-    showMuteButton (muteValue);
-
-    glovePanel = addPanel<NgimuGlovePanelComponent> (glove, (int) deviceNode[NgimuGloveIds::Hand]);
-    orientationPanel = addOrientationPanel (true);
-    drumHitPanel = addDrumHitPanel();
-
-    orientationPanel->getSetForwardsButton().onClick = [this]
-    {
-        if (auto g = getGlove())
-            g->setForwards();
-    };
-
+    glovePanel = std::make_shared<NgimuGlovePanelComponent> (glove, (int) deviceNode[NgimuGloveIds::Hand]);
+    addPanels (glovePanel);
     statusRegistration = std::make_unique<ScopedStatusListener> (glove, *this);
 
     addAndMakeVisible (batteryMeter);
-
-    connectionInfoButton.setIcon (Icons::get (57), 3);
-    connectionInfoButton.setColour (juce::TextButton::buttonColourId,
-                                    findColour (ZarvinLookAndFeel::blackTintColourId));
+    setUpConnectionInfoButton (3);
     connectionInfoButton.setTooltip (HelpText::getText (4));
-    connectionInfoButton.onClick = [this] { showConnectionInfo(); };
-    addAndMakeVisible (connectionInfoButton);
 
     healthCheckButton.setIcon (Icons::get (25), 4);
     healthCheckButton.setColour (juce::TextButton::buttonColourId, findColour (ZarvinLookAndFeel::blackTintColourId));
@@ -71,20 +49,10 @@ NgimuGloveInspectorComponent::NgimuGloveInspectorComponent (NgimuGlove& glove)
     startListening();
 }
 
-NgimuGloveInspectorComponent::~NgimuGloveInspectorComponent()
+void NgimuGloveInspectorComponent::setForwards()
 {
-    statusRegistration.reset();
-    delete connectionInfoWindow.getComponent();
-}
-
-std::shared_ptr<NgimuGlove> NgimuGloveInspectorComponent::getGlove() const
-{
-    return DeviceComponent::findLive<NgimuGlove> (deviceUniqueId, deviceNode);
-}
-
-juce::Component* NgimuGloveInspectorComponent::getConnectionInfoWindow() const
-{
-    return connectionInfoWindow.getComponent();
+    if (auto glove = findGlove<NgimuGlove>())
+        glove->setForwards();
 }
 
 void NgimuGloveInspectorComponent::resizeHeader (juce::Rectangle<int> area)
@@ -105,16 +73,8 @@ void NgimuGloveInspectorComponent::resizeHeader (juce::Rectangle<int> area)
 
 void NgimuGloveInspectorComponent::showConnectionInfo()
 {
-    delete connectionInfoWindow.getComponent();
-
-    auto glove = getGlove();
-
-    if (glove == nullptr)
-        return;
-
-    auto content = std::make_unique<ConnectionAnalysisComponent> (glove->getConnectionAnalyser());
-    connectionInfoWindow = DeviceWindow::show (
-        *glove, "Connection Info - " + deviceNode[DeviceIds::UserDeviceName].toString(), std::move (content), true);
+    if (auto glove = findGlove<NgimuGlove>())
+        openConnectionInfo (std::make_unique<ConnectionAnalysisComponent> (glove->getConnectionAnalyser()));
 }
 
 void NgimuGloveInspectorComponent::startHealthCheck()

@@ -1,0 +1,210 @@
+// The x-OSC glove's tile, inspector, data-rate window and connection settings
+// in a real window under Xvfb, driven with xdotool, fed by a fake x-OSC board
+// on 127.0.0.1 streaming its analogue inputs. Screenshots go to the gallery.
+
+#include "FakeXoscBoard.h"
+#include "GloveViewsFixture.h"
+#include "core/DialogService.h"
+#include "core/ModelIds.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "devices/views/DeviceComponentContainer.h"
+#include "diagnostics/views/DeviceDataRateComponent.h"
+#include "editors/devices/DeviceManagerComponent.h"
+#include "gloves/XoscGlove.h"
+#include "gloves/XoscGloveIds.h"
+#include "gloves/views/XoscGloveComponent.h"
+#include "gloves/views/XoscGloveDataRateComponent.h"
+#include "gloves/views/XoscGloveInspectorComponent.h"
+#include "gloves/views/XoscGlovePanelComponent.h"
+#include "platform/RuntimeEnvironment.h"
+#include "support/DesktopInput.h"
+#include "support/MessageLoop.h"
+#include "ui/InspectorContainerComponent.h"
+#include "ui/UiTestSupport.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace zarvin::test;
+
+namespace
+{
+namespace input = DesktopInput;
+
+constexpr int gloveId = 20005;
+
+struct YesAnswers : DialogService::Answerer
+{
+    int answerQuestion (const DialogService::Question&) override { return 1; }
+};
+
+/** The board's analogue inputs at 100 packets a second, the bend inputs (5-12) moving. */
+class AnalogueStream
+{
+public:
+    AnalogueStream (FakeXoscBoard& board, int appPort)
+        : sender (
+              [this, &board, appPort]
+              {
+                  for (int i = 0; !stopping; ++i)
+                  {
+                      std::vector<float> values (16, 0.2f);
+                      for (int k = 4; k < 12; ++k)
+                          values[(size_t) k] = 0.5f + 0.4f * std::sin ((float) (i + k) * 0.1f);
+                      board.sendAnalogue (values, appPort);
+                      std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                  }
+              })
+    {
+    }
+
+    ~AnalogueStream()
+    {
+        stopping = true;
+        sender.join();
+    }
+
+private:
+    std::atomic<bool> stopping{false};
+    std::thread sender;
+};
+
+class XoscGloveViews : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+        ASSERT_TRUE (board.isBound());
+        board.answerPings (appPort, "127.0.0.1");
+        XoscGlove::registerDeviceType();
+        manager = DeviceManager::getInstance();
+    }
+
+    void TearDown() override
+    {
+        stream.reset();
+        views.reset();
+        DeviceManager::deleteInstance();
+        pumpFor (20);
+    }
+
+    void openWithGlove (int hand)
+    {
+        juce::ValueTree node (ModelIds::DEVICE);
+        node.setProperty (DeviceIds::DeviceType, XoscGloveIds::deviceType.toString(), nullptr);
+        node.setProperty (DeviceIds::DeviceUniqueId, gloveId, nullptr);
+        node.setProperty (DeviceIds::UserDeviceName, "Left Veltro", nullptr);
+        node.setProperty (XoscGloveIds::Hand, hand, nullptr);
+        node.setProperty (XoscGloveIds::CustomConnectionData, true, nullptr);
+        node.setProperty (XoscGloveIds::IPAddress, "127.0.0.1", nullptr);
+        node.setProperty (XoscGloveIds::SendPort, board.getPort(), nullptr);
+        node.setProperty (XoscGloveIds::ReceivePort, appPort, nullptr);
+        root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr).appendChild (node, nullptr);
+        manager->loadDevices (root);
+        ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == 1; }));
+
+        views = std::make_unique<GloveViewsWindow>();
+        views->open (1);
+        ASSERT_TRUE (pumpUntil ([this] { return glove()->getBoard().isConnected(); }, 20000));
+    }
+
+    std::shared_ptr<XoscGlove> glove() { return std::dynamic_pointer_cast<XoscGlove> (manager->getDevice (gloveId)); }
+    XoscGloveComponent& tile() { return views->tile<XoscGloveComponent>(); }
+    static juce::Image snapshot (juce::Component& c) { return GloveViewsWindow::snapshot (c); }
+    static void screenshot (juce::Component& c, const juce::String& name) { GloveViewsWindow::screenshot (c, name); }
+    XoscGloveInspectorComponent& openInspector() { return views->openInspector<XoscGloveInspectorComponent> (tile()); }
+
+    FakeXoscBoard board{0};
+    int appPort = findFreePort();
+    DeviceManager* manager = nullptr;
+    juce::ValueTree root{ModelIds::ZARVIN};
+    YesAnswers answers;
+    DialogService::ScopedAnswerer dialogScope{answers};
+    std::unique_ptr<GloveViewsWindow> views;
+    std::unique_ptr<AnalogueStream> stream;
+};
+} // namespace
+
+TEST_F (XoscGloveViews, TheTileDrawsItsHandAndFollowsTheStream)
+{
+    openWithGlove (0);
+    EXPECT_FALSE (tile().showsRightHand());
+    tile().setSize (200, 200);
+    EXPECT_EQ (tile().getLedDotBounds(), juce::Rectangle<int> (78 + 23, 68 + 35, 12, 12));
+    pumpFor (1200);
+    const auto before = snapshot (tile());
+
+    // 100 packets a second of 114 for full quality.
+    stream = std::make_unique<AnalogueStream> (board, appPort);
+    ASSERT_TRUE (pumpUntil ([this] { return tile().getConnectionButton().getConnectionQuality() > 0.5f; }, 20000));
+    EXPECT_TRUE (imagesDiffer (before, snapshot (tile())));
+    screenshot (tile(), "xosc-glove-tile-connected");
+
+    // The hand changes: the tile draws the right hand with its dot on the other side.
+    glove()->getTree().setProperty (XoscGloveIds::Hand, 1, nullptr);
+    ASSERT_TRUE (pumpUntil ([this] { return tile().showsRightHand(); }));
+    EXPECT_EQ (tile().getLedDotBounds(), juce::Rectangle<int> (78 - 9, 68 + 35, 12, 12));
+}
+
+TEST_F (XoscGloveViews, TheInspectorPollsTheGloveAndItsWindowsFollowTheStream)
+{
+    openWithGlove (0);
+    auto& inspector = openInspector();
+    auto* panelOfGlove = inspector.getGlovePanel();
+    ASSERT_NE (panelOfGlove, nullptr);
+    EXPECT_EQ (panelOfGlove->getHand(), 0);
+
+    stream = std::make_unique<AnalogueStream> (board, appPort);
+    ASSERT_TRUE (pumpUntil ([&] { return panelOfGlove->getConnectionButton().getConnectionQuality() > 0.5f; }, 20000));
+    const auto firstFrame = snapshot (*panelOfGlove);
+    ASSERT_TRUE (pumpUntil ([&] { return imagesDiffer (firstFrame, snapshot (*panelOfGlove)); }));
+    screenshot (GloveViewsWindow::inspectorHost(), "xosc-glove-inspector");
+
+    // The header's button opens the data rate window; its frames change as the rates come in.
+    input::click (inspector.getConnectionInfoButton());
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.getConnectionInfoWindow() != nullptr; }));
+    auto* infoWindow = dynamic_cast<juce::DialogWindow*> (inspector.getConnectionInfoWindow());
+    ASSERT_NE (infoWindow, nullptr);
+    EXPECT_EQ (infoWindow->getName(), "Connection Info - Left Veltro");
+    auto* graph = dynamic_cast<DeviceDataRateComponent*> (infoWindow->getContentComponent());
+    ASSERT_NE (graph, nullptr);
+    EXPECT_EQ (graph->getHeight(), 300);
+    const auto first = snapshot (*graph);
+    ASSERT_TRUE (pumpUntil ([&] { return imagesDiffer (first, snapshot (*graph)); }, 20000));
+    screenshot (*graph, "xosc-data-rate-graph");
+
+    // Ctrl + click on the panel's connection button shows the connection settings.
+    input::click (panelOfGlove->getConnectionButton(), 1, {"ctrl"});
+    XoscGloveDataRateComponent* settings = nullptr;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                    for (auto* child : box->getChildren())
+                        if ((settings = dynamic_cast<XoscGloveDataRateComponent*> (child)) != nullptr)
+                            return true;
+            return false;
+        }));
+    EXPECT_EQ (settings->getHeight(), 324);
+    EXPECT_TRUE (settings->getSendPortBox().isEditableOnSingleClick());
+    EXPECT_FALSE (settings->getAddressBox().isEditableOnSingleClick());
+    EXPECT_EQ (settings->getSendPortBox().getText(), juce::String (board.getPort()));
+    input::click (settings->getCustomPortsButton());
+    ASSERT_TRUE (pumpUntil ([&] { return !(bool) glove()->getTree()[XoscGloveIds::CustomConnectionData]; }));
+    ASSERT_TRUE (pumpUntil ([&] { return !settings->getSendPortBox().isEditableOnSingleClick(); }));
+    EXPECT_FALSE (settings->getReceivePortBox().isEditableOnSingleClick());
+    screenshot (*settings, "xosc-connection-settings");
+    input::pressKeys ({"Escape"});
+
+    // Removing the device closes its data rate window.
+    juce::Component::SafePointer<juce::Component> windowPointer (infoWindow);
+    stream.reset();
+    manager->selectDevice (glove()->getTree());
+    ASSERT_TRUE (manager->removeCurrentDevice());
+    ASSERT_TRUE (pumpUntil ([&] { return windowPointer == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return views->panel->getContainer().getNumTiles() == 0; }));
+}
