@@ -5,6 +5,7 @@
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "editors/canvas/Clipboard.h"
+#include "editors/devices/DeviceInputSelectorComponent.h"
 #include "model/InputCombination.h"
 #include "model/Scene.h"
 #include "ui/Inspectable.h"
@@ -22,7 +23,7 @@ constexpr int cordPickDistance = 10;
 /** A "DeviceInput" drag of the device-input list: {"DeviceInput", device id, input type, input id, ...}. */
 bool isDeviceInputDrag (const juce::var& description)
 {
-    return description.isArray() && description.size() == 5 && description[0].toString() == "DeviceInput";
+    return DeviceInputSelectorComponent::isDeviceInputDescription (description);
 }
 
 bool hasNoModifiers (const juce::ModifierKeys& mods)

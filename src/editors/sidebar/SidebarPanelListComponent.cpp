@@ -1,6 +1,7 @@
 #include "editors/sidebar/SidebarPanelListComponent.h"
 
 #include "core/SettingsInterface.h"
+#include "editors/devices/DeviceInputSelectorComponent.h"
 #include "editors/devices/DeviceManagerComponent.h"
 #include "editors/sidebar/SceneListComponent.h"
 #include "editors/sidebar/SidebarIds.h"
@@ -77,6 +78,8 @@ SidebarPanelListComponent::SidebarPanelListComponent (ContentFactory createConte
 
         if (definition.name == SidebarIds::devicesPanel)
             content = new DeviceManagerComponent();
+        else if (definition.name == SidebarIds::deviceInputsPanel)
+            content = new DeviceInputSelectorComponent();
         else if (definition.name == SidebarIds::scenesPanel)
             content = new SceneListComponent();
         else if (definition.name == SidebarIds::infoPanel)
