@@ -156,6 +156,7 @@ void NgimuGlove::declareInputsAndOutputs()
         DeviceOutputValue::encodeColourGradient (defaultColour, juce::Colour (defaultGradientEnd), 1.0f, 127.0f));
     addOutput (NgimuGloveIds::VibrationMotor, "Vibration", 0);
     addOutput (NgimuGloveIds::SetForwards, "Set Forwards", 0);
+    giveOutputEditors();
 }
 
 //==============================================================================

@@ -87,6 +87,7 @@ void XoscGlove::declareInputsAndOutputs()
                                                         juce::Colour (defaultGradientEnd), 1.0f, 127.0f));
     addOutput (XoscGloveIds::VibrationMotor, "Vibration Motor", 0);
     addOutput (XoscGloveIds::SetForwards, "Set Forwards", 0);
+    giveOutputEditors();
 }
 
 //==============================================================================

@@ -85,11 +85,9 @@ public:
     juce::Path getIconPath() const override;
     /** The glove's tile; defined with the tile's views. */
     DeviceComponent* createDeviceComponent() override;
-    /** Views are built elsewhere: no output summaries yet. */
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
+    /** The summary of a feedback output's stored value (defined with the glove's views). */
+    juce::Component* createOutputComponent (const juce::Identifier& outputId,
+                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     void connect() override { reconnect(); }
     void importPresetDevice (const juce::ValueTree& presetDevice) override;
@@ -161,6 +159,8 @@ private:
     void sensorsReceived (xBIMUDecoder*, const float values[9]) override;
 
     void declareInputsAndOutputs();
+    /** Gives each feedback output its editor (defined with the glove's views). */
+    void giveOutputEditors();
     void markConnected();
     void processFlex();
     void triggerMovement (int input, float value, const juce::Identifier& movement);

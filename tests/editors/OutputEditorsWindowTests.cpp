@@ -6,8 +6,12 @@
 
 #include "../outputs/MidiTestSupport.h"
 #include "CanvasTestFixture.h"
+#include "devices/DeviceIds.h"
+#include "devices/views/ColourDeviceOutputComponents.h"
 #include "editors/outputs/MappingOutputComponent.h"
 #include "editors/outputs/MappingOutputInspectorComponent.h"
+#include "gloves/XoscGlove.h"
+#include "gloves/XoscGloveIds.h"
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OscDestinationManager.h"
 #include "support/DesktopInput.h"
@@ -154,6 +158,38 @@ protected:
         input::doubleClickAt (node.localPointToGlobal (juce::Point<int> (node.getWidth() - 60, 5)));
         input::runTool ({"xdotool", "keyup", "shift", "keyup", "ctrl"});
         pumpFor (200);
+    }
+
+    /** Opens a combo box with a click and picks the item at a position with
+        the keys; the menu opens on the selected item, and Down wraps round. */
+    void pick (juce::ComboBox& box, int position)
+    {
+        const int count = box.getNumItems();
+        const int current = box.getSelectedItemIndex();
+        const int steps = current < 0 ? position + 1 : ((position - current) % count + count) % count;
+        click (box);
+        pumpFor (200);
+        juce::StringArray keys;
+
+        for (int i = 0; i < steps; ++i)
+            keys.add ("Down");
+
+        keys.add ("Return");
+        input::pressKeys (keys);
+        pumpFor (300);
+    }
+
+    /** Adds an output node to a mapping output and shows it in the inspector, as a click on its row does. */
+    OutputSettingsPanel& showNewOutput (int mappingOutputIndex, const juce::ValueTree& output)
+    {
+        auto& inspector = inspect (mappingOutputIndex);
+        outputs().getChild (mappingOutputIndex).appendChild (output, nullptr);
+        auto& list = inspector.outputListPanel->list;
+        EXPECT_TRUE (pumpUntil ([&] { return list.getNumRows() == 2; }));
+        click (*list.getRow (1));
+        EXPECT_TRUE (pumpUntil ([&] { return list.getSelectedIndex() == 1; }));
+        pumpFor (100);
+        return *inspector.settingsPanel;
     }
 
     std::unique_ptr<EditorWindow> window;
@@ -308,4 +344,112 @@ TEST_F (OutputEditorsWindowTest, TheExpandButtonShowsOneRowPerOutputUnderTheNode
     ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
     mappingOutput.removeChild (1, nullptr);
     EXPECT_TRUE (pumpUntil ([&] { return !(bool) mappingOutput[ModelIds::ViewIsExpanded]; }));
+}
+
+TEST_F (OutputEditorsWindowTest, ASceneSwitchChosenFromTheTypeListSwitchesToTheSceneItsEditorNames)
+{
+    scene (0).setProperty (ModelIds::Title, "Verse", nullptr);
+    scene (1).setProperty (ModelIds::Title, "Chorus", nullptr);
+    auto& inspector = inspect (2);
+    auto mappingOutput = outputs().getChild (2);
+    chooseOutputType (inspector, MappingOutput::sceneSwitch);
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+    auto sceneSwitch = mappingOutput.getChild (1);
+    auto& editor = inspector.settingsPanel->sceneSwitchOutputComponent;
+    ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.sceneBox.getNumItems() == 2; }));
+    EXPECT_EQ (editor.sceneBox.getText(), "Verse");
+
+    pick (editor.sceneBox, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) sceneSwitch[OutputIds::SceneToSwitchTo] == 2; }));
+    screenshot ("output-editor-scene-switch");
+
+    sendOnce (2);
+    EXPECT_TRUE (
+        pumpUntil ([this] { return (int) arrangements->getCurrentArrangementTree()[ModelIds::CurrentScene] == 1; }))
+        << "the scene switch moved the arrangement to its second scene";
+}
+
+TEST_F (OutputEditorsWindowTest, AnInitialiserRefusesASceneSwitchFromTheTypeList)
+{
+    auto& inspector = inspect (1);
+    auto mappingOutput = outputs().getChild (1);
+    click (inspector.initialiserButton);
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) mappingOutput[ModelIds::Initialiser]; }));
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.valueBox.isVisible() && inspector.sendValueButton.isVisible(); }));
+    EXPECT_EQ (canvas().getOutputNode (1)->getBadgeText(), "i");
+    screenshot ("output-inspector-initialiser");
+
+    chooseOutputType (inspector, MappingOutput::sceneSwitch);
+    pumpFor (300);
+    EXPECT_EQ (mappingOutput.getNumChildren(), 1);
+}
+
+TEST_F (OutputEditorsWindowTest, SpeechAndSystemControlEditorsShowAndWriteTheirNode)
+{
+    juce::ValueTree speech (OutputIds::SPEECHOUTPUT);
+    speech.setProperty (OutputIds::Voice, "Kyoko", nullptr).setProperty (OutputIds::Text, "hello", nullptr);
+    auto& settings = showNewOutput (0, speech);
+    auto& speechEditor = settings.speechOutputComponent;
+    ASSERT_TRUE (pumpUntil ([&] { return settings.currentEditor == &speechEditor && speechEditor.isShowing(); }));
+    EXPECT_EQ (speechEditor.voiceBox.getText(), "Kyoko");
+    EXPECT_EQ (speechEditor.localeLabel.getText(), "ja_JP");
+    EXPECT_EQ (speechEditor.textBox.getText(), "hello");
+    EXPECT_EQ ((int) getSpeechVoices().size(), 73);
+
+    typeInto (speechEditor.textBox, "next verse");
+    EXPECT_EQ (speech[OutputIds::Text].toString(), "next verse");
+    screenshot ("output-editor-speech");
+
+    juce::ValueTree control (OutputIds::SYSTEMCONTROLOUTPUT);
+    control.setProperty (OutputIds::Action, "KeynotePreviousSlide", nullptr);
+    auto& controlSettings = showNewOutput (1, control);
+    auto& controlEditor = controlSettings.systemControlOutputComponent;
+    ASSERT_TRUE (pumpUntil ([&] { return controlEditor.isShowing(); }));
+    EXPECT_EQ (controlEditor.actionBox.getText(), "Keynote: Previous Slide");
+
+    pick (controlEditor.actionBox, 0);
+    EXPECT_TRUE (pumpUntil ([&] { return control[OutputIds::Action].toString() == "KeynoteNextSlide"; }));
+    screenshot ("output-editor-system-control");
+}
+
+TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputChoosesAGloveAndItsOutputAndShowsItsEditor)
+{
+    XoscGlove::registerDeviceType();
+    juce::ValueTree gloveNode (ModelIds::DEVICE);
+    gloveNode.setProperty (DeviceIds::DeviceType, XoscGloveIds::deviceType.toString(), nullptr)
+        .setProperty (DeviceIds::DeviceUniqueId, 30001, nullptr)
+        .setProperty (DeviceIds::UserDeviceName, "Left Glove", nullptr);
+    manager->createDevice (gloveNode);
+    ASSERT_TRUE (pumpUntil ([this] { return manager->getDeviceIndex (30001) >= 0; }));
+
+    auto& inspector = inspect (0);
+    auto mappingOutput = outputs().getChild (0);
+    chooseOutputType (inspector, MappingOutput::deviceFeedback);
+    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+    auto feedback = mappingOutput.getChild (1);
+    auto& editor = inspector.settingsPanel->deviceFeedbackOutputComponent;
+    ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.deviceBox.getNumItems() == 2; }));
+
+    pick (editor.deviceBox, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) feedback[OutputIds::DeviceUniqueId] == 30001; }));
+    EXPECT_EQ (feedback[OutputIds::DeviceIdentifier].toString(), XoscGloveIds::deviceType.toString());
+    ASSERT_TRUE (pumpUntil ([&] { return editor.outputBox.getNumItems() == 4; }));
+
+    pick (editor.outputBox, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return feedback[OutputIds::OutputIdentifier].toString() == "LEDColour"; }));
+    EXPECT_EQ (feedback[OutputIds::OutputValue].toString(), "ff25cdbd") << "the output's default value";
+    auto* colourEditor = dynamic_cast<ColourSelectorDeviceOutputComponent*> (editor.shownEditor.get());
+    ASSERT_NE (colourEditor, nullptr);
+    EXPECT_TRUE (colourEditor->isShowing());
+
+    colourEditor->colourChosen (juce::Colour (0xffff0000));
+    EXPECT_EQ (feedback[OutputIds::OutputValue].toString(), "ffff0000");
+    screenshot ("output-editor-device-feedback");
+
+    // The node on the canvas shows the glove's summary of the stored colour.
+    mappingOutput.removeChild (0, nullptr);
+    auto* node = canvas().getOutputNode (0);
+    ASSERT_TRUE (
+        pumpUntil ([&] { return node->deviceOutputEditor != nullptr && node->deviceOutputEditor->isShowing(); }));
+    screenshot ("output-node-device-feedback");
 }
