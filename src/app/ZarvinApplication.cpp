@@ -1,6 +1,7 @@
 #include "app/ZarvinApplication.h"
 
 #include "app/CrashLog.h"
+#include "app/CrashReports.h"
 #include "app/EndUserLicenseAgreementComponent.h"
 #include "app/ShellConstants.h"
 #include "app/WebCommunicationManager.h"
@@ -42,6 +43,15 @@ ZarvinApplication::ZarvinApplication()
     : services (programOptions())
 {
     appStartTimeMs = juce::Time::currentTimeMillis();
+
+    // Logs a crashed run left are offered once the program is up.
+    juce::Timer::callAfterDelay (crashReportDelayMs,
+                                 []
+                                 {
+                                     if (auto* services = AppServices::getInstance();
+                                         services != nullptr && services->isInstalled())
+                                         CrashReports::checkForCrashReports();
+                                 });
 }
 
 ZarvinApplication::~ZarvinApplication() = default;

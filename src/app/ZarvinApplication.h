@@ -15,6 +15,9 @@
 class ZarvinApplication final : public juce::JUCEApplication
 {
 public:
+    /** How long after construction the crash logs of an earlier run are looked for. */
+    static constexpr int crashReportDelayMs = 2000;
+
     ZarvinApplication();
     ~ZarvinApplication() override;
 

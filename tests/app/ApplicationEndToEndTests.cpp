@@ -7,10 +7,13 @@
 
 #include "DisplayTools.h"
 #include "GloveProject.h"
+#include "HttpFixture.h"
 #include "IsolatedServices.h"
 #include "app/AppServices.h"
 #include "app/EndUserLicenseAgreementComponent.h"
+#include "app/WebService.h"
 #include "core/ModelIds.h"
+#include "core/SettingsInterface.h"
 #include "devices/OscMessage.h"
 #include "gloves/FakeXoscBoard.h"
 #include "model/Arrangement.h"
@@ -426,4 +429,75 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
 
     EXPECT_FALSE (program.isRunning()) << "quitting an unchanged project did not end the program";
     EXPECT_EQ (program.getExitCode(), 0u);
+}
+
+TEST_F (ApplicationEndToEndTest, ACrashLeavesALogThatTheNextStartOffersAndSends)
+{
+    makeFolders();
+    zarvin::test::HttpFixture server;
+    server.respondWith (zarvin::test::HttpFixture::Response::ok ("Crash reported"));
+
+    // An earlier run agreed, and the web service is the test's own.
+    const auto programFolder = home.getChildFile (".config").getChildFile ("Zarvin");
+    {
+        SettingsInterface settings (programFolder);
+        settings.setValue (SettingsIds::AgreedToEULA, true);
+        settings.setValue (SettingsIds::WebServiceAddress, server.getAddress());
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    // A run that crashes for real, with the sanitizers' own crash handling off.
+    juce::ChildProcess crashing;
+    ASSERT_TRUE (crashing.start ({"env", "HOME=" + home.getFullPathName(),
+                                  "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0:detect_leaks=0",
+                                  "UBSAN_OPTIONS=halt_on_error=0", ZARVIN_CRASH_HELPER, "default", "5", "segv"},
+                                 0));
+    ASSERT_TRUE (crashing.waitForProcessToFinish (30000));
+    const auto logs = programFolder.getChildFile ("Crash Reports")
+                          .findChildFiles (juce::File::findFiles, false, "Zarvin Crash Log - *.txt");
+    ASSERT_EQ (logs.size(), 1);
+    const auto logText = logs[0].loadFileAsString();
+
+    // The next start offers it; "Send anonymously" sends it and it leaves.
+    start();
+    const auto prompt = findWindow ("Crash Report", 60000);
+    ASSERT_TRUE (prompt.isNotEmpty());
+    screenshot (prompt, "crash-report-at-start.png");
+
+    const auto geometry = juce::StringArray::fromLines (runTool ({"xdotool", "getwindowgeometry", "--shell", prompt}));
+    juce::NamedValueSet values;
+
+    for (const auto& line : geometry)
+        values.set (line.upToFirstOccurrenceOf ("=", false, false),
+                    line.fromFirstOccurrenceOf ("=", false, false).getIntValue());
+
+    // "Send anonymously" sits in the middle of the 40 px button row, 20 px above the content's bottom edge.
+    const int x = (int) values["X"] + (int) values["WIDTH"] / 2;
+    const int y = (int) values["Y"] + (int) values["HEIGHT"] - 4 - 20 - 20;
+    runTool ({"xdotool", "mousemove", juce::String (x), juce::String (y), "click", "1"});
+
+    // The quiet version check asks the same service; the report is the other request.
+    std::optional<zarvin::test::HttpFixture::Request> report;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (!report && juce::Time::getMillisecondCounter() < deadline)
+    {
+        for (const auto& request : server.getRequests())
+            if (request.target == WebService::crashReportPath)
+                report = request;
+
+        juce::Thread::sleep (100);
+    }
+
+    ASSERT_TRUE (report.has_value());
+    const auto& request = *report;
+    EXPECT_EQ (request.method, "POST");
+    EXPECT_EQ (request.body, ("report=" + WebService::encodeFormValue (logText) + "&timestamp=" +
+                              logs[0].getFileNameWithoutExtension().fromFirstOccurrenceOf ("Log - ", false, false))
+                                 .toStdString());
+
+    while (logs[0].exists() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (100);
+
+    EXPECT_FALSE (logs[0].exists());
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ui/ZarvinTextButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The crash logs a crashed run left behind, found at the next start and
+    offered to the user: send them to the maker's web service, keep them for
+    later or delete them. Only files of the program's own listing of its crash
+    report folder are read, sent or deleted. Message thread, apart from the
+    uploads, which run on the web job thread. */
+namespace CrashReports
+{
+/** Age of the newest log when no log has a readable stamp. */
+constexpr int unknownAge = 1000000;
+
+/** Logs larger than this are neither read nor sent (they stay in the folder). */
+constexpr juce::int64 maxLogBytes = 4 * 1024 * 1024;
+
+/** The reply text that confirms a report. */
+inline const juce::String reportedReply{"Crash reported"};
+
+struct Found
+{
+    /** The logs in the order the file system lists them. */
+    juce::Array<juce::File> logs;
+    juce::File newest;
+    int minutesSinceNewest = unknownAge;
+};
+
+/** The stamp of a log's file name: what follows the first "Zarvin Crash Log - "
+    up to the last ".txt". */
+juce::String stampOf (const juce::String& fileName);
+
+/** The logs of the folder (files, not hidden, not in sub-folders) and the age
+    of the newest whose stamp reads as a local time, at the moment now. */
+Found find (const juce::File& folder, juce::Time now = juce::Time::getCurrentTime());
+
+/** Puts "User Report: ", the text and an empty line before the log's content,
+    with "\r\n" line ends; false when the log could not be rewritten. */
+bool addUserReport (const juce::File& log, const juce::String& text);
+
+/** Posts one log to the endpoint and deletes it when the service confirmed
+    it; false when it stays. Blocks the calling thread for the request. */
+bool upload (const juce::File& log, const juce::String& endpoint);
+
+/** The start-up check: when the folder holds logs, shows the prompt and does
+    what the user chose. */
+void checkForCrashReports (const juce::File& folder);
+void checkForCrashReports();
+} // namespace CrashReports
+
+/** The prompt shown when crash logs were found. */
+class CrashReporterComponent final : public juce::Component, private juce::Button::Listener
+{
+public:
+    enum Result
+    {
+        saveForLater = 0,
+        send = 1,
+        deleteReports = 3
+    };
+
+    CrashReporterComponent (int numberOfReports, int minutesSinceNewest);
+    ~CrashReporterComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    juce::Label& getHeadline() noexcept { return headline; }
+    juce::Label& getQuestion() noexcept { return question; }
+    juce::TextEditor& getUserText() noexcept { return userText; }
+    juce::Button& getSendButton() noexcept { return sendButton; }
+    juce::Button& getSaveButton() noexcept { return saveButton; }
+    juce::Button& getDeleteButton() noexcept { return deleteButton; }
+
+    /** Whether the text box has a place in the layout (the newest log is recent). */
+    bool isUserTextShown() const noexcept { return minutesSinceNewest < 30; }
+
+private:
+    void buttonClicked (juce::Button* button) override;
+
+    const int numberOfReports, minutesSinceNewest;
+    ZarvinTextButton sendButton, saveButton, deleteButton;
+    juce::Label headline, question;
+    juce::ImageComponent picture;
+    juce::TextEditor userText;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrashReporterComponent)
+};

@@ -1,0 +1,182 @@
+// The crash logs of an earlier run as a user meets them at the next start:
+// the prompt on a real window, answered with real clicks and typing, and the
+// uploads to an HTTP server of the test's own on 127.0.0.1.
+
+#include "HttpFixture.h"
+#include "IsolatedServices.h"
+#include "NoticeRecorder.h"
+#include "app/AppServices.h"
+#include "app/CrashReports.h"
+#include "app/WebService.h"
+#include "core/SettingsInterface.h"
+#include "outputs/PrivateTempFolder.h"
+#include "support/DesktopInput.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using zarvin::test::HttpFixture;
+using Response = HttpFixture::Response;
+namespace Input = zarvin::test::DesktopInput;
+
+juce::String stampMinutesAgo (int minutes)
+{
+    return (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (minutes)).formatted ("%Y-%m-%d-%H-%M");
+}
+
+class CrashReportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services = std::make_unique<AppServices> (zarvin::test::isolatedServices (temp.get()));
+        services->install();
+        services->getSettings().setValue (SettingsIds::WebServiceAddress, server.getAddress());
+        answerer = std::make_unique<DialogService::ScopedAnswerer> (user);
+        folder.createDirectory();
+    }
+
+    void TearDown() override
+    {
+        answerer.reset();
+        services->uninstall();
+    }
+
+    juce::File writeLog (const juce::String& stamp, const juce::String& text)
+    {
+        auto log = folder.getChildFile ("Zarvin Crash Log - " + stamp + ".txt");
+        EXPECT_TRUE (log.replaceWithText (text));
+        return log;
+    }
+
+    static juce::DialogWindow* prompt()
+    {
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent()))
+            if (dialog->getName() == "Crash Report" && dialog->isShowing())
+                return dialog;
+
+        return nullptr;
+    }
+
+    /** The start-up check, and the prompt it shows on the display. */
+    CrashReporterComponent* check()
+    {
+        CrashReports::checkForCrashReports (folder);
+
+        if (!zarvin::test::pumpUntil ([] { return prompt() != nullptr; }))
+            return nullptr;
+
+        Input::showWindow (*prompt(), {100, 100, prompt()->getWidth(), prompt()->getHeight()});
+        Input::waitOutDoubleClick();
+        return dynamic_cast<CrashReporterComponent*> (prompt()->getContentComponent());
+    }
+
+    juce::Array<juce::File> logsLeft() const
+    {
+        return folder.findChildFiles (juce::File::findFiles, false, "Zarvin Crash Log - *.txt");
+    }
+
+    zarvin::test::PrivateTempFolder temp;
+    juce::File folder = temp.get().getChildFile ("Crash Reports");
+    HttpFixture server;
+    zarvin::test::NoticeRecorder user;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<DialogService::ScopedAnswerer> answerer;
+};
+} // namespace
+
+TEST_F (CrashReportsTest, TheNewestReadableStampGivesTheAgeAndEveryLogCounts)
+{
+    const auto now = juce::Time (2026, 11, 17, 12, 0, 0, 0, true);
+    writeLog ("2026-12-17-11-15", "a");
+    const auto newest = writeLog ("2026-12-17-11-30", "b");
+    writeLog ("oops", "c");
+    folder.getChildFile ("notes.txt").replaceWithText ("not a log");
+    folder.getChildFile ("Zarvin Crash Log - 2026-12-17-11-59.txt").createDirectory();
+    ASSERT_TRUE (juce::File ("/etc/hostname")
+                     .createSymbolicLink (folder.getChildFile ("Zarvin Crash Log - 2026-12-17-11-58.txt"), false));
+
+    const auto found = CrashReports::find (folder, now);
+    EXPECT_EQ (found.logs.size(), 3) << "a word stamp counts; a folder, a link and other files do not";
+    EXPECT_EQ (found.newest, newest);
+    EXPECT_EQ (found.minutesSinceNewest, 30);
+
+    EXPECT_EQ (CrashReports::stampOf ("Zarvin Crash Log - 2026-12-17-11-30.txt"), "2026-12-17-11-30");
+    EXPECT_EQ (CrashReports::find (temp.get().getChildFile ("none"), now).logs.size(), 0);
+}
+
+TEST_F (CrashReportsTest, ARecentCrashIsSentWithWhatTheUserTypedAndLeavesOnceReported)
+{
+    server.respondWith (Response::ok ("Crash reported"));
+    const auto stamp = stampMinutesAgo (10);
+    const auto log = writeLog (stamp, "Time: now & then = 1 + 1\r\nframe 0");
+
+    auto* reporter = check();
+    ASSERT_NE (reporter, nullptr);
+    EXPECT_TRUE (reporter->getHeadline().getText().startsWith ("Oh no, Zarvin crashed!\n\n"));
+    EXPECT_EQ (reporter->getQuestion().getText(),
+               "Would you like to send the crash report to the Orbek team? This helps make Zarvin better!");
+    ASSERT_TRUE (reporter->isUserTextShown());
+    EXPECT_FALSE (reporter->getUserText().getBounds().isEmpty());
+
+    Input::click (reporter->getUserText());
+    zarvin::test::pumpUntil ([&] { return reporter->getUserText().hasKeyboardFocus (true); }, 5000);
+    Input::typeText ("Loading a big project");
+    ASSERT_TRUE (
+        zarvin::test::pumpUntil ([&] { return reporter->getUserText().getText() == "Loading a big project"; }));
+    Input::saveToGallery (*reporter, "crash-report-prompt", juce::File (ZARVIN_GALLERY_DIR));
+
+    Input::click (reporter->getSendButton());
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return server.getRequests().size() == 1; }));
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return !log.exists(); })) << "a reported log leaves";
+
+    const auto request = server.getRequests().front();
+    EXPECT_EQ (request.method, "POST");
+    EXPECT_EQ (request.target, WebService::crashReportPath);
+    EXPECT_EQ (request.header ("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ (request.body, ("report=" +
+                              WebService::encodeFormValue (
+                                  "User Report: Loading a big project\r\n\r\nTime: now & then = 1 + 1\r\nframe 0") +
+                              "&timestamp=" + stamp)
+                                 .toStdString());
+    EXPECT_TRUE (user.notices.isEmpty());
+}
+
+TEST_F (CrashReportsTest, OlderCrashesAreKeptWhenNotConfirmedUntilTheUserDeletesThem)
+{
+    server.respondWith (Response::withStatus (500, "Internal Server Error", "Crash reported?"));
+    writeLog (stampMinutesAgo (45), "one");
+    writeLog (stampMinutesAgo (60), "two");
+    writeLog ("word", "three");
+
+    auto* reporter = check();
+    ASSERT_NE (reporter, nullptr);
+    EXPECT_TRUE (reporter->getHeadline().getText().startsWith ("Zarvin has 3 unreported crash reports\n\n"));
+    EXPECT_TRUE (reporter->getQuestion().getText().startsWith ("Would you like to send the crash reports"));
+    EXPECT_FALSE (reporter->isUserTextShown());
+    EXPECT_TRUE (reporter->getUserText().getBounds().isEmpty());
+    Input::saveToGallery (*reporter, "crash-report-prompt-several", juce::File (ZARVIN_GALLERY_DIR));
+
+    // Refused with an error status: all stay, and the user is told.
+    Input::click (reporter->getSendButton());
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return !user.notices.isEmpty(); }, 60000));
+    EXPECT_EQ (server.getRequests().size(), 3u);
+    EXPECT_TRUE (user.notices[0].startsWith ("Crash Report|The crash report could not be sent."));
+    EXPECT_EQ (logsLeft().size(), 3);
+
+    // "Save for later" keeps them; "Delete Crash Report(s)" removes them.
+    reporter = check();
+    ASSERT_NE (reporter, nullptr);
+    Input::click (reporter->getSaveButton());
+    zarvin::test::pumpFor (500);
+    ASSERT_TRUE (zarvin::test::pumpUntil ([] { return prompt() == nullptr; }));
+    EXPECT_EQ (logsLeft().size(), 3);
+
+    reporter = check();
+    ASSERT_NE (reporter, nullptr);
+    Input::click (reporter->getDeleteButton());
+    ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return logsLeft().isEmpty(); }));
+    EXPECT_EQ (server.getRequests().size(), 3u);
+}
