@@ -10,6 +10,7 @@
 #include "devices/views/ColourDeviceOutputComponents.h"
 #include "editors/outputs/MappingOutputComponent.h"
 #include "editors/outputs/MappingOutputInspectorComponent.h"
+#include "editors/outputs/OutputKindViews.h"
 #include "gloves/XoscGlove.h"
 #include "gloves/XoscGloveIds.h"
 #include "outputs/MidiOutputManager.h"
@@ -452,4 +453,56 @@ TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputChoosesAGloveAndItsOutputA
     ASSERT_TRUE (
         pumpUntil ([&] { return node->deviceOutputEditor != nullptr && node->deviceOutputEditor->isShowing(); }));
     screenshot ("output-node-device-feedback");
+}
+
+TEST (OutputViewLayout, RowsAndNodesPlaceTheirPartsWhereTheyAreMeasured)
+{
+    ScopedZarvinLookAndFeel lookAndFeel;
+
+    juce::ValueTree midi (OutputIds::MIDIOUTPUT);
+    InspectorOutputOverviewComponent row (midi);
+    row.setSize (290, 30);
+    EXPECT_EQ (row.kindIcon.getBounds(), juce::Rectangle<int> (9, 4, 22, 22));
+    EXPECT_EQ (row.muteButton.getBounds(), juce::Rectangle<int> (263, 6, 18, 18));
+    EXPECT_EQ (row.soloButton.getBounds(), juce::Rectangle<int> (242, 6, 18, 18));
+
+    juce::ValueTree emptyNode (ModelIds::MAPPINGOUTPUT);
+    MappingOutputComponent node (emptyNode);
+    node.setSize (290, 30);
+    EXPECT_TRUE (node.emptyLabel.isVisible());
+    EXPECT_EQ (node.emptyLabel.getBounds(), juce::Rectangle<int> (9, 4, 290 - 58, 22));
+
+    // Three outputs MIDI, OSC, MIDI: the MIDI icon ends in the second column's top cell.
+    for (const auto& type : {OutputIds::MIDIOUTPUT, OutputIds::OSCOUTPUT, OutputIds::MIDIOUTPUT})
+        emptyNode.appendChild (juce::ValueTree (type), nullptr);
+
+    auto* midiIcon = node.getKindIcon (OutputIds::MIDIOUTPUT);
+    auto* oscIcon = node.getKindIcon (OutputIds::OSCOUTPUT);
+    EXPECT_EQ (node.shownKindIcons.size(), 3);
+    EXPECT_GT (midiIcon->getX(), oscIcon->getX());
+    EXPECT_EQ (midiIcon->getY(), 3);
+    EXPECT_GT (oscIcon->getY(), 3);
+
+    emptyNode.setProperty (ModelIds::Initialiser, true, nullptr).setProperty (ModelIds::ExitMessage, true, nullptr);
+    EXPECT_EQ (node.getBadgeText(), "i|x");
+}
+
+TEST (OutputViewLayout, CanvasRowsAreTintedWithTheNodeColourMadeLighter)
+{
+    EXPECT_EQ (OutputKindViews::lighter (juce::Colour (0xff000000)), juce::Colour (0xff484848));
+    EXPECT_EQ (OutputKindViews::lighter (juce::Colour (0xffffffff)), juce::Colour (0xffffffff));
+    EXPECT_EQ (OutputKindViews::darker (juce::Colour (0xff808080)), juce::Colour (0xff5b5b5b));
+}
+
+TEST (OutputViewLayout, TheControllerWarningMarksControllersWithASpecialPurpose)
+{
+    struct Case
+    {
+        int number;
+        bool special;
+    };
+
+    for (auto c : {Case{0, true}, Case{11, true}, Case{12, false}, Case{32, true}, Case{70, false}, Case{101, true},
+                   Case{102, false}, Case{120, true}, Case{127, true}})
+        EXPECT_EQ (MIDIOutputComponent::isSpecialPurposeController (c.number), c.special) << c.number;
 }
