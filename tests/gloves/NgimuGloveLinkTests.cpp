@@ -302,10 +302,12 @@ TEST_F (NgimuConnectedGlove, BlinkOfAnyStoredTimeIsSent)
     ASSERT_TRUE (board->waitForReceived ("/glove/led/blink", 1));
     EXPECT_TRUE (pumpUntil ([&] { return glove->getLedColour() == colourBefore; }));
 
-    // Far past any int of milliseconds: held at the longest blink.
+    // Far outside any int of milliseconds (below, so that no hour-long return
+    // is left waiting when the test ends): held at none.
     sendOutput (NgimuGloveIds::LEDColourBlink,
-                DeviceOutputValue::encodeColourWithParameter (juce::Colour (0xff0000ff), 1e30f), 1.0f);
+                DeviceOutputValue::encodeColourWithParameter (juce::Colour (0xff00ff00), -1e30f), 1.0f);
     ASSERT_TRUE (board->waitForReceived ("/glove/led/blink", 2));
+    EXPECT_TRUE (pumpUntil ([&] { return glove->getLedColour() == colourBefore; }));
 }
 
 TEST_F (NgimuConnectedGlove, BatteryHealthAndCyclesAreAskedForOnce)
