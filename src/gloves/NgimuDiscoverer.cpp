@@ -51,6 +51,7 @@ Discoverer::Discoverer (PrivateTag, BoardNetwork boardNetwork)
 
 Discoverer::~Discoverer()
 {
+    stopTimer();
     replaceTransport (nullptr, false);
     listeners.clear();
     found.clear();
@@ -109,12 +110,7 @@ int Discoverer::scanNetwork()
         juce::Timer::callAfterDelay (i * spacingMilliseconds, [network = network] { broadcastAhoy (network); });
 
     // Answers count only within the scan's window.
-    juce::Timer::callAfterDelay (networkScanMilliseconds,
-                                 [transport = std::weak_ptr<OscConnection> (connection)]
-                                 {
-                                     if (auto t = transport.lock())
-                                         t->close();
-                                 });
+    startTimer (networkScanMilliseconds);
 
     return networkScanMilliseconds;
 }
@@ -131,6 +127,7 @@ void Discoverer::broadcastAhoy (const BoardNetwork& network)
 
 int Discoverer::scanSerialPorts()
 {
+    stopTimer();
     replaceTransport (std::make_shared<OscSerial> (network.listSerialPorts), true);
 
     {
@@ -277,6 +274,14 @@ bool Discoverer::claimAnswerPlace (const juce::String& sender)
         return false;
 
     return answeredSenders.insert (sender).second;
+}
+
+void Discoverer::timerCallback()
+{
+    stopTimer();
+
+    if (connection != nullptr && !scanningSerialPorts)
+        connection->close();
 }
 
 void Discoverer::boardAnswered (const ConnectionSettings& settings)

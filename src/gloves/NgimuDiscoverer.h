@@ -5,6 +5,7 @@
 #include "gloves/NgimuConnectionSettings.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <memory>
@@ -27,7 +28,7 @@ namespace NgimuHelpers
 
     Threads: scans, listeners and the found list belong to the message thread; answers
     arrive on the transport's thread and are posted to the message thread. */
-class Discoverer : public OscConnection::Listener, public std::enable_shared_from_this<Discoverer>
+class Discoverer : public OscConnection::Listener, public std::enable_shared_from_this<Discoverer>, private juce::Timer
 {
 public:
     class Listener
@@ -83,6 +84,8 @@ private:
         count in this scan; claims its place when it may. Transport's thread. */
     bool claimAnswerPlace (const juce::String& sender);
     void boardAnswered (const ConnectionSettings& settings);
+    /** The network scan's window has ended: its answer port is closed. */
+    void timerCallback() override;
     std::string getProbedPort();
 
     BoardNetwork network;
