@@ -18,7 +18,7 @@
     callbacks on the message thread; board messages reach the listeners on
     the "XoscReceiver" thread under the listener lock; setLedColour and
     pulseOutput from any thread. */
-class Xosc : private XoscReceiver::Callback, private OscOlla::Listener
+class Xosc : public XoscReceiver::Callback, private OscOlla::Listener
 {
 public:
     static constexpr int maxInputs = 16;
@@ -80,8 +80,11 @@ public:
     /** Whether the program may point its sender at this board address. */
     static bool isAcceptableBoardAddress (const juce::String& address);
 
-private:
+    /** A datagram the receiver read from the board (or from anyone, while a
+        search waits): receiver's thread. */
     void datagramMessageReceived (const OscMessage& message, const juce::String& senderAddress) override;
+
+private:
     void boardFound (const juce::String& boardAddress) override;
     void pingTimedOut() override;
     void send (const juce::OSCMessage& message);
