@@ -10,6 +10,8 @@
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
+#include "editors/arrangement/ArrangementManagerComponent.h"
+#include "editors/arrangement/AssociatedFilesViewerComponent.h"
 #include "editors/arrangement/SceneNotesComponent.h"
 #include "editors/canvas/Clipboard.h"
 #include "editors/outputs/OSCOutputComponent.h"
@@ -175,6 +177,8 @@ void AppServices::installToolbarViews()
     ToolbarViews views;
     views.sceneNotes = [] { return std::make_unique<SceneNotesComponent>(); };
     views.userFeedback = makeFeedbackForm();
+    views.associatedFiles = [] (const juce::ValueTree& arrangement)
+    { return std::make_unique<AssociatedFilesViewerComponent> (arrangement); };
     ToolbarViews::install (std::move (views));
 }
 
@@ -185,6 +189,9 @@ void AppServices::installWindowOpeners()
     const auto opener = [this] (const juce::String& title, auto makeContent)
     { return [this, title, makeContent] { toolWindows.open (title, makeContent(), title); }; };
 
+    ZarvinCommandTarget::setWindowOpener (
+        Ids::arrangementManager,
+        opener ("Arrangement Manager", [] { return std::make_unique<ArrangementManagerComponent>(); }));
     ZarvinCommandTarget::setWindowOpener (
         Ids::mappingOverview,
         opener ("MIDI Mapping Overview", [this] { return std::make_unique<MappingOverviewComponent> (project); }));

@@ -3,10 +3,10 @@
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
 #include "model/ArrangementManager.h"
+#include "model/AssociatedFiles.h"
 #include "model/SoloManager.h"
 #include "outputs/OutputDevice.h"
 #include "outputs/OutputIds.h"
-#include "platform/FileOpener.h"
 
 #include <juce_events/juce_events.h>
 
@@ -300,48 +300,25 @@ void Arrangement::selectStartUpScene (juce::ValueTree arrangementNode)
 //==============================================================================
 juce::StringArray Arrangement::getAssociatedFiles() const
 {
-    juce::StringArray files;
-    const auto list = getProperty (ModelIds::AssociatedProjectFileList).toString();
-
-    if (list.isNotEmpty())
-        files.addTokens (list, ";", "");
-
-    return files;
+    return AssociatedFiles::get (getTree());
 }
 
 void Arrangement::addAssociatedFile (const juce::String& path)
 {
-    const auto list = getProperty (ModelIds::AssociatedProjectFileList).toString();
-    setProperty (ModelIds::AssociatedProjectFileList, list.isEmpty() ? path : list + ";" + path);
+    AssociatedFiles::add (getTree(), path);
 }
 
 void Arrangement::removeAssociatedFile (const juce::String& path)
 {
-    auto files = getAssociatedFiles();
-    files.removeString (path, false);
-    setProperty (ModelIds::AssociatedProjectFileList, files.joinIntoString (";"));
+    AssociatedFiles::remove (getTree(), path);
 }
 
 void Arrangement::replaceAssociatedFile (const juce::String& oldPath, const juce::String& newPath)
 {
-    if (oldPath.isEmpty())
-        return;
-
-    const auto list = getProperty (ModelIds::AssociatedProjectFileList).toString();
-    setProperty (ModelIds::AssociatedProjectFileList, list.replace (oldPath, newPath, false));
+    AssociatedFiles::replace (getTree(), oldPath, newPath);
 }
 
 void Arrangement::openAssociatedFiles() const
 {
-    for (const auto& item : getAssociatedFiles())
-    {
-        // Only absolute paths of existing files; a relative item would resolve against the working folder.
-        if (item.isEmpty() || !juce::File::isAbsolutePath (item))
-            continue;
-
-        const juce::File file (item);
-
-        if (file.existsAsFile())
-            zarvin::platform::FileOpener::openWithDefaultProgram (file.getFullPathName().toStdString());
-    }
+    AssociatedFiles::open (getAssociatedFiles());
 }

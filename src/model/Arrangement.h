@@ -70,7 +70,8 @@ public:
     void addAssociatedFile (const juce::String& path);
     void removeAssociatedFile (const juce::String& path);
     void replaceAssociatedFile (const juce::String& oldPath, const juce::String& newPath);
-    /** Opens every listed file that exists with its default program; others are skipped. */
+    /** Opens every listed document that exists with its default program;
+        others, and programs and launchers, are skipped (AssociatedFiles::open). */
     void openAssociatedFiles() const;
 
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;

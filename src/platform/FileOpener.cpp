@@ -1,7 +1,12 @@
 #include "platform/FileOpener.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
 #include <mutex>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -33,6 +38,54 @@ bool FileOpener::openWithDefaultProgram (const std::string& path)
 
     const std::vector<std::string> arguments{"xdg-open", path};
     return launcher ? launcher (arguments) : spawnDetached (arguments);
+}
+
+bool FileOpener::isProgramOrLauncher (const std::string& path)
+{
+    struct stat status
+    {
+    };
+
+    // stat follows links: what counts is the file a link points at.
+    if (path.empty() || stat (path.c_str(), &status) != 0)
+        return true;
+
+    if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && !S_ISDIR (status.st_mode))
+        return true;
+
+    const auto slash = path.find_last_of ('/');
+    const auto name = path.substr (slash == std::string::npos ? 0 : slash + 1);
+    const auto dot = name.find_last_of ('.');
+
+    if (dot != std::string::npos)
+    {
+        auto extension = name.substr (dot + 1);
+        std::transform (extension.begin(), extension.end(), extension.begin(),
+                        [] (unsigned char c) { return (char) std::tolower (c); });
+
+        static const std::array<const char*, 24> runnable{
+            "desktop", "sh",  "bash", "zsh", "csh", "ksh", "fish", "py",  "pyw", "pl",  "rb",  "php",
+            "jar",     "exe", "com",  "bat", "cmd", "msi", "ps1",  "vbs", "js",  "run", "bin", "appimage"};
+
+        for (const auto* candidate : runnable)
+            if (extension == candidate)
+                return true;
+    }
+
+    if (S_ISDIR (status.st_mode))
+        return false;
+
+    std::ifstream stream (path, std::ios::binary);
+
+    if (!stream)
+        return true;
+
+    char start[4] = {};
+    stream.read (start, sizeof (start));
+    const auto read = stream.gcount();
+
+    return (read >= 2 && start[0] == '#' && start[1] == '!') ||
+           (read >= 4 && start[0] == 0x7f && start[1] == 'E' && start[2] == 'L' && start[3] == 'F');
 }
 
 void FileOpener::setLauncher (Launcher launcher)

@@ -20,6 +20,13 @@ public:
     /** Opens one file with its default program; true when the opener started. */
     static bool openWithDefaultProgram (const std::string& path);
 
+    /** True for a file that would run code when opened rather than be shown:
+        anything with an execute permission bit, a program or script by its
+        first bytes ("#!", ELF), or a launcher or script by its extension
+        (".desktop", ".sh", ".exe" ...). Also true when the file cannot be
+        read to tell. */
+    static bool isProgramOrLauncher (const std::string& path);
+
     /** Replaces the launcher (an empty function restores the real one). */
     static void setLauncher (Launcher launcher);
 

@@ -30,6 +30,17 @@ RegularLabel::RegularLabel()
     configure (*this, ZarvinLookAndFeel::getStrongFont(), true);
 }
 
+RegularLabel* createTableCellLabel (const juce::Value& value)
+{
+    auto* label = new RegularLabel();
+    label->setColour (juce::Label::textColourId, juce::Colours::white);
+    label->setColour (juce::Label::textWhenEditingColourId, juce::Colours::white);
+    label->getTextValue().referTo (value);
+    label->setEditable (true, false, false);
+    label->setWantsKeyboardFocus (true);
+    return label;
+}
+
 BoldLabel::BoldLabel()
 {
     configure (*this, juce::Font (12.0f, juce::Font::bold), true);

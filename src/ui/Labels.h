@@ -16,6 +16,11 @@ public:
     RegularLabel();
 };
 
+/** The editable text cell of a table: white text, edited on a single click,
+    kept when the focus leaves, bound to the value (written without undo when
+    the value is a tree property's). The caller owns it. */
+RegularLabel* createTableCellLabel (const juce::Value& value);
+
 class BoldLabel : public juce::Label
 {
 public:

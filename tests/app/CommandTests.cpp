@@ -200,8 +200,7 @@ TEST_F (CommandTest, EnabledAndTickedStatesFollowTheProject)
 
 TEST_F (CommandTest, CommandsWhoseWindowsAreMissingAreShownGreyed)
 {
-    for (const auto id :
-         {Ids::gloveSetup, Ids::networkAnalyser, Ids::arrangementManager, Ids::loadPreset, Ids::importPreset})
+    for (const auto id : {Ids::gloveSetup, Ids::networkAnalyser, Ids::loadPreset, Ids::importPreset})
     {
         EXPECT_FALSE (isActive (id)) << id;
         EXPECT_FALSE (invoke (id)) << id;

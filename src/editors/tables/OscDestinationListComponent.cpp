@@ -75,14 +75,7 @@ juce::Component* OscDestinationListComponent::refreshComponentForCell (int row, 
     switch (columnId)
     {
         case nameColumn:
-        {
-            auto* label = new RegularLabel();
-            makeWhiteEditableText (*label);
-            label->getTextValue().referTo (destination.getPropertyAsValue (OutputIds::Name, nullptr));
-            label->setEditable (true, false, false);
-            label->setWantsKeyboardFocus (true);
-            return label;
-        }
+            return createTableCellLabel (destination.getPropertyAsValue (OutputIds::Name, nullptr));
         case addressColumn:
         {
             auto* address = new IPAddressLabel<RegularLabel>();
