@@ -1,5 +1,6 @@
 #include "editors/outputs/OutputKindViews.h"
 
+#include "core/Icons.h"
 #include "devices/Device.h"
 #include "devices/DeviceManager.h"
 #include "model/MappingOutput.h"
@@ -27,19 +28,19 @@ juce::uint8 scaledTowardsWhite (juce::uint8 c)
 int getIconSlot (const juce::Identifier& type, bool forRow)
 {
     if (type == OutputIds::MIDIOUTPUT)
-        return 75;
+        return Icons::midiOutput;
     if (type == OutputIds::OSCOUTPUT)
-        return 76;
+        return Icons::oscOutput;
     if (type == OutputIds::GLOBALMUTEOUTPUT)
-        return 77;
+        return Icons::globalMuteOutput;
     if (type == OutputIds::DEVICEFEEDBACKOUTPUT)
-        return 80;
+        return Icons::deviceFeedbackOutput;
     if (type == OutputIds::SCENESWITCHOUTPUT)
-        return 81;
+        return Icons::sceneSwitchOutput;
     if (type == OutputIds::SYSTEMCONTROLOUTPUT && !forRow)
-        return 82;
+        return Icons::systemControlOutput;
     if (type == OutputIds::SPEECHOUTPUT && !forRow)
-        return 83;
+        return Icons::speechOutput;
 
     return -1;
 }
