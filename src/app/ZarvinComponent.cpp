@@ -1,7 +1,9 @@
 #include "app/ZarvinComponent.h"
 
 #include "app/ZarvinWindow.h"
+#include "core/DialogService.h"
 #include "core/ModelIds.h"
+#include "core/SettingsInterface.h"
 #include "editors/canvas/Clipboard.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
@@ -23,6 +25,48 @@ public:
 
 namespace
 {
+/** A project may come from someone else, and its flags open files with other
+    programs: the first automatic opening of each project file on this machine
+    asks, and the answer is kept. An unsaved project asks once a run. */
+bool projectMayOpenFilesByItself()
+{
+    static juce::StringArray answeredThisRun;
+    const auto project = ProjectFiles::getCurrentProjectFile().getFullPathName();
+    auto* settings = SettingsInterface::getInstance();
+
+    const auto listed = [settings, &project] (const juce::Identifier& key)
+    {
+        return settings != nullptr &&
+               juce::StringArray::fromLines (settings->getPropertiesFile().getValue (key.toString()))
+                   .contains (project);
+    };
+
+    if (listed (SettingsIds::AutoLoadAllowedProjects))
+        return true;
+
+    if (listed (SettingsIds::AutoLoadRefusedProjects) || answeredThisRun.contains (project))
+        return false;
+
+    const auto open = DialogService::askQuestion (
+                          {"Open Associated Files",
+                           "This project opens its arrangements' associated files with other programs in Perform Mode. "
+                           "Allow it to open them?",
+                           {"Open", "Don't Open"}}) == 1;
+
+    answeredThisRun.add (project);
+
+    if (settings != nullptr && project.isNotEmpty())
+    {
+        const auto key = open ? SettingsIds::AutoLoadAllowedProjects : SettingsIds::AutoLoadRefusedProjects;
+        auto projects = juce::StringArray::fromLines (settings->getPropertiesFile().getValue (key.toString()));
+        projects.removeEmptyStrings();
+        projects.add (project);
+        settings->setValue (key, projects.joinIntoString ("\n"));
+    }
+
+    return open;
+}
+
 juce::ValueTree currentArrangementNode()
 {
     auto* manager = ArrangementManager::getInstanceWithoutCreating();
@@ -171,7 +215,8 @@ void ZarvinComponent::switchArrangement()
 
     if ((bool) node.getProperty (ModelIds::AutoLoadAssociatedFiles, false) &&
         (bool) projectTree.getProperty (ModelIds::PerformMode, false) &&
-        !(bool) projectTree.getProperty (ModelIds::GlobalMute, false))
+        !(bool) projectTree.getProperty (ModelIds::GlobalMute, false) &&
+        !manager->getArrangement().getAssociatedFiles().isEmpty() && projectMayOpenFilesByItself())
         manager->getArrangement().openAssociatedFiles();
 
     if (arrangementArea.showArrangement)

@@ -26,6 +26,10 @@ inline const juce::Identifier NgimuGloveRouterRegion{"NgimuGloveRouterRegion"};
 inline const juce::Identifier NgimuGloveEnableMagnetometer{"NgimuGloveEnableMagnetometer"};
 inline const juce::Identifier SidebarState{"SidebarState"};
 inline const juce::Identifier OscDestinationList{"OscDestinationList"};
+/** Project files (full paths, one a line) the user allowed, or refused, to
+    open their associated files by themselves in Perform Mode. */
+inline const juce::Identifier AutoLoadAllowedProjects{"AutoLoadAllowedProjects"};
+inline const juce::Identifier AutoLoadRefusedProjects{"AutoLoadRefusedProjects"};
 
 /** The scheme and host of the maker's web service; absent unless the user or a
     test sets it, when the program's built-in address is used. */

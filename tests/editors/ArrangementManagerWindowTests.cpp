@@ -323,3 +323,61 @@ TEST (AssociatedFileTexts, NamesFoldersExtensionsAndSummaries)
 }
 
 } // namespace
+
+namespace
+{
+using namespace zarvin::test;
+
+class AutoLoadTest : public AssociatedFilesViewerTest
+{
+protected:
+    void switchTo (int index)
+    {
+        ArrangementManager::getInstance()->switchToArrangement (index);
+        ASSERT_TRUE (
+            pumpUntil ([&] { return ArrangementManager::getInstance()->getCurrentArrangementIndex() == index; }));
+        pumpFor (50);
+    }
+};
+
+TEST_F (AutoLoadTest, PerformModeAsksOncePerProjectFileBeforeOpeningFilesByThemselves)
+{
+    const auto notes = document ("x.txt");
+    auto encore = arrangements().getChild (1);
+    AssociatedFiles::add (encore, notes.getFullPathName());
+    AssociatedFiles::add (encore, document ("run.desktop").getFullPathName());
+    encore.setProperty (ModelIds::AutoLoadAssociatedFiles, true, nullptr);
+    project.setProperty (ModelIds::PerformMode, true, nullptr);
+    user.files = {temp.get().getChildFile ("Gig.zarvin")};
+    ASSERT_TRUE (ProjectFiles::saveProjectAs (project));
+    ASSERT_EQ (ProjectFiles::getCurrentProjectFile(), temp.get().getChildFile ("Gig.zarvin"));
+    user.asked.clear();
+    showMainWindow();
+
+    // Refused: asked once, nothing opened, then or later.
+    user.answers = {0};
+    ASSERT_NO_FATAL_FAILURE (switchTo (1));
+    EXPECT_EQ (user.asked, juce::StringArray ({"Open Associated Files"}));
+    ASSERT_NO_FATAL_FAILURE (switchTo (0));
+    ASSERT_NO_FATAL_FAILURE (switchTo (1));
+    EXPECT_EQ (user.asked.size(), 1);
+    EXPECT_TRUE (launched.empty());
+
+    // Another project file asks again; allowed, it opens the document and never the launcher.
+    user.files = {temp.get().getChildFile ("Tour.zarvin")};
+    ASSERT_TRUE (ProjectFiles::saveProjectAs (project));
+    user.asked.removeString ("chooser Save As...");
+    user.asked.removeString ("chooser *.zarvin");
+    user.answers = {1};
+    ASSERT_NO_FATAL_FAILURE (switchTo (0));
+    ASSERT_NO_FATAL_FAILURE (switchTo (1));
+    EXPECT_EQ (user.asked.size(), 2);
+    ASSERT_EQ (launched.size(), 1u);
+    EXPECT_EQ (launched[0], (std::vector<std::string>{"xdg-open", notes.getFullPathName().toStdString()}));
+
+    ASSERT_NO_FATAL_FAILURE (switchTo (0));
+    ASSERT_NO_FATAL_FAILURE (switchTo (1));
+    EXPECT_EQ (user.asked.size(), 2) << "the answer is kept";
+    EXPECT_EQ (launched.size(), 2u);
+}
+} // namespace
