@@ -21,6 +21,11 @@
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "gloves/XoscGlove.h"
+#include "inputdevices/Arduino.h"
+#include "inputdevices/LeapMotion.h"
+#include "inputdevices/Microbit.h"
+#include "inputdevices/MicrobitHexFile.h"
+#include "inputdevices/MicrobitManager.h"
 #include "inputdevices/OSCInterface.h"
 #include "inputdevices/XsensController.h"
 #include "model/Arrangement.h"
@@ -123,6 +128,9 @@ void AppServices::installHooks()
     XoscGlove::registerDeviceType();
     XsensController::registerDeviceType();
     OSCInterface::registerDeviceType();
+    LeapMotion::registerDeviceType();
+    Microbit::registerDeviceType();
+    Arduino::registerDeviceType();
     InstrumentFactory::install();
 
     // Project files: the recent files live in the settings; auto-saved copies never join them.
@@ -157,7 +165,11 @@ void AppServices::installHooks()
 
     DeviceManager::setServiceHooks ({[] (const juce::StringArray& names)
                                      { MidiOutputManager::updateAvailableOutputsOfInstance (names); },
-                                     [] { NgimuGloveHelpers::Scanner::releaseInstance(); }});
+                                     []
+                                     {
+                                         NgimuGloveHelpers::Scanner::releaseInstance();
+                                         MicrobitManager::deleteInstance();
+                                     }});
 
     installWindowOpeners();
 
@@ -203,6 +215,13 @@ void AppServices::installWindowOpeners()
         opener ("Preferences", [this] { return std::make_unique<ZarvinPreferencesPanel> (*settings); }));
 
     ZarvinCommandTarget::setWindowOpener (Ids::giveFeedback, opener ("User Feedback", makeFeedbackForm()));
+
+    // The micro:bit firmware commands offer a copy of the chosen file.
+    for (const auto& [command, file] :
+         {std::pair (Ids::hexUniversal, MicrobitHexFiles::universal), std::pair (Ids::hexV1, MicrobitHexFiles::v1),
+          std::pair (Ids::hexV2, MicrobitHexFiles::v2)})
+        ZarvinCommandTarget::setWindowOpener (command,
+                                              [file = file] { saveMicrobitHexFile (MicrobitHexFiles::pathOf (file)); });
 }
 
 std::function<std::unique_ptr<juce::Component>()> AppServices::makeFeedbackForm()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "devices/DeviceInputMessageThreadReceiver.h"
+#include "devices/views/DeviceComponent.h"
+#include "ui/IconButton.h"
+#include "ui/Labels.h"
+
+class LeapMotion;
+
+/** The hand tracker's tile: the hand symbol, orange while a hand is tracked,
+    and the current posture's name. Message thread only. */
+class LeapMotionComponent : public DeviceComponent, public DeviceInputMessageThreadReceiver
+{
+public:
+    explicit LeapMotionComponent (LeapMotion& device);
+
+    InspectorComponent* createInspector() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The symbol's strip for a tile of this size. */
+    static juce::Rectangle<int> getIconArea (int width, int height);
+
+    const juce::Label& getPostureLabel() const noexcept { return postureLabel; }
+
+    void movementInputChanged (const juce::String&, float) override {}
+    void eventInputTriggered (const juce::String&, float) override {}
+    void qualifierInputChanged (const juce::String& inputId, int state) override;
+    void qualifierSetInputChanged (const juce::String& inputId, int memberIndex) override;
+
+private:
+    bool isTracking() const;
+
+    IconButton iconButton;
+    BoldLabel postureLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LeapMotionComponent)
+};
