@@ -49,3 +49,38 @@ if(ZARVIN_ALSA_FOUND)
 endif()
 find_package(Threads REQUIRED)
 target_link_libraries(zarvin_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS} rt)
+
+# The JUCE module headers make up most of what every source file of the program
+# and its tests parses: each family of targets whose flags agree parses them
+# once, into a precompiled header (zarvin_core for the program's library,
+# zarvin_test_support for the test, and benchmark binaries).
+option(ZARVIN_PRECOMPILED_HEADERS "Precompile the JUCE module headers" ON)
+set(ZARVIN_JUCE_PCH_HEADERS
+    <juce_core/juce_core.h>
+    <juce_events/juce_events.h>
+    <juce_data_structures/juce_data_structures.h>
+    <juce_graphics/juce_graphics.h>
+    <juce_gui_basics/juce_gui_basics.h>
+    <juce_audio_basics/juce_audio_basics.h>)
+
+# zarvin_precompile_headers(<target> [EXTRA headers...]): <target> builds a
+# precompiled header of the JUCE module headers (and EXTRA).
+function(zarvin_precompile_headers target)
+    cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
+    if(ZARVIN_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE ${ZARVIN_JUCE_PCH_HEADERS} ${ARG_EXTRA})
+        # Without it clang records the time of cmake_pch.hxx in the header, and
+        # a header that ccache made in another build folder is refused.
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        endif()
+    endif()
+endfunction()
+
+# zarvin_reuse_precompiled_headers(<target> <from>): <target>, compiled with the
+# same flags as <from>, uses <from>'s precompiled header.
+function(zarvin_reuse_precompiled_headers target from)
+    if(ZARVIN_PRECOMPILED_HEADERS AND TARGET ${from})
+        target_precompile_headers(${target} REUSE_FROM ${from})
+    endif()
+endfunction()

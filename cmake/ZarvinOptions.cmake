@@ -7,6 +7,13 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# The program and each of its many test binaries link the same large static
+# libraries; lld does that several times faster than the default linker.
+find_program(ZARVIN_LLD ld.lld)
+if(ZARVIN_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE Debug CACHE STRING "Build type" FORCE)
 endif()

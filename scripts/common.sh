@@ -8,7 +8,7 @@ ZARVIN_PACKAGES=(
     juce-modules-source libsvm-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fontconfig-config fonts-dejavu-core
-    clang libclang-rt-14-dev clang-format xdotool imagemagick
+    clang libclang-rt-14-dev lld clang-format xdotool imagemagick
     liblo-tools liblo-dev liboscpack-dev
 )
 
@@ -43,8 +43,9 @@ zarvin_configure()
 {
     local dir="$1"
     shift
-    # juce_core uses __DATE__ and __TIME__; without this ccache never hits.
-    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
+    # juce_core uses __DATE__ and __TIME__, and the precompiled headers need
+    # the pch_defines and file-time leniencies; without them ccache never hits.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     cmake -S . -B "$dir" -G Ninja "$@"
 }
