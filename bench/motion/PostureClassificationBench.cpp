@@ -4,6 +4,8 @@
 #include "motion/PostureClassifier.h"
 #include "motion/SVMPatternClassifier.h"
 
+#include "SyntheticPostures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,16 +14,6 @@ namespace
 {
 constexpr int numPostures = 9;
 constexpr int examplesPerPosture = 20;
-
-/** A frame of one posture: its own fixed centre per feature plus a little jitter. */
-juce::Array<float> frameOf (int posture, int numFeatures, juce::Random& jitter)
-{
-    juce::Random centres (1000 + posture);
-    juce::Array<float> values;
-    for (int i = 0; i < numFeatures; ++i)
-        values.add (centres.nextFloat() + (jitter.nextFloat() - 0.5f) * 0.05f);
-    return values;
-}
 
 /** A classifier trained on 9 postures of 20 examples each, and frames to classify. */
 struct TrainedPostures
@@ -34,13 +26,13 @@ struct TrainedPostures
         for (int p = 0; p < numPostures; ++p)
             for (int e = 0; e < examplesPerPosture; ++e)
             {
-                classifier.setFeatures (frameOf (p, numFeatures, jitter));
+                classifier.setFeatures (syntheticPostureFrame (p, numFeatures, jitter));
                 classifier.addExample (p);
             }
         classifier.train();
 
         for (int i = 0; i < 64; ++i)
-            frames.push_back (frameOf (i % numPostures, numFeatures, jitter));
+            frames.push_back (syntheticPostureFrame (i % numPostures, numFeatures, jitter));
     }
 
     const SVMPatternClassifier& svm() const

@@ -3,6 +3,7 @@
 #include "motion/ByteBlock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 PatternClassifier::PatternClassifier (int numInputsToUse, int numClassesToUse)
@@ -122,4 +123,37 @@ void PatternClassifier::readExamples (const juce::MemoryBlock& block)
         pattern->label = ByteBlock::readInt32 (block, base + 4 * (int64_t) numInputs);
         patterns.add (pattern.release());
     }
+}
+
+bool PatternClassifier::isCompleteExampleBlock (const juce::MemoryBlock& block, int numInputsToUse, int numClassesToUse)
+{
+    constexpr int64_t maxVersionLength = 256;
+    const auto blockSize = (int64_t) block.getSize();
+    const int64_t versionLength = ByteBlock::readInt32 (block, 0);
+
+    if (numInputsToUse < 0 || versionLength < 0 || versionLength > maxVersionLength || blockSize < 12 + versionLength)
+        return false;
+
+    const int64_t count = ByteBlock::readInt32 (block, 4 + versionLength);
+    const int64_t storedInputs = ByteBlock::readInt32 (block, 8 + versionLength);
+    const int64_t exampleSize = 4 * (int64_t) numInputsToUse + 4;
+
+    if (storedInputs != numInputsToUse || count < 0 || count > maxExamplesRead ||
+        blockSize != 12 + versionLength + count * exampleSize)
+        return false;
+
+    for (int64_t e = 0; e < count; ++e)
+    {
+        const auto base = 12 + versionLength + e * exampleSize;
+
+        for (int i = 0; i < numInputsToUse; ++i)
+            if (!std::isfinite (ByteBlock::readFloat (block, base + 4 * i)))
+                return false;
+
+        if (!juce::isPositiveAndBelow (ByteBlock::readInt32 (block, base + 4 * (int64_t) numInputsToUse),
+                                       numClassesToUse))
+            return false;
+    }
+
+    return true;
 }

@@ -66,6 +66,12 @@ public:
         and no more than maxExamplesRead. */
     void readExamples (const juce::MemoryBlock& block);
 
+    /** Whether a block from outside is exactly what writeExamples would write for a classifier of
+        numInputs inputs and numClasses classes: its own feature count, every example complete and
+        nothing after the last, at most maxExamplesRead examples, finite features and labels
+        0 .. numClasses - 1. readExamples reads such a block whole. */
+    static bool isCompleteExampleBlock (const juce::MemoryBlock& block, int numInputs, int numClasses);
+
 protected:
     const int numInputs;
     const int numClasses;

@@ -72,15 +72,20 @@ int PostureClassifier::findMajorityPosture (const std::vector<int>& entries, flo
     return (float) counts[best] / (float) entries.size() >= share ? best : noPosture;
 }
 
-void PostureClassifier::addExample (int postureIndex)
+juce::Array<float> PostureClassifier::getCurrentFeatures() const
 {
-    juce::Array<float> example;
-    example.resize (numFeatures);
+    juce::Array<float> values;
+    values.resize (numFeatures);
 
     for (int i = 0; i < numFeatures; ++i)
-        example.setUnchecked (i, features[(size_t) i].load());
+        values.setUnchecked (i, features[(size_t) i].load());
 
-    classifier->addExample (example, postureIndex);
+    return values;
+}
+
+void PostureClassifier::addExample (int postureIndex)
+{
+    classifier->addExample (getCurrentFeatures(), postureIndex);
     call (onExampleAdded);
 }
 

@@ -45,6 +45,9 @@ public:
 
     int getCurrentPosture() const noexcept { return currentPosture.load(); }
 
+    /** A copy of the current feature frame (each value loaded atomically). */
+    juce::Array<float> getCurrentFeatures() const;
+
     /** Records the current frame as an untrained example of that posture; does not train. */
     void addExample (int postureIndex);
     /** Removes the newest example; without examples left, also drops the model. */

@@ -3,6 +3,7 @@
 
 #include "MotionTestSupport.h"
 
+#include "motion/NeuralNetworkPatternClassifier.h"
 #include "motion/OrientationProcessor.h"
 #include "motion/PostureClassifier.h"
 #include "motion/RangeCalibration.h"
@@ -113,6 +114,48 @@ TEST (MotionThreads, ClassifyingWhileTrainingUsesNoTornOrFreedModel)
         EXPECT_TRUE (result >= -2 && result <= 1) << result;
 
     EXPECT_TRUE (seen.count (0) == 1 && seen.count (1) == 1); // both postures were recognised meanwhile
+}
+
+TEST (MotionThreads, NeuralNetworkAnswersNoneWhileItTrainsOrIsReplaced)
+{
+    NeuralNetworkPatternClassifier classifier (8, 12);
+    juce::Random random (3);
+
+    for (int e = 0; e < 10; ++e)
+    {
+        classifier.addExample (postureFrame (8, 0.1f, random), 0);
+        classifier.addExample (postureFrame (8, 0.9f, random), 1);
+    }
+
+    std::set<int> seen;
+    juce::Random dataRandom (4);
+    int frameCount = 0;
+
+    DataThread receiver (
+        [&]
+        {
+            const float level = (frameCount++ / 4) % 2 == 0 ? 0.1f : 0.9f;
+            seen.insert (classifier.classify (postureFrame (8, level, dataRandom)));
+        });
+
+    for (int round = 0; round < 6; ++round)
+    {
+        if (round % 2 == 0)
+            classifier.train();
+        else
+            classifier.reset();
+
+        receiver.waitForRounds (20);
+    }
+
+    classifier.train();
+    receiver.waitForRounds (20);
+    receiver.stop();
+
+    for (int result : seen)
+        EXPECT_TRUE (result >= -1 && result <= 1) << result;
+
+    EXPECT_TRUE (seen.count (0) == 1 && seen.count (1) == 1);
 }
 
 TEST (MotionThreads, ClassifierDestroyedAfterItsDataThreadStops)
