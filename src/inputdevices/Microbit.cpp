@@ -156,6 +156,13 @@ void Microbit::updateConnectionState()
 
 void Microbit::timerCallback()
 {
+    // A board chosen meanwhile (in the inspector) is kept: the search ends.
+    if (getProperty (MicrobitIds::ConnectedMicrobitId).toString().isNotEmpty())
+    {
+        stopTimer();
+        return;
+    }
+
     if (manager == nullptr || manager->getNumConnectedMicrobits() == 0)
         return;
 

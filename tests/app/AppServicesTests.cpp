@@ -12,6 +12,7 @@
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "editors/canvas/Clipboard.h"
+#include "inputdevices/MicrobitManager.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
@@ -67,7 +68,8 @@ TEST_F (AppServicesTest, EveryRegisteredDeviceTypeMakesItsDevice)
 
     const auto types = DeviceManager::getDeviceTypes();
 
-    for (const auto* expected : {"NgimuGloveDevice", "OrbekGloveDevice", "XsensSuitDevice", "OscInterfaceDevice"})
+    for (const auto* expected : {"NgimuGloveDevice", "OrbekGloveDevice", "XsensSuitDevice", "OscInterfaceDevice",
+                                 "LeapMotionDevice", "MicrobitDevice", "ArduinoDevice"})
         EXPECT_TRUE (types.contains (expected)) << expected;
 
     for (const auto& type : types)
@@ -77,6 +79,12 @@ TEST_F (AppServicesTest, EveryRegisteredDeviceTypeMakesItsDevice)
         ASSERT_NE (device, nullptr);
         EXPECT_EQ (device->getDeviceType().toString(), type);
     }
+
+    // The micro:bit registry the devices made goes with the device manager.
+    ASSERT_NE (MicrobitManager::getInstanceWithoutCreating(), nullptr);
+    DeviceManager::getInstance();
+    DeviceManager::deleteInstance();
+    EXPECT_EQ (MicrobitManager::getInstanceWithoutCreating(), nullptr);
 
     services.uninstall();
 }
@@ -164,8 +172,14 @@ TEST_F (AppServicesTest, DeviceConversionLoadsTheConvertedProject)
 
     const auto converted = services.getProject().getChildWithName (ModelIds::DEVICEMANGER).getChild (0);
     EXPECT_EQ (converted[DeviceIds::DeviceType].toString(), "ArduinoDevice");
-    // The suit's device goes on the "DeviceManager" thread; an Arduino makes none.
-    EXPECT_TRUE (zarvin::test::pumpUntil ([] { return DeviceManager::getInstance()->getNumDevices() == 0; }));
+    // The suit's device goes on the "DeviceManager" thread; the Arduino made from the converted node takes its place.
+    EXPECT_TRUE (zarvin::test::pumpUntil (
+        []
+        {
+            auto* manager = DeviceManager::getInstance();
+            return manager->getNumDevices() == 1 && manager->getDevice (12345) != nullptr &&
+                   manager->getDevice (12345)->getDeviceType().toString() == "ArduinoDevice";
+        }));
 
     services.uninstall();
 }

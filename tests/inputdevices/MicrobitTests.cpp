@@ -425,6 +425,15 @@ TEST (MicrobitAutoSelection, TakesTheFirstConnectedBoardOnce)
 
     device->removeChangeListener (&changes);
     device.reset();
+
+    // A board the user chose before the search found one is kept.
+    auto chosenNode = makeMicrobitNode ({});
+    auto chosen = std::make_shared<Microbit> (chosenNode);
+    chosenNode.setProperty (MicrobitIds::ConnectedMicrobitId, "second", nullptr);
+    chosen->timerCallback();
+    EXPECT_EQ (chosenNode[MicrobitIds::ConnectedMicrobitId].toString(), "second");
+    EXPECT_FALSE (chosen->isAutoSelecting());
+    chosen.reset();
     MicrobitManager::deleteInstance();
 }
 

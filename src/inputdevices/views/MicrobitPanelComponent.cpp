@@ -165,7 +165,7 @@ void MicrobitPanelComponent::paintContent (juce::Graphics& g, juce::Rectangle<in
     const auto area = contentArea.reduced (5).toFloat();
 
     juce::Rectangle<float> board;
-    const auto outline = fitted (87, area, board);
+    const auto outline = fitted (Icons::microbitButtons, area, board);
     g.setColour (juce::Colour (0xff000000));
     g.fillPath (outline);
 
@@ -192,7 +192,8 @@ void MicrobitPanelComponent::paintContent (juce::Graphics& g, juce::Rectangle<in
 
     juce::Rectangle<float> ledBounds;
     const auto leds = fitted (
-        86, {area.getX(), area.getY(), area.getWidth() * ledAreaWidth, area.getHeight() * ledAreaHeight}, ledBounds);
+        Icons::microbitLeds,
+        {area.getX(), area.getY(), area.getWidth() * ledAreaWidth, area.getHeight() * ledAreaHeight}, ledBounds);
     g.setColour (juce::Colour (ledColour));
     g.fillPath (leds);
 }
