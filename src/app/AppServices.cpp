@@ -14,6 +14,7 @@
 #include "editors/arrangement/AssociatedFilesViewerComponent.h"
 #include "editors/arrangement/SceneNotesComponent.h"
 #include "editors/canvas/Clipboard.h"
+#include "editors/instruments/InstrumentSelectorComponent.h"
 #include "editors/outputs/OSCOutputComponent.h"
 #include "editors/tables/MappingOverviewComponent.h"
 #include "editors/tables/OscDestinationListComponent.h"
@@ -188,6 +189,7 @@ void AppServices::installToolbarViews()
 {
     ToolbarViews views;
     views.sceneNotes = [] { return std::make_unique<SceneNotesComponent>(); };
+    views.instrumentSelector = [] { return std::make_unique<InstrumentSelectorComponent>(); };
     views.userFeedback = makeFeedbackForm();
     views.associatedFiles = [] (const juce::ValueTree& arrangement)
     { return std::make_unique<AssociatedFilesViewerComponent> (arrangement); };

@@ -12,6 +12,8 @@
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "editors/canvas/Clipboard.h"
+#include "editors/instruments/InstrumentSelectorComponent.h"
+#include "editors/toolbars/ToolbarViews.h"
 #include "inputdevices/MicrobitManager.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
@@ -99,6 +101,8 @@ TEST_F (AppServicesTest, InstallMakesTheProgramWideServices)
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &services.getLookAndFeel());
     EXPECT_EQ (DialogService::getAnswerer(), &answerer); // tests keep answering their own dialogs
     EXPECT_TRUE (SceneInstrument::getFactory() != nullptr);
+    ASSERT_TRUE (ToolbarViews::get().instrumentSelector != nullptr) << "the add-instrument button has its chooser";
+    EXPECT_NE (dynamic_cast<InstrumentSelectorComponent*> (ToolbarViews::get().instrumentSelector().get()), nullptr);
     ASSERT_NE (services.getOscControl(), nullptr);
     EXPECT_TRUE (services.getOscControl()->isListening());
     ASSERT_NE (services.getMidiControl(), nullptr);
