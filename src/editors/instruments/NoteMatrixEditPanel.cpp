@@ -109,7 +109,12 @@ void NoteMatrixEditPanel::transposeNotes (int semitones)
 
 void NoteMatrixEditPanel::attachToNoteMatrix()
 {
-    auto& arrangement = ArrangementManager::getInstance()->getArrangement();
+    auto* manager = ArrangementManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr)
+        return;
+
+    auto& arrangement = manager->getArrangement();
 
     for (int s = 0; s < arrangement.getNumScenes(); ++s)
     {
