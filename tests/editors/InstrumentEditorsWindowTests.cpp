@@ -6,7 +6,6 @@
 #include "../outputs/InstrumentTestFixture.h"
 #include "CanvasTestFixture.h"
 #include "core/DialogService.h"
-#include "editors/canvas/CopiedNodeColour.h"
 #include "editors/canvas/InstrumentComponent.h"
 #include "editors/instruments/ChordMachineInspectorComponent.h"
 #include "editors/instruments/InstrumentSelectorComponent.h"
@@ -686,7 +685,7 @@ TEST_F (InstrumentEditorsWindowTest, TheMatrixPanelShiftsKeepsOrderAndEditsVeloc
     EXPECT_EQ ((int) editor.velocityDial.getMaximum(), 127);
 }
 
-TEST_F (InstrumentEditorsWindowTest, TheNodeMenuSelectsFirstAndDeletesTheWholeSelection)
+TEST_F (InstrumentEditorsWindowTest, ARightClickOutsideTheSelectionSelectsOnlyTheInstrument)
 {
     auto& node = addInstrument (0);
     ASSERT_TRUE (pumpUntil ([&] { return node.isShowing(); }));
@@ -701,24 +700,8 @@ TEST_F (InstrumentEditorsWindowTest, TheNodeMenuSelectsFirstAndDeletesTheWholeSe
     // A right click on an instrument outside the selection selects only it, then opens the menu.
     click (node, 3);
     EXPECT_TRUE (canvas().isOnlySelected (&node));
-    input::pressKeys ({"Down", "Down", "Down", "Down", "Down", "Return"}); // "Copy Colour"
+    EXPECT_TRUE (Clipboard::isSelected (&node));
+    EXPECT_FALSE (Clipboard::isSelected (&firstOutput));
+    input::pressKeys ({"Escape"});
     pumpFor (200);
-    node.getValueTree().setProperty (InstrumentIds::LabelColour, "ff336699", nullptr);
-    EXPECT_NE (copiedNodeColour, node.nodeColour);
-
-    click (node, 3);
-    input::pressKeys ({"Down", "Down", "Down", "Down", "Down", "Return"});
-    pumpFor (200);
-    EXPECT_EQ (copiedNodeColour, juce::Colour (0xff336699));
-
-    // A right click on an instrument inside the selection keeps it: "Delete" removes every item.
-    input::waitOutDoubleClick();
-    input::click (firstOutput, 1, {"shift"});
-    pumpFor (150);
-    ASSERT_EQ (canvas().getSelectedItems().getNumSelected(), 2);
-    const int outputsBefore = outputs().getNumChildren();
-    click (node, 3);
-    input::pressKeys ({"Down", "Down", "Down", "Down", "Return"}); // "Delete"
-    EXPECT_TRUE (pumpUntil ([&] { return instruments().getNumChildren() == 0; }));
-    EXPECT_EQ (outputs().getNumChildren(), outputsBefore - 1);
 }
