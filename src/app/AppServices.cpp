@@ -28,6 +28,8 @@
 #include "inputdevices/MicrobitHexFile.h"
 #include "inputdevices/MicrobitManager.h"
 #include "inputdevices/OSCInterface.h"
+#include "inputdevices/PhoneController.h"
+#include "inputdevices/PhoneDiscoverer.h"
 #include "inputdevices/XsensController.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
@@ -132,6 +134,7 @@ void AppServices::installHooks()
     LeapMotion::registerDeviceType();
     Microbit::registerDeviceType();
     Arduino::registerDeviceType();
+    PhoneController::registerDeviceType();
     InstrumentFactory::install();
 
     // Project files: the recent files live in the settings; auto-saved copies never join them.
@@ -170,6 +173,7 @@ void AppServices::installHooks()
                                      {
                                          NgimuGloveHelpers::Scanner::releaseInstance();
                                          MicrobitManager::deleteInstance();
+                                         PhoneDiscoverer::deleteInstance();
                                      }});
 
     installWindowOpeners();

@@ -15,6 +15,7 @@
 #include "editors/instruments/InstrumentSelectorComponent.h"
 #include "editors/toolbars/ToolbarViews.h"
 #include "inputdevices/MicrobitManager.h"
+#include "inputdevices/PhoneDiscoverer.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
@@ -67,11 +68,12 @@ TEST_F (AppServicesTest, EveryRegisteredDeviceTypeMakesItsDevice)
 {
     AppServices services (options());
     services.install();
+    PhoneDiscoverer::setNetwork ({0, 0}); // the phone device's discoverer on a free port
 
     const auto types = DeviceManager::getDeviceTypes();
 
     for (const auto* expected : {"NgimuGloveDevice", "OrbekGloveDevice", "XsensSuitDevice", "OscInterfaceDevice",
-                                 "LeapMotionDevice", "MicrobitDevice", "ArduinoDevice"})
+                                 "LeapMotionDevice", "MicrobitDevice", "ArduinoDevice", "VektaDevice"})
         EXPECT_TRUE (types.contains (expected)) << expected;
 
     for (const auto& type : types)
@@ -87,8 +89,11 @@ TEST_F (AppServicesTest, EveryRegisteredDeviceTypeMakesItsDevice)
     DeviceManager::getInstance();
     DeviceManager::deleteInstance();
     EXPECT_EQ (MicrobitManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (PhoneDiscoverer::getInstanceWithoutCreating(), nullptr);
 
     services.uninstall();
+    PhoneDiscoverer::deleteInstance();
+    PhoneDiscoverer::setNetwork ({});
 }
 
 TEST_F (AppServicesTest, InstallMakesTheProgramWideServices)
@@ -243,6 +248,8 @@ TEST_F (AppServicesTest, UninstallLeavesNoSingletonBehind)
         WebCommunicationManager::getInstance();
         ASSERT_NE (ArrangementManager::getInstanceWithoutCreating(), nullptr);
         ASSERT_NE (DeviceManager::getInstanceWithoutCreating(), nullptr);
+        PhoneDiscoverer::setNetwork ({0, 0});
+        ASSERT_NE (PhoneDiscoverer::getInstance(), nullptr);
 
         services.uninstall();
 
@@ -252,6 +259,8 @@ TEST_F (AppServicesTest, UninstallLeavesNoSingletonBehind)
         EXPECT_EQ (ArrangementManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (OscDestinationManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (DeviceManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_EQ (PhoneDiscoverer::getInstanceWithoutCreating(), nullptr); // it goes with the device manager
+        PhoneDiscoverer::setNetwork ({});
         EXPECT_EQ (WebCommunicationManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (SoloManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (SettingsInterface::getInstance(), nullptr);
