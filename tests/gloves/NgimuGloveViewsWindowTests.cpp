@@ -20,6 +20,7 @@
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
+#include "support/PopupMenuInput.h"
 #include "ui/BatteryMeterComponent.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/UiTestSupport.h"
@@ -255,4 +256,117 @@ TEST_F (NgimuGloveViews, TheBatteryMetersMenuSavesTheBatteryReport)
     input::pressKeys ({"Down", "Return"});
     ASSERT_TRUE (pumpUntil ([&] { return answers.fileToSave.existsAsFile(); }, 20000));
     EXPECT_EQ (juce::ZipFile (answers.fileToSave).getNumEntries(), 2);
+}
+
+namespace
+{
+/** The bend of one synthetic posture: every finger at its own level, as the board lists them. */
+std::vector<OscMessage> postureStream (int posture)
+{
+    std::vector<OscMessage> messages;
+    const float level = 0.15f + 0.35f * (float) posture;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        const float wobble = 0.01f * (float) (i % 5);
+        messages.push_back (
+            GloveMessages::bend ({level + wobble, level, level + wobble, level, level, level + wobble, level, level}));
+    }
+
+    return messages;
+}
+
+/** Right-clicks the panel below its buttons and clicks the menu entry at the position. */
+void chooseFromMenu (juce::Component& c, int entryPosition)
+{
+    ASSERT_TRUE (chooseFromContextMenu (c, {c.getWidth() / 2, c.getHeight() - 12, 4, 4}, entryPosition));
+}
+} // namespace
+
+TEST_F (NgimuGloveViews, PosturesTrainedThroughThePanelAreSavedAndRecognisedByANewGlove)
+{
+    openWithGlove (true);
+    auto* panel = openInspector().getPosturePanel();
+    ASSERT_NE (panel, nullptr);
+    auto& classifier = glove()->getPostureClassifier();
+
+    const auto hold = [&] (int posture)
+    {
+        streamer = std::make_unique<BoardStreamer> (*board, postureStream (posture), 100.0);
+        const float level = 0.15f + 0.35f * (float) posture;
+        return pumpUntil (
+            [&, level]
+            {
+                const auto features = glove()->getPostureClassifier().getCurrentFeatures();
+                return std::abs (features[1] - level) < 0.001f;
+            });
+    };
+
+    // Hold each posture and click its button five times, then train.
+    for (int posture = 0; posture < 3; ++posture)
+    {
+        ASSERT_TRUE (hold (posture));
+
+        for (int i = 0; i < 5; ++i)
+        {
+            input::click (*panel->getPostureButton (posture));
+            input::waitOutDoubleClick();
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return classifier.getNumExamples (posture) == 5; }));
+    }
+
+    input::click (panel->getTrainButton());
+    ASSERT_TRUE (pumpUntil ([&] { return classifier.isTrained(); }));
+    EXPECT_EQ (glove()->getTree()[NgimuGloveIds::PostureTrainingSet].toString(), classifier.getTrainingSet());
+
+    ASSERT_TRUE (hold (1));
+    ASSERT_TRUE (pumpUntil ([&] { return panel->getPostureButton (1)->isCurrent(); }));
+    screenshot (views->inspectorHost(), "ngimu-glove-posture-panel-trained");
+
+    ASSERT_TRUE (folder.createDirectory());
+    answers.fileToSave = folder.getChildFile ("Right Glove.postures");
+    chooseFromMenu (*panel, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return answers.fileToSave.existsAsFile(); }));
+
+    // A new project with a glove that knows no postures loads the file.
+    streamer.reset();
+    views.reset();
+    DeviceManager::deleteInstance();
+    pumpFor (50);
+    manager = DeviceManager::getInstance();
+    root = juce::ValueTree (ModelIds::ZARVIN);
+    openWithGlove (true);
+    ASSERT_FALSE (glove()->getPostureClassifier().isTrained());
+
+    panel = openInspector().getPosturePanel();
+    ASSERT_NE (panel, nullptr);
+    chooseFromMenu (*panel, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return glove()->getPostureClassifier().isTrained(); }));
+    EXPECT_EQ (panel->getPostureButton (2)->getCountLabel().getText(), "5");
+
+    for (int posture : {2, 0, 1})
+    {
+        ASSERT_TRUE (hold (posture));
+        ASSERT_TRUE (pumpUntil ([&] { return glove()->getCurrentPosture() == posture; })) << posture;
+        ASSERT_TRUE (pumpUntil ([&] { return panel->getPostureButton (posture)->isCurrent(); }));
+    }
+
+    // The recognition test compares its prompt with the posture the glove recognises.
+    chooseFromMenu (*panel, 0);
+    auto& test = panel->getTestComponent();
+    input::click (test.getBeginButton());
+    ASSERT_TRUE (pumpUntil ([&] { return test.getState() == PostureRecognitionTestComponent::running; }));
+
+    const int prompt = test.getSequence()[0];
+    if (prompt < 3)
+    {
+        ASSERT_TRUE (hold (prompt));
+        ASSERT_TRUE (pumpUntil ([&] { return test.getLastLoggedPosture() == prompt; }));
+    }
+
+    screenshot (views->inspectorHost(), "ngimu-glove-posture-recognition-test");
+    input::click (test.getStoreButton());
+    ASSERT_TRUE (pumpUntil ([&] { return test.getPromptIndex() == 1; }));
+    EXPECT_EQ (test.getCorrectCount(), prompt < 3 ? 1 : 0);
 }

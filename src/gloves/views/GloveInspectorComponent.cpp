@@ -2,6 +2,7 @@
 
 #include "core/Icons.h"
 #include "devices/DeviceIds.h"
+#include "gloves/GloveMotion.h"
 #include "gloves/NgimuGloveIds.h"
 #include "ui/DrumHitPanelComponent.h"
 #include "ui/OrientationPanelComponent.h"
@@ -24,12 +25,14 @@ GloveInspectorComponent::~GloveInspectorComponent()
     delete connectionInfoWindow.getComponent();
 }
 
-void GloveInspectorComponent::addPanels (std::shared_ptr<GlovePanelComponent> glovePanel)
+void GloveInspectorComponent::addPanels (std::shared_ptr<GlovePanelComponent> glovePanel,
+                                         std::weak_ptr<PostureClassifier> postures)
 {
     addAndMakeVisible (*glovePanel);
     panels.push_back (std::move (glovePanel));
     orientationPanel = addOrientationPanel (true);
     drumHitPanel = addDrumHitPanel();
+    posturePanel = addPanel<PosturePanelComponent> (std::move (postures), GloveMotion::numPostures, "Posture");
     orientationPanel->getSetForwardsButton().onClick = [this] { setForwards(); };
 }
 

@@ -4,6 +4,7 @@
 #include "devices/views/DeviceWindow.h"
 #include "devices/views/ScopedStatusListener.h"
 #include "gloves/views/GlovePanelComponent.h"
+#include "motion/views/PosturePanelComponent.h"
 #include "ui/BatteryMeterComponent.h"
 #include "ui/IconButton.h"
 #include "ui/InspectorComponent.h"
@@ -24,6 +25,7 @@ public:
     IconButton& getConnectionInfoButton() noexcept { return connectionInfoButton; }
     OrientationPanelComponent* getOrientationPanel() const noexcept { return orientationPanel.get(); }
     DrumHitPanelComponent* getDrumHitPanel() const noexcept { return drumHitPanel.get(); }
+    PosturePanelComponent* getPosturePanel() const noexcept { return posturePanel.get(); }
     juce::Component* getConnectionInfoWindow() const { return connectionInfoWindow.getComponent(); }
 
     /** Opens the "Connection Info" window (closing an earlier one). */
@@ -33,8 +35,18 @@ protected:
     /** The header's icon is entry rightHandIcon for a non-zero Hand, leftHandIcon otherwise. */
     GloveInspectorComponent (Device& glove, int leftHandIcon, int rightHandIcon);
 
-    /** Appends the glove panel, then the orientation and drum-hit panels. */
-    void addPanels (std::shared_ptr<GlovePanelComponent> glovePanel);
+    /** Appends the glove panel, then the orientation, drum-hit and posture panels. */
+    void addPanels (std::shared_ptr<GlovePanelComponent> glovePanel, std::weak_ptr<PostureClassifier> postures);
+
+    /** The glove's classifier, held through the glove so that it goes with it. */
+    template <typename Glove>
+    static std::weak_ptr<PostureClassifier> postureClassifierOf (Glove& glove)
+    {
+        if (auto owner = glove.weak_from_this().lock())
+            return std::shared_ptr<PostureClassifier> (owner, &glove.getPostureClassifier());
+
+        return {};
+    }
     /** The orientation panel's set-forwards button. */
     virtual void setForwards() = 0;
 
@@ -51,6 +63,7 @@ protected:
     juce::ValueTree deviceNode;
     std::shared_ptr<OrientationPanelComponent> orientationPanel;
     std::shared_ptr<DrumHitPanelComponent> drumHitPanel;
+    std::shared_ptr<PosturePanelComponent> posturePanel;
     BatteryMeterComponent batteryMeter;
     IconButton connectionInfoButton;
     std::unique_ptr<ScopedStatusListener> statusRegistration;

@@ -27,7 +27,7 @@ NgimuGloveInspectorComponent::NgimuGloveInspectorComponent (NgimuGlove& glove)
     , DeviceInputMessageThreadReceiver (glove)
 {
     glovePanel = std::make_shared<NgimuGlovePanelComponent> (glove, (int) deviceNode[NgimuGloveIds::Hand]);
-    addPanels (glovePanel);
+    addPanels (glovePanel, postureClassifierOf (glove));
     statusRegistration = std::make_unique<ScopedStatusListener> (glove, *this);
 
     addAndMakeVisible (batteryMeter);

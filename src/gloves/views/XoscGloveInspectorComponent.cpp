@@ -13,7 +13,7 @@ XoscGloveInspectorComponent::XoscGloveInspectorComponent (XoscGlove& glove)
     : GloveInspectorComponent (glove, 21, 22)
 {
     glovePanel = std::make_shared<XoscGlovePanelComponent> (glove, (int) deviceNode[XoscGloveIds::Hand]);
-    addPanels (glovePanel);
+    addPanels (glovePanel, postureClassifierOf (glove));
     addAndMakeVisible (batteryMeter);
 
     glove.addListener (this);
