@@ -40,6 +40,23 @@ bool FileOpener::openWithDefaultProgram (const std::string& path)
     return launcher ? launcher (arguments) : spawnDetached (arguments);
 }
 
+bool FileOpener::startProgram (const std::string& programPath, const std::vector<std::string>& arguments)
+{
+    // An absolute path only: a bare name would be looked up in PATH.
+    if (programPath.empty() || programPath.front() != '/')
+        return false;
+
+    Launcher launcher;
+    {
+        std::lock_guard<std::mutex> lock (launcherLock);
+        launcher = installedLauncher();
+    }
+
+    std::vector<std::string> vector{programPath};
+    vector.insert (vector.end(), arguments.begin(), arguments.end());
+    return launcher ? launcher (vector) : spawnDetached (vector);
+}
+
 bool FileOpener::isProgramOrLauncher (const std::string& path)
 {
     struct stat status

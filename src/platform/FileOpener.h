@@ -20,6 +20,10 @@ public:
     /** Opens one file with its default program; true when the opener started. */
     static bool openWithDefaultProgram (const std::string& path);
 
+    /** Starts an installed program with the given arguments, each passed on
+        as it is; true when it was started. */
+    static bool startProgram (const std::string& programPath, const std::vector<std::string>& arguments = {});
+
     /** True for a file that would run code when opened rather than be shown:
         anything with an execute permission bit, a program or script by its
         first bytes ("#!", ELF), or a launcher or script by its extension
