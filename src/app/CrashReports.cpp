@@ -1,4 +1,5 @@
 #include "app/CrashReports.h"
+#include "devices/ThreadJobs.h"
 
 #include "app/CrashLog.h"
 #include "app/WebCommunicationManager.h"
@@ -100,7 +101,7 @@ void showPrompt (const Found& found)
                                     ++failed;
 
                             if (failed > 0)
-                                juce::MessageManager::callAsync (
+                                ThreadJobs::postToMessageThread (
                                     []
                                     {
                                         DialogService::showNotice (

@@ -1,4 +1,5 @@
 #include "app/UserFeedbackComponent.h"
+#include "devices/ThreadJobs.h"
 
 #include "app/WebCommunicationManager.h"
 #include "app/WebService.h"
@@ -115,7 +116,7 @@ void UserFeedbackComponent::send()
             const auto confirmed = reply.succeeded() && reply.body.toString().contains (sentReply);
             const auto connected = reply.connected;
 
-            juce::MessageManager::callAsync (
+            ThreadJobs::postToMessageThread (
                 [form, sentDraft, connected, confirmed]
                 {
                     if (auto* shown = form.get())

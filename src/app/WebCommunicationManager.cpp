@@ -1,4 +1,5 @@
 #include "app/WebCommunicationManager.h"
+#include "devices/ThreadJobs.h"
 
 #include "app/ShellConstants.h"
 #include "app/WebService.h"
@@ -24,7 +25,7 @@ void showNotice (const juce::String& title, const juce::String& message)
     if (juce::MessageManager::existsAndIsCurrentThread())
         show();
     else
-        juce::MessageManager::callAsync (show);
+        ThreadJobs::postToMessageThread (show);
 }
 } // namespace
 
@@ -146,7 +147,7 @@ void WebCommunicationManager::run()
 
 void WebCommunicationManager::startUp (std::function<void()> continuation, juce::Value newVersionAvailable)
 {
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [continuation = std::move (continuation), newVersionAvailable]
         {
             auto* manager = getInstanceWithoutCreating();
@@ -163,7 +164,7 @@ void WebCommunicationManager::startUp (std::function<void()> continuation, juce:
                                 const auto result = checkForNewVersion (Shell::applicationVersion, false, address);
 
                                 if (!result.isUpToDate)
-                                    juce::MessageManager::callAsync ([newVersionAvailable]() mutable
+                                    ThreadJobs::postToMessageThread ([newVersionAvailable]() mutable
                                                                      { newVersionAvailable = true; });
                             });
                     });

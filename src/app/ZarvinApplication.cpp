@@ -1,4 +1,5 @@
 #include "app/ZarvinApplication.h"
+#include "devices/ThreadJobs.h"
 
 #include "app/CrashLog.h"
 #include "app/CrashReports.h"
@@ -97,7 +98,7 @@ void ZarvinApplication::initialise (const juce::String&)
         [this] (juce::ValueTree tree)
         {
             // Device conversion asks from a view of the window that loading replaces.
-            juce::MessageManager::callAsync (
+            ThreadJobs::postToMessageThread (
                 [this, tree]
                 {
                     if (getInstance() == this)

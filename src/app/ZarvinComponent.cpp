@@ -1,4 +1,5 @@
 #include "app/ZarvinComponent.h"
+#include "devices/ThreadJobs.h"
 
 #include "app/ZarvinWindow.h"
 #include "core/DialogService.h"
@@ -226,7 +227,7 @@ void ZarvinComponent::switchArrangement()
         sidebar.showArrangement (node);
 
     if (const int startUpScene = manager->getArrangement().getStartUpSceneIndex(); startUpScene >= 0)
-        juce::MessageManager::callAsync (
+        ThreadJobs::postToMessageThread (
             [node, startUpScene]() mutable
             {
                 if (startUpScene < node.getNumChildren())

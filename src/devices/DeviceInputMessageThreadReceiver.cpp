@@ -1,4 +1,5 @@
 #include "devices/DeviceInputMessageThreadReceiver.h"
+#include "devices/ThreadJobs.h"
 
 #include "devices/DeviceManager.h"
 
@@ -16,7 +17,7 @@ DeviceInputMessageThreadReceiver::~DeviceInputMessageThreadReceiver()
 
     // The job holds the client, so no input list can point at a freed client.
     if (auto* manager = DeviceManager::getInstanceWithoutCreating())
-        manager->callOnDeviceThreadWithoutDropping (
+        ThreadJobs::postToDeviceThread (
             [manager, c = std::move (client), id = receiverDeviceId]() mutable
             {
                 if (const auto device = manager->getDevice (id))
@@ -42,7 +43,7 @@ void DeviceInputMessageThreadReceiver::listenToInput (const juce::Identifier& in
     if (manager == nullptr)
         return;
 
-    manager->callOnDeviceThread (
+    ThreadJobs::postToDeviceThread (
         [manager, weak = std::weak_ptr<DeviceInputClient> (client), id = receiverDeviceId, inputId]
         {
             const auto c = weak.lock();
@@ -68,14 +69,14 @@ void DeviceInputMessageThreadReceiver::stopListeningToAllInputs()
     if (manager == nullptr)
         return;
 
-    manager->callOnDeviceThreadWithoutDropping (
+    ThreadJobs::postToDeviceThread (
         [manager, c = client, id = receiverDeviceId]
         {
             if (const auto device = manager->getDevice (id))
                 device->removeListenerFromAllInputs (c.get());
 
             // The owner is cleared when the receiver goes, so a gone receiver hears nothing.
-            juce::MessageManager::callAsync (
+            ThreadJobs::postToMessageThread (
                 [c]
                 {
                     if (auto* owner = c->getOwner())

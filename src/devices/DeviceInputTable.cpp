@@ -1,4 +1,5 @@
 #include "devices/DeviceInputTable.h"
+#include "devices/ThreadJobs.h"
 
 #include "devices/DeviceManager.h"
 
@@ -76,7 +77,7 @@ void DeviceInputTablePublisher::postRelease()
         std::shared_ptr<DeviceInputTablePublisher> publisher;
     };
 
-    manager->callOnDeviceThreadWithoutDropping (
+    ThreadJobs::postToDeviceThread (
         [posted = std::make_shared<Posted> (shared_from_this())]
         {
             auto self = posted->publisher;
@@ -96,7 +97,7 @@ void DeviceInputTablePublisher::releaseOnDeviceThread (std::shared_ptr<Batch> ba
         // A receive thread may still read one of them: look again on the next pass.
         if (auto* manager = DeviceManager::getInstanceWithoutCreating())
         {
-            manager->callOnDeviceThreadWithoutDropping ([batch] { releaseOnDeviceThread (batch); });
+            ThreadJobs::postToDeviceThread ([batch] { releaseOnDeviceThread (batch); });
             return;
         }
 
@@ -107,7 +108,7 @@ void DeviceInputTablePublisher::releaseOnDeviceThread (std::shared_ptr<Batch> ba
     // Views and the model may hold an input of the table for the rest of the
     // message-thread callback they are in.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        juce::MessageManager::callAsync ([batch] {});
+        ThreadJobs::postToMessageThread ([batch] {});
 }
 
 void DeviceInputTablePublisher::free (Retired* list) noexcept

@@ -5,6 +5,7 @@
 
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
+#include "devices/ThreadJobs.h"
 #include "platform/WakeSignal.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -104,7 +105,7 @@ std::shared_ptr<Device> releasedOnMessageThread (std::shared_ptr<Device> device)
                                         if (mm == nullptr || mm->isThisTheMessageThread())
                                             owned.reset();
                                         else
-                                            juce::MessageManager::callAsync ([last = std::move (owned)]() mutable
+                                            ThreadJobs::postToMessageThread ([last = std::move (owned)]() mutable
                                                                              { last.reset(); });
                                     });
 }
@@ -417,7 +418,9 @@ void DeviceManager::createDevice (const juce::ValueTree& deviceNode)
 
     auto device = releasedOnMessageThread (std::move (made));
     device->connect();
-    callOnDeviceThread ([this, device] { addDeviceOnDeviceThread (device); });
+
+    // Never dropped: a lost job would leave a connected device out of the list for good.
+    callOnDeviceThreadWithoutDropping ([this, device] { addDeviceOnDeviceThread (device); });
 }
 
 void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device)
@@ -427,7 +430,7 @@ void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device)
         devices.push_back (device);
     }
 
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [weak = std::weak_ptr<Device> (device)]
         {
             const auto added = weak.lock();
@@ -686,7 +689,7 @@ juce::ValueTree DeviceManager::getDeviceTree (int deviceUniqueId) const
 void DeviceManager::addInputListenerOnDeviceThread (int deviceUniqueId, const juce::String& inputId,
                                                     DeviceInput::Listener* listener)
 {
-    callOnDeviceThread (
+    callOnDeviceThreadWithoutDropping (
         [this, deviceUniqueId, inputId, listener]
         {
             if (const auto device = getDevice (deviceUniqueId))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "devices/ThreadJobs.h"
 #include "motion/Matrix3.h"
 #include "motion/PostureClassifier.h"
 #include "motion/RangeCalibration.h"
@@ -65,7 +66,7 @@ template <typename Glove, typename Function>
 void postToMessageThread (Glove& glove, Function&& f)
 {
     std::weak_ptr<Device> weak = glove.weak_from_this();
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [weak, f = std::forward<Function> (f)]
         {
             if (auto device = weak.lock())

@@ -1,4 +1,5 @@
 #include "gloves/NgimuDiscoverer.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
 #include "core/Utf8Text.h"
@@ -258,7 +259,7 @@ void Discoverer::answerReceived (const OscMessage& message, const juce::IPAddres
     if (!claimAnswerPlace (sender != nullptr ? sender->toString() : "serial:" + juce::String (settings.serialPortName)))
         return;
 
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [weak = weak_from_this(), settings]
         {
             if (auto discoverer = weak.lock())

@@ -1,4 +1,5 @@
 #include "gloves/NgimuGlove.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
 #include "core/Icons.h"
@@ -45,7 +46,7 @@ void releaseOnMessageThread (std::shared_ptr<Ngimu> link)
     if (mm == nullptr || mm->isThisTheMessageThread())
         link.reset();
     else
-        juce::MessageManager::callAsync ([last = std::move (link)]() mutable { last.reset(); });
+        ThreadJobs::postToMessageThread ([last = std::move (link)]() mutable { last.reset(); });
 }
 
 constexpr int hapticForButton = 14; // "Strong Pulse Short"
@@ -343,7 +344,7 @@ void NgimuGlove::retireBoard()
 
 void NgimuGlove::shareBoardWithDeviceThread (std::shared_ptr<Ngimu> link)
 {
-    DeviceManager::getInstance()->callOnDeviceThreadWithoutDropping (
+    ThreadJobs::postToDeviceThread (
         [target = feedbackLink, link = std::move (link)]() mutable
         {
             std::swap (target->board, link);

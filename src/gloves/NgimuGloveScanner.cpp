@@ -1,4 +1,5 @@
 #include "gloves/NgimuGloveScanner.h"
+#include "devices/ThreadJobs.h"
 
 #include <juce_events/juce_events.h>
 
@@ -102,7 +103,7 @@ void Scanner::scan (ScanRequest request)
         return;
     }
 
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [weak = weak_from_this()]
         {
             if (auto scanner = weak.lock())

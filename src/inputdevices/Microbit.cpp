@@ -1,4 +1,5 @@
 #include "inputdevices/Microbit.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/Icons.h"
 #include "core/InputType.h"
@@ -208,7 +209,7 @@ void Microbit::updateConnectionStateOnMessageThread()
         return;
     }
 
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [weak = weak_from_this()]
         {
             if (auto device = weak.lock())

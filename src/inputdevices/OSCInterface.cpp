@@ -1,4 +1,5 @@
 #include "inputdevices/OSCInterface.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
 #include "core/Icons.h"
@@ -207,7 +208,7 @@ void OSCInterface::postUpdateInputs()
     if (rebuildPosted->exchange (true))
         return;
 
-    const bool posted = manager->callOnDeviceThread (
+    const bool posted = ThreadJobs::postDroppableToDeviceThread (
         [manager, id = getDeviceUniqueId(), flag = rebuildPosted]
         {
             flag->store (false); // before the settings are read: a later edit posts again

@@ -1,4 +1,5 @@
 #include "inputdevices/XsensController.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/Icons.h"
 #include "core/InputType.h"
@@ -264,7 +265,7 @@ void XsensController::handleDatagram (const uint8_t* data, size_t size, uint32_t
     {
         std::weak_ptr<Device> weak = weak_from_this();
         const int offset = datagram.portOffset;
-        juce::MessageManager::callAsync (
+        ThreadJobs::postToMessageThread (
             [weak, offset, senderAddress]
             {
                 if (auto device = weak.lock())

@@ -1,4 +1,5 @@
 #include "model/Arrangement.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
@@ -61,7 +62,7 @@ void Arrangement::rebuildFromTree()
 
 void Arrangement::postSoloCount (int count)
 {
-    DeviceManager::getInstance()->callOnDeviceThread ([count] { OutputDevice::setSoloCount (count); });
+    ThreadJobs::postDroppableToDeviceThread ([count] { OutputDevice::setSoloCount (count); });
 }
 
 void Arrangement::publishCurrentScene()
@@ -228,7 +229,7 @@ void Arrangement::clearAllSolos()
 
 void Arrangement::switchToScene (int index)
 {
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [arrangement = selfReference, index]
         {
             if (auto* self = arrangement.get())

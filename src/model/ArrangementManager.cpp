@@ -1,4 +1,5 @@
 #include "model/ArrangementManager.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
@@ -114,7 +115,7 @@ void ArrangementManager::loadArrangement (int index)
 
 void ArrangementManager::switchToArrangement (int index)
 {
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [index]
         {
             auto* manager = getInstanceWithoutCreating();

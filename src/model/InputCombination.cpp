@@ -4,8 +4,8 @@
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "devices/ThreadJobs.h"
 #include "model/MappingClock.h"
-#include "model/MappingJobs.h"
 
 #include <algorithm>
 
@@ -103,23 +103,23 @@ void InputCombination::rebuildFromTree()
         return;
 
     rebuildPending = true;
-    MappingJobs::callOnDeviceThread (weak_from_this(),
-                                     [] (InputCombination& self)
-                                     {
-                                         self.detachFromDevices();
-                                         MappingJobs::callOnMessageThread (self.weak_from_this(),
-                                                                           [] (InputCombination& c)
-                                                                           {
-                                                                               c.mayHoldIdentifiers = false;
-                                                                               c.rebuildPending = false;
-                                                                               c.validate();
-                                                                           });
-                                     });
+    ThreadJobs::callOnDeviceThread (weak_from_this(),
+                                    [] (InputCombination& self)
+                                    {
+                                        self.detachFromDevices();
+                                        ThreadJobs::callOnMessageThread (self.weak_from_this(),
+                                                                         [] (InputCombination& c)
+                                                                         {
+                                                                             c.mayHoldIdentifiers = false;
+                                                                             c.rebuildPending = false;
+                                                                             c.validate();
+                                                                         });
+                                    });
 }
 
 void InputCombination::postRebuild()
 {
-    MappingJobs::callOnMessageThread (weak_from_this(), [] (InputCombination& self) { self.rebuildFromTree(); });
+    ThreadJobs::callOnMessageThread (weak_from_this(), [] (InputCombination& self) { self.rebuildFromTree(); });
 }
 
 void InputCombination::validate()
@@ -142,7 +142,7 @@ void InputCombination::addIdentifier (const juce::ValueTree& child)
     auto identifier = std::make_shared<InputIdentifier> (child);
     mayHoldIdentifiers = true;
 
-    DeviceManager::getInstance()->callOnDeviceThread (
+    ThreadJobs::postDroppableToDeviceThread (
         [weak = weak_from_this(), identifier]() mutable
         {
             if (auto self = weak.lock())
@@ -157,12 +157,12 @@ void InputCombination::addIdentifier (const juce::ValueTree& child)
                     self->identifiers.add (identifier);
                 }
 
-                MappingJobs::callOnMessageThread (weak, [found] (InputCombination& c)
-                                                  { c.setProperty (ModelIds::Valid, found); });
-                MappingJobs::releaseOnMessageThread (std::move (self));
+                ThreadJobs::callOnMessageThread (weak, [found] (InputCombination& c)
+                                                 { c.setProperty (ModelIds::Valid, found); });
+                ThreadJobs::releaseOnMessageThread (std::move (self));
             }
 
-            MappingJobs::releaseOnMessageThread (std::move (identifier));
+            ThreadJobs::releaseOnMessageThread (std::move (identifier));
         });
 }
 
@@ -171,25 +171,25 @@ void InputCombination::removeIdentifier (const juce::ValueTree& child)
     const int deviceId = deviceIdOf (child);
     const auto name = inputNameOf (child);
 
-    MappingJobs::callOnDeviceThread (weak_from_this(),
-                                     [deviceId, name] (InputCombination& self)
-                                     {
-                                         for (int i = 0; i < self.identifiers.size(); ++i)
-                                         {
-                                             auto identifier = self.identifiers.getUnchecked (i);
+    ThreadJobs::callOnDeviceThread (weak_from_this(),
+                                    [deviceId, name] (InputCombination& self)
+                                    {
+                                        for (int i = 0; i < self.identifiers.size(); ++i)
+                                        {
+                                            auto identifier = self.identifiers.getUnchecked (i);
 
-                                             if (identifier->getInputName() == name &&
-                                                 identifier->getDeviceUniqueId() == deviceId)
-                                             {
-                                                 self.identifiers.remove (i);
-                                                 MappingJobs::releaseOnMessageThread (std::move (identifier));
-                                                 break;
-                                             }
-                                         }
+                                            if (identifier->getInputName() == name &&
+                                                identifier->getDeviceUniqueId() == deviceId)
+                                            {
+                                                self.identifiers.remove (i);
+                                                ThreadJobs::releaseOnMessageThread (std::move (identifier));
+                                                break;
+                                            }
+                                        }
 
-                                         if (auto device = DeviceManager::getInstance()->getDevice (deviceId))
-                                             device->removeInputListener (device->getInputIndex (name), &self);
-                                     });
+                                        if (auto device = DeviceManager::getInstance()->getDevice (deviceId))
+                                            device->removeInputListener (device->getInputIndex (name), &self);
+                                    });
 }
 
 void InputCombination::detachFromDevices()
@@ -201,7 +201,7 @@ void InputCombination::detachFromDevices()
             device->removeInputListener (device->getInputIndex (identifier->getInputName()), this);
 
     if (!identifiers.isEmpty())
-        juce::MessageManager::callAsync ([released = std::move (identifiers)] {});
+        ThreadJobs::postToMessageThread ([released = std::move (identifiers)] {});
 
     identifiers.clear();
 }
@@ -387,7 +387,7 @@ void InputCombination::scheduleRelease()
     MappingClock::get().callAfterDelay (eventReleaseDelayMs,
                                         [weak = weak_from_this()]
                                         {
-                                            MappingJobs::callOnDeviceThread (
+                                            ThreadJobs::callOnDeviceThread (
                                                 weak,
                                                 [] (InputCombination& self)
                                                 {

@@ -1,4 +1,5 @@
 #include "model/InputIdentifier.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/ModelIds.h"
 #include "devices/Device.h"
@@ -85,7 +86,7 @@ int InputIdentifier::resolve()
             const int kind = input->type;
             inputType = kind;
 
-            juce::MessageManager::callAsync (
+            ThreadJobs::postToMessageThread (
                 [weak = weak_from_this(), kind]
                 {
                     if (auto self = weak.lock())

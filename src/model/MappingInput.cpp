@@ -4,8 +4,8 @@
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "devices/ThreadJobs.h"
 #include "model/MappingClock.h"
-#include "model/MappingJobs.h"
 #include "model/MappingOutput.h"
 #include "model/SceneGate.h"
 #include "model/SignalHistory.h"
@@ -178,11 +178,11 @@ void MappingInput::valueTreePropertyChanged (juce::ValueTree& node, const juce::
             return;
 
         if (property == ModelIds::SendMessageButtonPressed)
-            MappingJobs::callOnDeviceThread (weak_from_this(),
-                                             [] (MappingInput& self) { self.sendValue (self.outputValue.load()); });
+            ThreadJobs::callOnDeviceThread (weak_from_this(),
+                                            [] (MappingInput& self) { self.sendValue (self.outputValue.load()); });
         else if (property == ModelIds::SendAltMessageButtonPressed)
-            MappingJobs::callOnDeviceThread (weak_from_this(), [] (MappingInput& self)
-                                             { self.sendAltValue (self.altOutputValue.load()); });
+            ThreadJobs::callOnDeviceThread (weak_from_this(), [] (MappingInput& self)
+                                            { self.sendAltValue (self.altOutputValue.load()); });
         else if (property == ModelIds::selectedAsCurrentMappingInput)
             currentMappingInput = this;
 
@@ -220,7 +220,7 @@ void MappingInput::inputCombinationMoved (std::shared_ptr<InputCombination>, flo
     if (currentMappingInput.load() == this)
     {
         currentMappingInputMovement = x;
-        juce::MessageManager::callAsync ([y] { SignalHistory::getInstance().push (y); });
+        ThreadJobs::postToMessageThread ([y] { SignalHistory::getInstance().push (y); });
     }
 
     if (!thresholdEnabled.load())
@@ -328,22 +328,22 @@ void MappingInput::postActivityNotice (std::atomic<bool>& pending, const juce::I
     if (pending.exchange (true))
         return;
 
-    MappingJobs::callOnMessageThread (weak_from_this(),
-                                      [&pending, sent, ended] (MappingInput& self)
-                                      {
-                                          self.getTree().sendPropertyChangeMessage (sent);
+    ThreadJobs::callOnMessageThread (weak_from_this(),
+                                     [&pending, sent, ended] (MappingInput& self)
+                                     {
+                                         self.getTree().sendPropertyChangeMessage (sent);
 
-                                          MappingClock::get().callAfterDelay (
-                                              activityNoticeMs,
-                                              [weak = self.weak_from_this(), &pending, ended]
-                                              {
-                                                  if (auto input = weak.lock())
-                                                  {
-                                                      input->getTree().sendPropertyChangeMessage (ended);
-                                                      pending = false;
-                                                  }
-                                              });
-                                      });
+                                         MappingClock::get().callAfterDelay (
+                                             activityNoticeMs,
+                                             [weak = self.weak_from_this(), &pending, ended]
+                                             {
+                                                 if (auto input = weak.lock())
+                                                 {
+                                                     input->getTree().sendPropertyChangeMessage (ended);
+                                                     pending = false;
+                                                 }
+                                             });
+                                     });
 }
 
 //==============================================================================
@@ -372,22 +372,22 @@ void MappingInput::changeConnection (std::shared_ptr<MappingOutput> output, int 
 {
     std::weak_ptr<MappingOutput> weakOutput = output;
 
-    MappingJobs::callOnDeviceThread (weak_from_this(),
-                                     [weakOutput, port, connect] (MappingInput& self)
-                                     {
-                                         auto target = weakOutput.lock();
-                                         auto* list = self.getOutputList (port);
+    ThreadJobs::callOnDeviceThread (weak_from_this(),
+                                    [weakOutput, port, connect] (MappingInput& self)
+                                    {
+                                        auto target = weakOutput.lock();
+                                        auto* list = self.getOutputList (port);
 
-                                         if (target == nullptr || list == nullptr)
-                                             return;
+                                        if (target == nullptr || list == nullptr)
+                                            return;
 
-                                         if (connect)
-                                             list->addIfNotAlreadyThere (target);
-                                         else
-                                             list->removeAllInstancesOf (target);
+                                        if (connect)
+                                            list->addIfNotAlreadyThere (target);
+                                        else
+                                            list->removeAllInstancesOf (target);
 
-                                         MappingJobs::releaseOnMessageThread (std::move (target));
-                                     });
+                                        ThreadJobs::releaseOnMessageThread (std::move (target));
+                                    });
 }
 
 int32_t MappingInput::markForDeletion()
@@ -402,7 +402,7 @@ void MappingInput::prepareForDeletion()
     for (auto* list : {&mainOutputs, &altOutputs})
     {
         for (auto& output : *list)
-            MappingJobs::releaseOnMessageThread (std::move (output));
+            ThreadJobs::releaseOnMessageThread (std::move (output));
 
         list->clear();
     }

@@ -3,7 +3,7 @@
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
-#include "model/MappingJobs.h"
+#include "devices/ThreadJobs.h"
 #include "model/UniqueIdGenerator.h"
 #include "outputs/OutputDevice.h"
 #include "outputs/OutputDeviceFactory.h"
@@ -203,8 +203,8 @@ void MappingOutput::retire (std::shared_ptr<OutputDevice> output)
     // A send running on the "DeviceManager" thread may still hold the output:
     // let that thread finish its pass, then let go of it on the message thread.
     if (output != nullptr)
-        DeviceManager::getInstance()->callOnDeviceThreadWithoutDropping (
-            [output]() mutable { MappingJobs::releaseOnMessageThread (std::move (output)); });
+        ThreadJobs::postToDeviceThread ([output]() mutable
+                                        { ThreadJobs::releaseOnMessageThread (std::move (output)); });
 }
 
 void MappingOutput::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
@@ -228,5 +228,5 @@ void MappingOutput::valueTreePropertyChanged (juce::ValueTree& node, const juce:
     else if (property == ModelIds::OutputValue)
         outputValue = (double) node.getProperty (property);
     else if (property == ModelIds::SendMessageButtonPressed)
-        MappingJobs::callOnDeviceThread (weak_from_this(), [] (MappingOutput& self) { self.sendOutputValue(); });
+        ThreadJobs::callOnDeviceThread (weak_from_this(), [] (MappingOutput& self) { self.sendOutputValue(); });
 }

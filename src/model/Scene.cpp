@@ -2,8 +2,8 @@
 
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
+#include "devices/ThreadJobs.h"
 #include "model/MappingInput.h"
-#include "model/MappingJobs.h"
 #include "model/MappingOutput.h"
 
 namespace
@@ -222,12 +222,12 @@ void Scene::postSends (Fn shouldSend)
 {
     // The flag is read when the job runs, so a change made meanwhile counts.
     for (int i = 0; i < mappingOutputs.size(); ++i)
-        MappingJobs::callOnDeviceThread (std::weak_ptr<MappingOutput> (mappingOutputs.getPointer (i)),
-                                         [shouldSend] (MappingOutput& target)
-                                         {
-                                             if (shouldSend (target))
-                                                 target.sendOutputValue();
-                                         });
+        ThreadJobs::callOnDeviceThread (std::weak_ptr<MappingOutput> (mappingOutputs.getPointer (i)),
+                                        [shouldSend] (MappingOutput& target)
+                                        {
+                                            if (shouldSend (target))
+                                                target.sendOutputValue();
+                                        });
 }
 
 void Scene::sendInitialisers()
@@ -251,11 +251,11 @@ void Scene::retireMappingInput (std::shared_ptr<MappingInput> input)
         return;
 
     input->markForDeletion();
-    deviceManager->callOnDeviceThreadWithoutDropping (
+    ThreadJobs::postToDeviceThread (
         [input, gate = activity]() mutable
         {
             input->prepareForDeletion();
-            MappingJobs::releaseOnMessageThread (std::move (input));
+            ThreadJobs::releaseOnMessageThread (std::move (input));
         });
 }
 
@@ -264,8 +264,7 @@ void Scene::retireMappingOutput (std::shared_ptr<MappingOutput> output)
     if (output == nullptr)
         return;
 
-    deviceManager->callOnDeviceThreadWithoutDropping ([output]() mutable
-                                                      { MappingJobs::releaseOnMessageThread (std::move (output)); });
+    ThreadJobs::postToDeviceThread ([output]() mutable { ThreadJobs::releaseOnMessageThread (std::move (output)); });
 }
 
 void Scene::retireInstrument (std::shared_ptr<SceneInstrument> instrument)
@@ -274,11 +273,11 @@ void Scene::retireInstrument (std::shared_ptr<SceneInstrument> instrument)
         return;
 
     instrument->prepareForRemoval();
-    deviceManager->callOnDeviceThreadWithoutDropping (
+    ThreadJobs::postToDeviceThread (
         [instrument, gate = activity]() mutable
         {
             instrument->detachInputs();
-            MappingJobs::releaseOnMessageThread (std::move (instrument));
+            ThreadJobs::releaseOnMessageThread (std::move (instrument));
         });
 }
 

@@ -1,4 +1,5 @@
 #include "outputs/DeviceFeedbackOutputDevice.h"
+#include "devices/ThreadJobs.h"
 
 #include "devices/DeviceManager.h"
 
@@ -16,7 +17,7 @@ void callOnDeviceThread (std::function<void()> job)
     if (deviceAccess.callOnDeviceThread)
         deviceAccess.callOnDeviceThread (std::move (job));
     else if (auto* manager = DeviceManager::getInstanceWithoutCreating())
-        manager->callOnDeviceThreadWithoutDropping (std::move (job));
+        ThreadJobs::postToDeviceThread (std::move (job));
 }
 
 std::shared_ptr<Device> findDevice (int id)
@@ -60,7 +61,7 @@ public:
         if (removedId != deviceId)
             return;
 
-        juce::MessageManager::callAsync (
+        ThreadJobs::postToMessageThread (
             [self = selfReference.lock()]
             {
                 if (self != nullptr && self->output != nullptr)

@@ -1,4 +1,5 @@
 #include "outputs/GlobalMuteOutputDevice.h"
+#include "devices/ThreadJobs.h"
 
 #include "outputs/OutputIds.h"
 
@@ -14,7 +15,7 @@ void GlobalMuteOutputDevice::sendValue (float value)
 {
     const bool mute = value > 0.0f;
 
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [mute]
         {
             auto root = getProjectRoot();

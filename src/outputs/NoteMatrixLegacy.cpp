@@ -1,6 +1,6 @@
 #include "outputs/NoteMatrixLegacy.h"
 
-#include "model/MappingJobs.h"
+#include "devices/ThreadJobs.h"
 #include "outputs/InstrumentIds.h"
 #include "outputs/MidiOutputManager.h"
 
@@ -223,8 +223,8 @@ bool NoteMatrixLegacy::updateCell()
 
 void NoteMatrixLegacy::postCellToTree (const juce::Identifier& property, int value)
 {
-    MappingJobs::callOnMessageThread (weak_from_this(),
-                                      [property, value] (Instrument& self) { self.setProperty (property, value); });
+    ThreadJobs::callOnMessageThread (weak_from_this(),
+                                     [property, value] (Instrument& self) { self.setProperty (property, value); });
 }
 
 void NoteMatrixLegacy::playCurrentNote()

@@ -1,4 +1,5 @@
 #include "outputs/SceneSwitchOutputDevice.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/ModelIds.h"
 #include "model/ArrangementManager.h"
@@ -30,7 +31,7 @@ void SceneSwitchOutputDevice::sendValue (float)
     // The arrangement manager is reached on the message thread only: it is
     // deleted there at shut-down while values may still flow.
     const int index = sceneToSwitchTo - 1;
-    juce::MessageManager::callAsync ([index] { switchToScene (index); });
+    ThreadJobs::postToMessageThread ([index] { switchToScene (index); });
 }
 
 void SceneSwitchOutputDevice::switchToScene (int sceneIndex)

@@ -1,4 +1,5 @@
 #include "outputs/ZarvinMidiControl.h"
+#include "devices/ThreadJobs.h"
 
 #include "model/ArrangementManager.h"
 #include "outputs/WindowsMidiPort.h"
@@ -86,7 +87,7 @@ void ZarvinMidiControl::handleIncomingMidiMessageFrom (const juce::String& devic
         return;
 
     // The job holds copies only: the control may be gone when it runs, and so may the manager.
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [deviceName, message]
         {
             if (auto* manager = ArrangementManager::getInstanceWithoutCreating())

@@ -1,5 +1,6 @@
 #include "DeviceManagerFixture.h"
 #include "core/DialogService.h"
+#include "devices/ThreadJobs.h"
 
 #include <thread>
 
@@ -225,6 +226,63 @@ TEST_F (DeviceManagerTest, NewNodeJoinsTheProjectOnceItsDeviceIsInTheList)
     ASSERT_TRUE (pumpUntil ([&] { return insideRecorder.heard.contains ("DEVICE.DeviceAdded"); }));
     EXPECT_EQ (manager->getState().indexOf (inside), 1);
     EXPECT_EQ (manager->getState().getNumChildren(), 3);
+}
+
+TEST_F (DeviceManagerTest, ADeviceCreatedWhileTheJobQueueIsFullStillJoinsTheList)
+{
+    loadProject (0);
+    juce::WaitableEvent release;
+    blockDeviceThread (release);
+
+    while (manager->callOnDeviceThread ([] {}))
+    {
+    }
+
+    auto fresh = makeDeviceNode (TestDevice::typeName, 15151);
+    PropertyRecorder recorder (fresh);
+    manager->createDevice (fresh);
+    release.signal();
+
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.heard.contains ("DEVICE.DeviceAdded"); }));
+    EXPECT_EQ (manager->getDeviceIndex (15151), 0);
+    EXPECT_EQ (fresh.getParent(), manager->getState());
+}
+
+TEST_F (DeviceManagerTest, ThreadJobsReachTheirThreadsAndOnlyDroppableOnesAreLostToAFullQueue)
+{
+    auto onDeviceThread = std::make_shared<std::atomic<int>> (0);
+    auto onMessageThread = std::make_shared<std::atomic<int>> (0);
+
+    ASSERT_TRUE (ThreadJobs::postToDeviceThread (
+        [this, onDeviceThread, onMessageThread]
+        {
+            if (manager->isDeviceThread())
+                ++*onDeviceThread;
+
+            ThreadJobs::postToMessageThread (
+                [onMessageThread]
+                {
+                    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                        ++*onMessageThread;
+                });
+        }));
+    ASSERT_TRUE (pumpUntil ([&] { return onMessageThread->load() == 1; }));
+    EXPECT_EQ (onDeviceThread->load(), 1);
+
+    juce::WaitableEvent release;
+    blockDeviceThread (release);
+    auto ran = std::make_shared<std::atomic<int>> (0);
+    int dropped = 0;
+
+    for (int i = 0; i < DeviceManager::taskRingSize; ++i)
+        dropped += ThreadJobs::postDroppableToDeviceThread ([ran] { ++*ran; }) ? 0 : 1;
+
+    EXPECT_GT (dropped, 0);
+    EXPECT_TRUE (ThreadJobs::postToDeviceThread ([ran] { *ran += 1000; }));
+    release.signal();
+    manager->waitForTaskQueue();
+    ASSERT_TRUE (runOnDeviceThread ([] {}));
+    EXPECT_EQ (ran->load(), DeviceManager::taskRingSize - dropped + 1000);
 }
 
 TEST_F (DeviceManagerTest, NewDevicesDrawIdsThatTheProjectDoesNotHave)

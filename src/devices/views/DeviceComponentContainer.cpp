@@ -1,4 +1,5 @@
 #include "devices/views/DeviceComponentContainer.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
@@ -56,7 +57,7 @@ void DeviceComponentContainer::rebuildTiles()
         else if (retryCount > maxRetries)
         {
             retryCount = 0;
-            juce::MessageManager::callAsync (
+            ThreadJobs::postToMessageThread (
                 []
                 {
                     DialogService::showAlert ("Device Load Error",

@@ -1,4 +1,5 @@
 #include "devices/views/DeviceWindow.h"
+#include "devices/ThreadJobs.h"
 
 #include "devices/Device.h"
 #include "devices/DeviceManager.h"
@@ -61,5 +62,5 @@ void DeviceWindow::closeSoon()
     closing = true;
     setVisible (false);
     juce::Component::SafePointer<DeviceWindow> self (this);
-    juce::MessageManager::callAsync ([self] { delete self.getComponent(); });
+    ThreadJobs::postToMessageThread ([self] { delete self.getComponent(); });
 }

@@ -1,4 +1,5 @@
 #include "editors/arrangement/AssociatedFilesViewerComponent.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
@@ -119,7 +120,7 @@ void AssociatedFileComponent::relocateFile()
 
     // The refresh rebuilds the rows, this one among them, so it runs after
     // the click that got here has returned.
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [viewer = juce::Component::SafePointer<AssociatedFilesViewerComponent> (owner)]
         {
             if (viewer != nullptr)

@@ -1,4 +1,5 @@
 #include "editors/canvas/ArrangementComponent.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/ModelIds.h"
 #include "ui/InspectorContainerComponent.h"
@@ -93,7 +94,7 @@ void ArrangementComponent::valueTreePropertyChanged (juce::ValueTree& node, cons
     if (node != arrangementTree || property != ModelIds::CurrentScene)
         return;
 
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [safe = juce::Component::SafePointer<ArrangementComponent> (this)]
         {
             if (safe != nullptr)

@@ -1,4 +1,5 @@
 #include "editors/outputs/OSCOutputComponent.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/HelpText.h"
 #include "core/MissingHook.h"
@@ -94,7 +95,7 @@ OSCOutputComponent::OSCOutputComponent()
     destinationBox.onChange = [this] { destinationChosen(); };
     editButton.onClick = []
     {
-        juce::MessageManager::callAsync (
+        ThreadJobs::postToMessageThread (
             []
             {
                 if (auto& opener = destinationsOpener())
