@@ -4,6 +4,7 @@
 #include "diagnostics/HtmlText.h"
 #include "diagnostics/ReportAssets.h"
 #include "diagnostics/ReportFile.h"
+#include "diagnostics/ReportTemplate.h"
 
 #include <juce_events/juce_events.h>
 
@@ -140,105 +141,53 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
     }
 
     const auto escape = HtmlText::escape;
-    juce::String html;
+    const auto detailTemplate = ReportTemplate::load ("report-detail.html");
+    juce::String details;
 
-    html << "<!doctype html>\n"
-         << "<html>\n"
-         << "<head>\n"
-         << "<title>Orbek | Glove Battery Health Report</title>\n"
-         << "<link href=\"https://fonts.googleapis.com/icon?family=Material+Icons\" rel=\"stylesheet\">\n"
-         << ReportAssets::stylesheetTag (ReportAssets::materializeCss) << "\n"
-         << ReportAssets::scriptTag (ReportAssets::materializeJs) << "\n"
-         << "<style>\n"
-         << "    canvas {\n"
-         << "        margin-bottom: 50px;\n"
-         << "    }\n"
-         << "    p {\n"
-         << "        font-family: monospace;\n"
-         << "    }\n"
-         << "    .circle {\n"
-         << "        width: 50px;\n"
-         << "        height: 50px;\n"
-         << "    }\n"
-         << "    .led-container {\n"
-         << "        padding: 10px;\n"
-         << "        background-color: #aaaaaa;\n"
-         << "    }\n"
-         << "</style>\n"
-         << "</head>\n"
-         << "<body>\n"
-         << ReportAssets::scriptTag (ReportAssets::chartJs) << "\n"
-         << "<div class=\"container\">\n"
-         << "<h1>Glove Battery Health Report</h1>\n"
-         << "<div class=\"row\">\n";
-
-    html << "    <div class=\"col s6\">\n"
-         << "        <div class=\"card white\">\n"
-         << "            <div class=\"card-content\">\n"
-         << "                <span class=\"card-title\">Test Information</span>\n"
-         << "                <p>\n"
-         << "                    <b>Date:</b> " << formatClockText (now.toMilliseconds()) << "<br>\n"
-         << "                    <b>Zarvin Version:</b> " << escape (applicationVersion()) << "<br>\n"
-         << "                    <b>Operating System:</b> " << escape (juce::SystemStats::getOperatingSystemName())
-         << "<br>\n"
-         << "                    <b>Connection Type:</b> "
-         << (glove.connectionState == 1   ? "WiFi"
-             : glove.connectionState == 2 ? "USB"
-                                          : "Unknown")
-         << "<br>\n"
-         << "                </p>\n"
-         << "            </div>\n"
-         << "        </div>\n"
-         << "    </div>\n";
-
-    html << "    <div class=\"col s6\">\n"
-         << "        <div class=\"card white\">\n"
-         << "            <div class=\"card-content\">\n"
-         << "                <span class=\"card-title\">Glove Hardware</span>\n"
-         << "                <p>\n"
-         << "                    <b>Hand:</b> " << (glove.rightHand ? "Right" : "Left") << "<br>\n"
-         << "                    <b>Serial Number:</b> " << escape (glove.serialNumber) << "<br>\n";
+    const auto addDetail = [&] (const juce::String& label, const juce::String& value) {
+        details << ReportTemplate::fill (detailTemplate, {{"label", label}, {"value", value}}) << "\n";
+    };
 
     if (glove.info.isComplete())
     {
         const auto& info = glove.info;
-        html << "                    <b>Name:</b> " << escape (info.name) << "<br>\n"
-             << "                    <b>Firmware:</b> " << escape (info.firmware) << "<br>\n"
-             << "                    <b>Hardware:</b> " << escape (info.hardware) << "<br>\n"
-             << "                    <b>Bootloader:</b> " << escape (info.bootloader) << "<br>\n"
-             << "                    <b>WiFi Firmware:</b> " << escape (info.wifiFirmware) << "<br>\n"
-             << "                    <b>Quellar Firmware:</b> " << escape (info.gloveFirmware) << "<br>\n";
+        addDetail ("Name", escape (info.name));
+        addDetail ("Firmware", escape (info.firmware));
+        addDetail ("Hardware", escape (info.hardware));
+        addDetail ("Bootloader", escape (info.bootloader));
+        addDetail ("WiFi Firmware", escape (info.wifiFirmware));
+        addDetail ("Quellar Firmware", escape (info.gloveFirmware));
     }
 
     if (batteryHealth != notGiven)
-        html << "                    <b>Battery Health Estimate:</b> " << twoDecimals (batteryHealth) << "%<br>\n";
+        addDetail ("Battery Health Estimate", twoDecimals (batteryHealth) + "%");
 
     if (chargeCycles != notGiven)
-        html << "                    <b>Battery Charge Cycles:</b> " << twoDecimals (chargeCycles) << "<br>\n";
+        addDetail ("Battery Charge Cycles", twoDecimals (chargeCycles));
 
-    html << "                </p>\n"
-         << "            </div>\n"
-         << "        </div>\n"
-         << "    </div>\n"
-         << "</div>\n"
-         << "<canvas id=\"voltage-graph\" width=\"800\" height=\"400\"></canvas>\n"
-         << "<canvas id=\"current-graph\" width=\"800\" height=\"400\"></canvas>\n"
-         << "<canvas id=\"charging-graph\" width=\"800\" height=\"400\"></canvas>\n"
-         << "</div>\n"
-         << "<script>\n"
-         << "Chart.defaults.global.elements.point.radius = 0;\n"
-         << "Chart.defaults.global.legend.display = false;\n";
-
-    writeLineChart (html, minutes, voltage, "voltage-graph", "Battery: Voltage", "Volts", juce::Colour (37, 205, 189),
+    juce::String charts;
+    writeLineChart (charts, minutes, voltage, "voltage-graph", "Battery: Voltage", "Volts", juce::Colour (37, 205, 189),
                     false);
-    writeLineChart (html, minutes, current, "current-graph", "Battery: Current", "mA", juce::Colour (255, 165, 0),
+    writeLineChart (charts, minutes, current, "current-graph", "Battery: Current", "mA", juce::Colour (255, 165, 0),
                     true);
-    writeLineChart (html, minutes, charging, "charging-graph", "Battery: Charging State", {},
+    writeLineChart (charts, minutes, charging, "charging-graph", "Battery: Charging State", {},
                     juce::Colour (255, 105, 180), false);
 
-    html << "</script>\n"
-         << "</body>\n"
-         << "</html>";
+    const auto connectionType = glove.connectionState == 1 ? "WiFi" : glove.connectionState == 2 ? "USB" : "Unknown";
+
+    const auto html =
+        ReportTemplate::fill (ReportTemplate::load ("battery-report.html"),
+                              {{"materializeCss", ReportAssets::stylesheetTag (ReportAssets::materializeCss)},
+                               {"materializeJs", ReportAssets::scriptTag (ReportAssets::materializeJs)},
+                               {"chartJs", ReportAssets::scriptTag (ReportAssets::chartJs)},
+                               {"date", formatClockText (now.toMilliseconds())},
+                               {"version", escape (applicationVersion())},
+                               {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
+                               {"connectionType", connectionType},
+                               {"hand", glove.rightHand ? "Right" : "Left"},
+                               {"serialNumber", escape (glove.serialNumber)},
+                               {"details", details},
+                               {"charts", charts.trimCharactersAtEnd ("\n")}});
 
     return withCrLf (html);
 }
@@ -249,19 +198,10 @@ void BatteryLog::writeLineChart (juce::String& html, const std::vector<float>& m
                                  bool withAverage)
 {
     const auto n = (int) std::min (minutes.size(), values.size());
+    const auto datasetTemplate = ReportTemplate::load ("line-chart-dataset.js");
 
-    const auto dataset = [] (const juce::String& data, const juce::String& rgb)
-    {
-        return "{\n"
-               "            data: [" +
-               data +
-               "],\n"
-               "            fill: false,\n"
-               "            borderColor: \"rgb(" +
-               rgb +
-               ")\",\n"
-               "            lineTension: 0.1\n"
-               "        }";
+    const auto dataset = [&datasetTemplate] (const juce::String& data, const juce::String& rgb) {
+        return ReportTemplate::fill (datasetTemplate, {{"data", data}, {"rgb", rgb}});
     };
 
     juce::StringArray labels, points;
@@ -290,41 +230,16 @@ void BatteryLog::writeLineChart (juce::String& html, const std::vector<float>& m
     const auto rgb = juce::String (colour.getRed()) + ", " + juce::String (colour.getGreen()) + ", " +
                      juce::String (colour.getBlue());
 
-    html << "new Chart(document.getElementById(\"" << canvasId << "\"), {\n"
-         << "    type: 'line',\n"
-         << "    data: {\n"
-         << "        labels: [" << labels.joinIntoString (", ") << "],\n"
-         << "        datasets: ["
-         << (withAverage && averageCount >= 2 ? dataset (averagePoints, "0, 0, 0") + "," : juce::String())
-         << dataset (points.joinIntoString (", "), rgb) << "]\n"
-         << "    },\n"
-         << "    options: {\n"
-         << "        scales: {\n"
-         << "            xAxes: [{\n"
-         << "                display: true,\n"
-         << "                scaleLabel: {\n"
-         << "                    display: true,\n"
-         << "                    labelString: 'Time (Minutes)'\n"
-         << "                },\n"
-         << "                ticks: {\n"
-         << "                    maxTicksLimit: 10\n"
-         << "                }\n"
-         << "            }],\n"
-         << "            yAxes: [{\n"
-         << "                display: true,\n"
-         << "                scaleLabel: {\n"
-         << "                    display: true,\n"
-         << "                    labelString: '" << yLabel << "'\n"
-         << "                }\n"
-         << "            }]\n"
-         << "        },\n"
-         << "        title: {\n"
-         << "            display: true,\n"
-         << "            text: '" << title << "',\n"
-         << "            fontSize: 24,\n"
-         << "        }\n"
-         << "    }\n"
-         << "});\n";
+    const auto datasets =
+        (withAverage && averageCount >= 2 ? dataset (averagePoints, "0, 0, 0") + "," : juce::String()) +
+        dataset (points.joinIntoString (", "), rgb);
+
+    html << ReportTemplate::fill (ReportTemplate::load ("line-chart.js"), {{"canvasId", canvasId},
+                                                                           {"labels", labels.joinIntoString (", ")},
+                                                                           {"datasets", datasets},
+                                                                           {"yLabel", yLabel},
+                                                                           {"title", title}})
+         << "\n";
 }
 
 //==============================================================================

@@ -1,0 +1,6 @@
+{
+            data: [{{data}}],
+            fill: false,
+            borderColor: "rgb({{rgb}})",
+            lineTension: 0.1
+        }
