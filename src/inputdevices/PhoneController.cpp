@@ -1,4 +1,5 @@
 #include "inputdevices/PhoneController.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/Icons.h"
 #include "core/InputType.h"
@@ -223,7 +224,7 @@ void PhoneController::sendOutput (const juce::Identifier& outputId, juce::var st
     const std::weak_ptr<Device> weak = weak_from_this();
     const auto post = [weak] (auto action)
     {
-        juce::MessageManager::callAsync (
+        ThreadJobs::postToMessageThread (
             [weak, action]
             {
                 if (auto device = weak.lock())

@@ -1,4 +1,5 @@
 #include "editors/instruments/NoteMatrixEditPanel.h"
+#include "devices/ThreadJobs.h"
 
 #include "core/HelpText.h"
 #include "model/ArrangementManager.h"
@@ -61,7 +62,7 @@ NoteMatrixEditPanel::NoteMatrixEditPanel (const juce::ValueTree& instrument)
     keyboardState.addListener (this);
     loadNotes();
 
-    juce::MessageManager::callAsync (
+    ThreadJobs::postToMessageThread (
         [weakThis = juce::WeakReference<NoteMatrixEditPanel> (this)]
         {
             if (weakThis != nullptr)
