@@ -8,7 +8,8 @@
 #   1. Pure Data with its defaults,
 #   2. Pure Data with -sleepgrain 0.1 (tuned),
 #   3. the real Zarvin program (a Release build in build-bench) with a project
-#      whose generic OSC device's input drives an OSC output,
+#      whose generic OSC device's input drives an OSC output (the project
+#      bench/fixtures/osc-device-latency.zarvin with its two ports filled in),
 # then prints the three result lines and Zarvin's p50 and p99 as ratios of
 # tuned Pure Data's. Everything stays on 127.0.0.1; Zarvin runs with a home
 # folder of its own and ZARVIN_LOOPBACK_ONLY=1.
@@ -78,41 +79,8 @@ run_zarvin()
   <VALUE name="AgreedToEULA" val="1"/>
 </PROPERTIES>
 SETTINGS
-    cat >"$work/latency.zarvin" <<PROJECT
-<?xml version="1.0" encoding="UTF-8"?>
-<ZARVIN version="1.0.8" GlobalMute="0" PerformMode="0">
-  <ARRANGEMENTMANAGER CurrentArrangement="0">
-    <ARRANGEMENT Name="Latency" CurrentScene="0">
-      <SCENE Title="Scene 1">
-        <MAPPINGINPUTLIST>
-          <MAPPINGINPUT UniqueId="1001" InputMin="0.0" InputMax="1.0" OutputMin="-1000.0" OutputMax="100000.0">
-            <INPUTCOMBINATION>
-              <INPUTIDENTIFIER DeviceUniqueId="24601" DeviceType="OscInterfaceDevice" InputId="OSC_bend" InputType="3"/>
-            </INPUTCOMBINATION>
-          </MAPPINGINPUT>
-        </MAPPINGINPUTLIST>
-        <MAPPINGOUTPUTLIST>
-          <MAPPINGOUTPUT UniqueId="2001">
-            <OSCOUTPUT AddressPattern="/mapped/bend" IPAddress="127.0.0.1" SendPort="$out_port"/>
-          </MAPPINGOUTPUT>
-        </MAPPINGOUTPUTLIST>
-        <CONNECTEDNODELIST>
-          <CONNECTEDNODE MappingInputUniqueId="1001" MappingOutputUniqueId="2001" MappingInputPortNumber="0"/>
-        </CONNECTEDNODELIST>
-        <INSTRUMENTLIST/>
-      </SCENE>
-    </ARRANGEMENT>
-  </ARRANGEMENTMANAGER>
-  <DEVICEMANGER CurrentDevice="-1">
-    <DEVICE DeviceType="OscInterfaceDevice" DeviceUniqueId="24601" ReceivePort="$in_port">
-      <OSCINPUTSET>
-        <OSCINPUT AddressPattern="/glove/bend" Identifier="OSC_bend" InputType="3"
-                  InputMinValue="-1000.0" InputMaxValue="100000.0"/>
-      </OSCINPUTSET>
-    </DEVICE>
-  </DEVICEMANGER>
-</ZARVIN>
-PROJECT
+    sed -e "s/@IN_PORT@/$in_port/" -e "s/@OUT_PORT@/$out_port/" \
+        bench/fixtures/osc-device-latency.zarvin >"$work/latency.zarvin"
     local command=(env "--chdir=$home" "HOME=$home" "XDG_RUNTIME_DIR=$work/runtime" "TMPDIR=$work/tmp"
         ZARVIN_LOOPBACK_ONLY=1 "$PWD/build-bench/Zarvin" "$work/latency.zarvin")
     if [ -z "${DISPLAY:-}" ]; then

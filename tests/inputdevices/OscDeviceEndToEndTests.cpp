@@ -31,10 +31,12 @@ bool oscsend (const juce::StringArray& arguments)
     return process.start (command, 0) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
 }
 
-/** The float argument of every "/out f" message in oscdump's raw output. */
-std::vector<float> floatsSentTo (const std::vector<uint8_t>& bytes)
+/** The float argument of every "<address> f" message in oscdump's raw output. */
+std::vector<float> floatsSentTo (const std::vector<uint8_t>& bytes, const std::string& address = "/out")
 {
-    const std::vector<uint8_t> head{'/', 'o', 'u', 't', 0, 0, 0, 0, ',', 'f', 0, 0};
+    std::vector<uint8_t> head (address.begin(), address.end());
+    head.resize ((address.size() / 4 + 1) * 4, 0);
+    head.insert (head.end(), {',', 'f', 0, 0});
     std::vector<float> values;
 
     for (size_t at = 0; at + head.size() + 4 <= bytes.size(); at += head.size() + 4)
@@ -53,7 +55,9 @@ std::vector<float> floatsSentTo (const std::vector<uint8_t>& bytes)
 }
 } // namespace
 
-struct OscDeviceEndToEnd : MappingChainTest
+/** The mapping chain with real outputs, liblo's tools and two free ports:
+    one for the device, one for oscdump. */
+struct OscToolsChain : MappingChainTest
 {
     void SetUp() override
     {
@@ -69,6 +73,20 @@ struct OscDeviceEndToEnd : MappingChainTest
         dumpPort = findFreePortWithOffset (0);
         ASSERT_GT (devicePort, 0);
         ASSERT_GT (dumpPort, 0);
+    }
+
+    void TearDown() override { OscDestinationManager::deleteInstance(); }
+
+    int devicePort = -1, dumpPort = -1;
+};
+
+struct OscDeviceEndToEnd : OscToolsChain
+{
+    void SetUp() override
+    {
+        OscToolsChain::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         // A movement input on "/fader" whose raw range is 0..10.
         juce::ValueTree device (ModelIds::DEVICE);
@@ -84,10 +102,6 @@ struct OscDeviceEndToEnd : MappingChainTest
         manager->createDevice (device);
         ASSERT_TRUE (pumpUntil ([&] { return manager->getDevice (oscDeviceId) != nullptr; }));
     }
-
-    void TearDown() override { OscDestinationManager::deleteInstance(); }
-
-    int devicePort = -1, dumpPort = -1;
 };
 
 TEST_F (OscDeviceEndToEnd, OscsendDrivesAMappingWhoseOscOutputOscdumpCatches)
@@ -134,4 +148,68 @@ TEST_F (OscDeviceEndToEnd, OscsendDrivesAMappingWhoseOscOutputOscdumpCatches)
             return floatsSentTo (dump.received()).size() > before;
         }));
     EXPECT_FLOAT_EQ (floatsSentTo (dump.received()).back(), 127.0f);
+}
+
+// The latency comparison's project: its device, mapping input and OSC output,
+// read from the file the benchmark uses with its ports filled in, give the
+// harness's number back unchanged.
+struct LatencyBenchProject : OscToolsChain
+{
+    void SetUp() override
+    {
+        OscToolsChain::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        const auto text = juce::File (ZARVIN_BENCH_FIXTURES_DIR)
+                              .getChildFile ("osc-device-latency.zarvin")
+                              .loadFileAsString()
+                              .replace ("@IN_PORT@", juce::String (devicePort))
+                              .replace ("@OUT_PORT@", juce::String (dumpPort));
+        project = juce::ValueTree::fromXml (text);
+        ASSERT_TRUE (project.isValid());
+    }
+
+    juce::ValueTree scene() const
+    {
+        return project.getChildWithName (ModelIds::ARRANGEMENTMANAGER)
+            .getChildWithName (ModelIds::ARRANGEMENT)
+            .getChildWithName (ModelIds::SCENE);
+    }
+
+    juce::ValueTree project;
+};
+
+TEST_F (LatencyBenchProject, TheHarnessNumberComesBackUnchanged)
+{
+    const auto device = project.getChildWithName (ModelIds::DEVICEMANGER).getChildWithName (ModelIds::DEVICE);
+    ASSERT_EQ (device[DeviceIds::DeviceType].toString(), OscInterfaceIds::deviceType.toString());
+    deviceNodes.add (device);
+    manager->createDevice (device);
+    const int id = device[DeviceIds::DeviceUniqueId];
+    ASSERT_TRUE (pumpUntil ([&] { return manager->getDevice (id) != nullptr; }));
+
+    auto mapping = makeMappingInput (scene().getChildWithName (ModelIds::MAPPINGINPUTLIST).getChild (0));
+    auto output = std::make_shared<MappingOutput> (scene().getChildWithName (ModelIds::MAPPINGOUTPUTLIST).getChild (0));
+    outputs.add (output);
+    connect (*mapping, output);
+
+    PrivateTempFolder temp;
+    OscDump dump (dumpPort, temp.get().getChildFile ("oscdump.bin"));
+    ASSERT_TRUE (dump.started);
+
+    // The harness sends sequence numbers and negative probes; both come back as sent.
+    for (const auto* number : {"4242", "-17"})
+    {
+        const auto before = floatsSentTo (dump.received(), "/mapped/bend").size();
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                EXPECT_TRUE (oscsend ({"127.0.0.1", juce::String (devicePort), "/glove/bend", "f", number}));
+                sync();
+                return floatsSentTo (dump.received(), "/mapped/bend").size() > before;
+            }));
+        EXPECT_NEAR (floatsSentTo (dump.received(), "/mapped/bend").back(), juce::String (number).getFloatValue(),
+                     0.01f);
+    }
 }
