@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Device;
+
+/** The devices of the project, one row each (the input selector's first column). */
+class DeviceListBoxModel : public juce::ListBoxModel, public juce::ChangeBroadcaster
+{
+public:
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    juce::String getTooltipForRow (int) override;
+
+    /** The device at a position of the device list; null when there is none. */
+    static std::shared_ptr<Device> getDeviceAt (int position);
+    /** The device manager's "DEVICEMANGER" node; invalid without a device manager. */
+    static juce::ValueTree getDeviceListNode();
+
+    int selectedRow = -1;
+};
+
+/** The input sets of one device (the input selector's second column). */
+class InputSetListBoxModel : public juce::ListBoxModel, public juce::ChangeBroadcaster
+{
+public:
+    int getNumRows() override { return setNames.size(); }
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    juce::String getTooltipForRow (int) override;
+
+    /** The device's input-set names; the selection is kept. */
+    void setDevice (Device& device);
+    void clear();
+
+    int selectedRow = -1;
+    juce::StringArray setNames;
+};
+
+/** The inputs of one input set of a device (the input selector's third column), which can be dragged as a
+    "DeviceInput" description. */
+class InputListBoxModel : public juce::ListBoxModel
+{
+public:
+    struct Row
+    {
+        juce::String text;
+        int type = 0;
+    };
+
+    int getNumRows() override { return (int) rows.size(); }
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override { selectedRowsChanged (row); }
+    void deleteKeyPressed (int lastRowSelected) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rowsToDescribe) override;
+    juce::String getTooltipForRow (int) override;
+
+    /** Shows the inputs of a set of the device. */
+    void setInputSet (Device& device, int setIndex);
+    void clear();
+
+    /** The "DeviceInput" description of the selected row: void when nothing is selected. */
+    juce::var describeSelectedInput() const;
+
+    std::function<void (int)> onSelectionChanged;
+    std::function<void (int)> onDeleteKey;
+    int selectedRow = -1;
+    int inputSetIndex = -1;
+    int deviceIndex = -1;
+    std::vector<Row> rows;
+};
