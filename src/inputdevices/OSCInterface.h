@@ -89,8 +89,8 @@ public:
     //==============================================================================
     void updateInputs() override;
     juce::Path getIconPath() const override { return getDeviceIconPath(); }
-    /** Views are built elsewhere: no tile yet. */
-    DeviceComponent* createDeviceComponent() override { return nullptr; }
+    /** The tile (OSCInterfaceComponent), defined beside it. */
+    DeviceComponent* createDeviceComponent() override;
     /** The device has no feedback outputs. */
     juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
     {

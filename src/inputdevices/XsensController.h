@@ -83,8 +83,8 @@ public:
 
     //==============================================================================
     juce::Path getIconPath() const override;
-    /** Views are built elsewhere: no tile yet. */
-    DeviceComponent* createDeviceComponent() override { return nullptr; }
+    /** The tile (XsensComponent), defined beside it. */
+    DeviceComponent* createDeviceComponent() override;
     /** The suit has no feedback outputs. */
     juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
     {

@@ -1,0 +1,59 @@
+#include "inputdevices/views/OSCInterfaceComponent.h"
+
+#include "inputdevices/OSCInterface.h"
+#include "inputdevices/views/OSCInterfaceInspectorComponent.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+DeviceComponent* OSCInterface::createDeviceComponent()
+{
+    return new OSCInterfaceComponent (*this);
+}
+
+OSCInterfaceComponent::OSCInterfaceComponent (OSCInterface& device)
+    : DeviceComponent (device)
+{
+    startTimer (repaintIntervalMs);
+}
+
+OSCInterfaceComponent::~OSCInterfaceComponent()
+{
+    stopTimer();
+}
+
+InspectorComponent* OSCInterfaceComponent::createInspector()
+{
+    if (auto device = findLive<OSCInterface> (getDeviceUniqueId(), getDeviceNode()))
+        return new OSCInterfaceInspectorComponent (*device);
+
+    return createPlaceholderInspector();
+}
+
+bool OSCInterfaceComponent::showsReceiving() const
+{
+    auto device = findLive<OSCInterface> (getDeviceUniqueId(), getDeviceNode());
+    return device != nullptr && device->isReceiving();
+}
+
+juce::Rectangle<int> OSCInterfaceComponent::iconArea (int width, int height)
+{
+    const int boxWidth = juce::jmax (0, width - 30);
+    const int top = 50 + 5;
+    const int bottom = height - 40 - 5;
+    const int freeHeight = juce::jmax (0, bottom - top);
+    const int side = juce::jmin (freeHeight, boxWidth);
+    return {15, top + freeHeight - side, boxWidth, side};
+}
+
+void OSCInterfaceComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (ZarvinLookAndFeel::grey1ColourId));
+
+    const auto area = iconArea (getWidth(), getHeight()).toFloat();
+    auto icon = OSCInterface::getDeviceIconPath();
+    if (area.isEmpty() || icon.isEmpty())
+        return;
+
+    icon.applyTransform (icon.getTransformToScaleToFit (area, true, juce::Justification::centred));
+    g.setColour (juce::Colour (showsReceiving() ? 0xffffa500 : 0xff000000));
+    g.fillPath (icon);
+}

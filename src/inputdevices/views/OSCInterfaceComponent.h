@@ -1,0 +1,35 @@
+#pragma once
+
+#include "devices/views/DeviceComponent.h"
+
+class OSCInterface;
+
+/** The generic OSC device's tile: the device icon, orange while messages
+    arrive (at least one in the last complete second), black otherwise.
+    Holds the device's id and node, never the device. Message thread only. */
+class OSCInterfaceComponent : public DeviceComponent, private juce::Timer
+{
+public:
+    static constexpr int repaintIntervalMs = 100;
+
+    explicit OSCInterfaceComponent (OSCInterface& device);
+    ~OSCInterfaceComponent() override;
+
+    InspectorComponent* createInspector() override;
+
+    /** Whether the icon shows messages arriving. */
+    bool showsReceiving() const;
+
+    /** Where the icon goes in a tile of the size: 15 px in from the sides,
+        between a 50 px header band and a 40 px bottom band, at the bottom of
+        that free band. */
+    static juce::Rectangle<int> iconArea (int width, int height);
+
+    void paint (juce::Graphics&) override;
+    void resized() override { layoutHeader(); }
+
+private:
+    void timerCallback() override { repaint(); }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCInterfaceComponent)
+};
