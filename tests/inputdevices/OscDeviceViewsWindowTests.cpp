@@ -272,6 +272,27 @@ TEST_F (OscDeviceViews, InputsAreAddedEditedAndDeletedFromTheInspector)
     GloveViewsWindow::screenshot (GloveViewsWindow::inspectorHost(), "osc-device-inspector-qualifier-set");
     ASSERT_TRUE (showsAfterSending (9, "-"));
 
+    // Its items are listed in a set of their own, named after the identifier
+    // while the input has no name; choosing an item row chooses the whole set.
+    auto& sets = inspector.getInputPanel().getInputSetList();
+    ASSERT_EQ (sets.getModel()->getNumRows(), 2);
+    input::waitOutDoubleClick();
+    input::clickIn (sets, sets.getRowPosition (1, true).reduced (4, 2));
+    ASSERT_TRUE (pumpUntil ([&] { return list.getModel()->getNumRows() == 3; }));
+    EXPECT_EQ (inspector.getInputPanel().getInputModel().rows[0].text, "Item 1");
+    clickRow (inspector, 0);
+    pumpFor (200);
+    EXPECT_EQ (inspector.getSelectedInputId().toString(), addedId);
+    EXPECT_EQ (inspector.getInputPanel().getSelectedInput(), added);
+    EXPECT_TRUE (inspector.getQualifierSetPanel().isVisible());
+    input::waitOutDoubleClick();
+    input::clickIn (sets, sets.getRowPosition (0, true).reduced (4, 2));
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return list.getModel()->getNumRows() == 3 &&
+                   inspector.getInputPanel().getInputModel().rows[0].text == "Fader";
+        }));
+
     // The port box rebinds the device.
     const int newPort = findFreePortWithOffset (0);
     ASSERT_GT (newPort, 0);
