@@ -278,8 +278,13 @@ TEST_F (OscDeviceViews, InputsAreAddedEditedAndDeletedFromTheInspector)
     ASSERT_EQ (sets.getModel()->getNumRows(), 2);
     input::waitOutDoubleClick();
     input::clickIn (sets, sets.getRowPosition (1, true).reduced (4, 2));
-    ASSERT_TRUE (pumpUntil ([&] { return list.getModel()->getNumRows() == 3; }));
-    EXPECT_EQ (inspector.getInputPanel().getInputModel().rows[0].text, "Item 1");
+    const auto firstRowIs = [&] (const juce::String& text)
+    {
+        const auto& rows = inspector.getInputPanel().getInputModel().rows;
+        return !rows.empty() && rows.front().text == text;
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return firstRowIs ("Item 1"); }));
+    EXPECT_EQ (list.getModel()->getNumRows(), 3);
     clickRow (inspector, 0);
     pumpFor (200);
     EXPECT_EQ (inspector.getSelectedInputId().toString(), addedId);
@@ -287,11 +292,7 @@ TEST_F (OscDeviceViews, InputsAreAddedEditedAndDeletedFromTheInspector)
     EXPECT_TRUE (inspector.getQualifierSetPanel().isVisible());
     input::waitOutDoubleClick();
     input::clickIn (sets, sets.getRowPosition (0, true).reduced (4, 2));
-    ASSERT_TRUE (pumpUntil (
-        [&] {
-            return list.getModel()->getNumRows() == 3 &&
-                   inspector.getInputPanel().getInputModel().rows[0].text == "Fader";
-        }));
+    ASSERT_TRUE (pumpUntil ([&] { return firstRowIs ("Fader"); }));
 
     // The port box rebinds the device.
     const int newPort = findFreePortWithOffset (0);

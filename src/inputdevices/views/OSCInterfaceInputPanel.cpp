@@ -104,9 +104,15 @@ juce::ValueTree OSCInterfaceInputPanel::getInputNodeForRow (int row) const
 
 void OSCInterfaceInputPanel::inputRowSelected (int row)
 {
-    selectedInput = getInputNodeForRow (row);
+    // A row without an input (the list emptied or refilled while the inputs
+    // are rebuilt) keeps the choice, so the panels shown stay those of the
+    // input whose definition is shown.
+    const auto node = getInputNodeForRow (row);
+    if (!node.isValid())
+        return;
 
-    if (selectedInput.isValid() && onInputSelected)
+    selectedInput = node;
+    if (onInputSelected)
         onInputSelected (selectedInput);
 }
 
