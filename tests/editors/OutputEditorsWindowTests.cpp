@@ -6,6 +6,7 @@
 
 #include "../outputs/MidiTestSupport.h"
 #include "CanvasTestFixture.h"
+#include "EditorWindowFixture.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/ColourDeviceOutputComponents.h"
 #include "editors/outputs/MappingOutputComponent.h"
@@ -23,29 +24,6 @@ using namespace zarvin::test;
 namespace
 {
 namespace input = DesktopInput;
-
-/** The canvas on the left and the inspector host below, as the main window has them. */
-struct EditorWindow : public juce::Component, public juce::DragAndDropContainer
-{
-    explicit EditorWindow (juce::Component& canvasArea)
-        : area (canvasArea)
-    {
-        setName ("Zarvin Output Editors Test");
-        addAndMakeVisible (area);
-        addAndMakeVisible (InspectorContainerComponent::getInstance());
-    }
-
-    ~EditorWindow() override { removeChildComponent (InspectorContainerComponent::getInstance()); }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff303030)); }
-    void resized() override
-    {
-        area.setBounds (0, 0, getWidth(), 500);
-        InspectorContainerComponent::getInstance()->setBounds (0, 500, getWidth(), getHeight() - 500);
-    }
-
-    juce::Component& area;
-};
 
 /** A UDP socket on 127.0.0.1 at a port the OSC editor accepts (1024 to 49151). */
 struct OscListener
@@ -72,7 +50,7 @@ struct OscListener
     int port = 0;
 };
 
-class OutputEditorsWindowTest : public CanvasTest
+class OutputEditorsWindowTest : public EditorWindowTest
 {
 protected:
     OutputEditorsWindowTest()
@@ -85,47 +63,11 @@ protected:
 
     ~OutputEditorsWindowTest() override
     {
-        InspectorContainerComponent::getInstance()->clearInspector();
         MidiOutputManager::deleteInstance();
         OscDestinationManager::deleteInstance();
     }
 
-    void SetUp() override
-    {
-        window = std::make_unique<EditorWindow> (area);
-        ASSERT_TRUE (input::showWindow (*window, {0, 0, 1300, 900})) << "the window was never seen on the display";
-        ASSERT_TRUE (pumpUntil ([this] { return canvas().isShowing() && canvas().getNumOutputNodes() == 3; }));
-    }
-
-    void TearDown() override
-    {
-        input::release();
-        pumpFor (50);
-        window.reset();
-    }
-
-    void screenshot (const juce::String& name)
-    {
-        pumpFor (150);
-        EXPECT_TRUE (input::saveToGallery (*window, name, juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
-    }
-
-    void click (juce::Component& component, const juce::StringArray& heldKeys = {})
-    {
-        input::waitOutDoubleClick();
-        input::click (component, 1, heldKeys);
-        pumpFor (150);
-    }
-
-    /** Clicks a text entry, types over its text and presses Return. */
-    void typeInto (juce::Component& entry, const juce::String& text)
-    {
-        click (entry);
-        input::pressKeys ({"ctrl+a"});
-        input::typeText (text);
-        input::pressKeys ({"Return"});
-        pumpFor (200);
-    }
+    void SetUp() override { showEditorWindow ("Zarvin Output Editors Test", 500, {0, 0, 1300, 900}); }
 
     MappingOutputInspectorComponent* page()
     {
@@ -192,8 +134,6 @@ protected:
         pumpFor (100);
         return *inspector.settingsPanel;
     }
-
-    std::unique_ptr<EditorWindow> window;
 };
 } // namespace
 

@@ -159,3 +159,32 @@ void SelectableComponent::cutSelection()
     removeSelectedItems (*canvas);
     Clipboard::clearSelection();
 }
+
+void SelectableComponent::addEditItems (juce::PopupMenu& menu)
+{
+    menu.addItem (copyItem, "Copy");
+    menu.addItem (cutItem, "Cut");
+    menu.addItem (duplicateItem, "Duplicate");
+    menu.addItem (deleteItem, "Delete");
+}
+
+bool SelectableComponent::performEditItem (int itemId)
+{
+    switch (itemId)
+    {
+        case copyItem:
+            copySelection();
+            return true;
+        case cutItem:
+            cutSelection();
+            return true;
+        case duplicateItem:
+            duplicateSelection();
+            return true;
+        case deleteItem:
+            deleteSelection();
+            return true;
+        default:
+            return false;
+    }
+}

@@ -69,6 +69,20 @@ public:
     /** Copy, then delete in one transaction; the clipboard keeps the copies. */
     void cutSelection();
 
+    /** The ids of the four edit entries every node menu starts with. */
+    enum EditMenuItem
+    {
+        copyItem = 1,
+        cutItem,
+        duplicateItem,
+        deleteItem
+    };
+
+    /** Adds "Copy", "Cut", "Duplicate" and "Delete" with the ids above. */
+    static void addEditItems (juce::PopupMenu& menu);
+    /** Runs the edit entry with that id; false for any other id. */
+    bool performEditItem (int itemId);
+
 private:
     SelectionCanvas* findCanvas() const;
     void removeSelectedItems (SelectionCanvas& canvas);

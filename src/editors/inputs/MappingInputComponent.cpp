@@ -1,8 +1,24 @@
 #include "editors/inputs/MappingInputComponent.h"
 
+#include "core/HelpText.h"
 #include "core/ModelIds.h"
+#include "devices/DeviceIds.h"
+#include "editors/canvas/Clipboard.h"
+#include "editors/canvas/CopiedNodeColour.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
+#include "editors/inputs/MappingInputInspectorComponent.h"
+#include "editors/outputs/OutputKindViews.h"
+#include "model/MappingInput.h"
+#include "model/SignalHistory.h"
+#include "ui/ColourPalette.h"
+#include "ui/Icons.h"
+#include "ui/InspectorContainerComponent.h"
+
+namespace
+{
+constexpr int nodeHelp = 61;
+} // namespace
 
 MappingInputComponent::MappingInputComponent (const juce::ValueTree& node)
     : mainPortHighlight (*this, node, 0)
@@ -10,45 +26,87 @@ MappingInputComponent::MappingInputComponent (const juce::ValueTree& node)
     , tree (node)
 {
     setWantsKeyboardFocus (true);
+    setTooltip (HelpText::getText (nodeHelp));
+
+    nameLabel.setEditable (false, true, false);
+    nameLabel.setTooltip (HelpText::getText (nodeHelp));
+    addAndMakeVisible (nameLabel);
+
     addAndMakeVisible (mainPort);
     addAndMakeVisible (altPort);
-    refreshFromTree();
+
+    typeIcon.setIcon (Icons::get (eventIconSlot));
+    shownIconSlot = eventIconSlot;
+    addAndMakeVisible (typeIcon);
+
+    nameLabel.addListener (this);
+    nameLabel.setFont (juce::Font (12.0f, juce::Font::bold));
+
+    altIndicator.setTooltip (HelpText::getText (1));
+    addAndMakeVisible (mainIndicator);
+    addAndMakeVisible (altIndicator);
+
     tree.addListener (this);
+    refreshFromTree();
+    Clipboard::selectOnly (this);
 }
 
 MappingInputComponent::~MappingInputComponent()
 {
     tree.removeListener (this);
+    nameLabel.removeListener (this);
+    Clipboard::deselect (this);
 }
 
+InspectorComponent* MappingInputComponent::createInspector()
+{
+    SignalHistory::getInstance().clear();
+    tree.sendPropertyChangeMessage (ModelIds::selectedAsCurrentMappingInput);
+    return new MappingInputInspectorComponent (tree);
+}
+
+//==============================================================================
 void MappingInputComponent::refreshFromTree()
 {
+    labelColour = PlainNodeFace::getLabelColour (tree);
+    updateColours();
     uniqueId = (juce::int64) tree[ModelIds::UniqueId];
     toggleMode = (int) tree[ModelIds::ToggleMode];
     type = tree.hasProperty (ModelIds::Type) ? (int) tree[ModelIds::Type] : 1;
-
-    const auto colour = PlainNodeFace::getLabelColour (tree);
-    mainPort.colour = altPort.colour =
-        colour == juce::Colour (0xffffffff) ? juce::Colour (0xff000000) : juce::Colour (0xffffffff);
+    updateIcon();
+    MappingInput::updateGeneratedName (tree);
     resized();
-    repaint();
 }
 
-void MappingInputComponent::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+void MappingInputComponent::updateColours()
 {
-    if (node != tree)
-        return;
+    const auto contrast = labelColour.contrasting (1.0f);
+    nameLabel.setColour (juce::Label::textColourId, contrast);
+    typeIcon.setColour (contrast);
+    mainPort.colour = altPort.colour =
+        labelColour == juce::Colour (0xffffffff) ? juce::Colour (0xff000000) : juce::Colour (0xffffffff);
+    mainPort.repaint();
+    altPort.repaint();
+}
 
-    refreshFromTree();
+void MappingInputComponent::updateIcon()
+{
+    // Other values of "Type" keep the icon shown.
+    const int slot = type == 0 ? eventIconSlot : type == 1 ? movementIconSlot : shownIconSlot;
 
-    // The canvas lays out the port highlights from the port layout.
-    if ((property == ModelIds::ToggleMode || property == ModelIds::Type) && getParentComponent() != nullptr)
+    if (slot != shownIconSlot)
     {
-        getParentComponent()->resized();
-        getParentComponent()->repaint();
+        shownIconSlot = slot;
+        typeIcon.setIcon (Icons::get (slot));
     }
 }
 
+bool MappingInputComponent::showsInvalidOutline() const
+{
+    return !(bool) tree.getChildWithName (ModelIds::INPUTCOMBINATION)[ModelIds::Valid];
+}
+
+//==============================================================================
 PatchCordPortComponent* MappingInputComponent::getPort (int port) noexcept
 {
     return port == 0 ? &mainPort : port == 1 ? &altPort : nullptr;
@@ -88,34 +146,180 @@ void MappingInputComponent::setPortHighlighted (int port, bool highlighted)
         p->setHighlighted (highlighted);
 }
 
+//==============================================================================
 void MappingInputComponent::paint (juce::Graphics& g)
 {
-    PlainNodeFace::paint (g, *this, "Mapping Input");
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    g.setGradientFill (
+        juce::ColourGradient (OutputKindViews::darker (labelColour), 0.0f, 0.0f, labelColour, w, h, false));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+
+    if (Clipboard::isSelected (this))
+    {
+        g.setColour (juce::Colour (0xffffa500));
+        g.drawRoundedRectangle (1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f), 4.0f, 2.0f);
+    }
+
+    if (showsInvalidOutline())
+    {
+        g.setColour (juce::Colour (0xffff0000));
+        g.drawRoundedRectangle (0.0f, 0.0f, w, h, 6.0f, 3.0f);
+    }
 }
 
 void MappingInputComponent::resized()
 {
     const auto w = getWidth(), h = getHeight();
-    altPort.setVisible (showsAltPort());
+    const bool twoPorts = showsAltPort();
+    altPort.setVisible (twoPorts);
+    altIndicator.setVisible (twoPorts);
 
-    if (showsAltPort())
+    if (twoPorts)
     {
         mainPort.setBounds (w - 4, h / 4 - 5, 4, 11);
         altPort.setBounds (w - 4, 3 * h / 4 - 5, 4, 11);
+        mainIndicator.setBounds (mainPort.getX() - 14, mainPort.getY() + 1, 10, 10);
+        altIndicator.setBounds (altPort.getX() - 14, altPort.getY() + 1, 10, 10);
     }
     else
     {
         mainPort.setBounds (w - 4, h / 2 - 5, 4, 11);
+        mainIndicator.setBounds (mainPort.getX() - 14, mainPort.getY(), 10, 10);
+    }
+
+    typeIcon.setColour (labelColour.contrasting (1.0f));
+    typeIcon.setBounds (6, 3, h - 6, h - 6);
+    nameLabel.setText (tree[ModelIds::Name].toString(), juce::dontSendNotification);
+    nameLabel.setBounds (h + 5, 7, 170, 15);
+}
+
+//==============================================================================
+void MappingInputComponent::labelTextChanged (juce::Label* label)
+{
+    if (label != &nameLabel)
+        return;
+
+    // A typed name stops the automatic naming.
+    tree.setProperty (ModelIds::ShouldAutoGenerateName, false, nullptr);
+    tree.setProperty (ModelIds::Name, nameLabel.getText(), nullptr);
+}
+
+void MappingInputComponent::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (property == ModelIds::InputMessageSent)
+        mainIndicator.flash();
+    else if (property == ModelIds::InputMessageEnd)
+        mainIndicator.startTimer (100);
+    else if (property == ModelIds::AltInputMessageSent)
+        altIndicator.flash();
+    else if (property == ModelIds::AltInputMessageEnded)
+        altIndicator.startTimer (100);
+    else if (property == ModelIds::ToggleMode || property == ModelIds::Type)
+    {
+        if (property == ModelIds::ToggleMode)
+            toggleMode = (int) node[property];
+        else
+        {
+            type = (int) node[property];
+            updateIcon();
+        }
+
+        resized();
+        repaint();
+
+        // The canvas lays out the port highlights from the port layout.
+        if (auto* parent = getParentComponent())
+        {
+            parent->resized();
+            parent->repaint();
+        }
+    }
+    else if (property == ModelIds::LabelColour)
+    {
+        labelColour = PlainNodeFace::getLabelColour (tree);
+        updateColours();
+        repaint();
+        resized();
+    }
+    else if (property == ModelIds::Name)
+        nameLabel.setText (tree[ModelIds::Name].toString(), juce::dontSendNotification);
+    else if (property == ModelIds::Valid)
+    {
+        refreshFromTree();
+        repaint();
+    }
+    else if (property == DeviceIds::DeviceUniqueId)
+        repaint();
+}
+
+void MappingInputComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+{
+    MappingInput::updateGeneratedName (tree);
+}
+
+void MappingInputComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int)
+{
+    MappingInput::updateGeneratedName (tree);
+}
+
+//==============================================================================
+void MappingInputComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (updateSelection (e))
+        InspectorContainerComponent::getInstance()->showInspectorFor (this);
+
+    auto* canvas = findParentComponentOfClass<SceneComponent>();
+
+    if (e.mods.isPopupMenu())
+    {
+        if (canvas != nullptr)
+            canvas->selectIfNotSelected (this);
+
+        showMenu();
+    }
+    else if (canvas != nullptr && e.mods.isAltDown())
+    {
+        canvas->isolateMappingInput (*this);
     }
 }
 
-void MappingInputComponent::mouseDown (const juce::MouseEvent& e)
+void MappingInputComponent::showMenu()
 {
-    updateSelection (e);
+    auto palette = std::make_shared<ColourPalette>();
+    juce::PopupMenu menu;
+    addEditItems (menu);
+    menu.addSeparator();
+    menu.addItem (5, "Copy Colour");
+    menu.addItem (6, "Paste Colour");
+    menu.addSeparator();
+    menu.addCustomItem (7, *palette, palette->getWidth(), palette->getHeight(), true);
 
-    if (auto* canvas = findParentComponentOfClass<SceneComponent>();
-        canvas != nullptr && e.mods.isAltDown() && !e.mods.isPopupMenu())
-        canvas->isolateMappingInput (*this);
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        [safeThis = juce::Component::SafePointer<MappingInputComponent> (this), palette] (int result)
+                        {
+                            if (safeThis == nullptr || result == 0 || safeThis->performEditItem (result))
+                                return;
+
+                            auto& self = *safeThis;
+                            auto* scene = self.findParentComponentOfClass<SceneComponent>();
+
+                            switch (result)
+                            {
+                                case 5:
+                                    copiedNodeColour = self.labelColour;
+                                    break;
+                                case 6:
+                                    if (scene != nullptr && copiedNodeColour != juce::Colour (0x00000000))
+                                        scene->setColourOfSelection (copiedNodeColour);
+                                    break;
+                                case 7:
+                                    if (scene != nullptr && palette->selectedColour != juce::Colour (0x00000000))
+                                        scene->setColourOfSelection (palette->selectedColour);
+                                    break;
+                                default:
+                                    break;
+                            }
+                        });
 }
 
 void MappingInputComponent::mouseDrag (const juce::MouseEvent& e)

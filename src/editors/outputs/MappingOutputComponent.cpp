@@ -438,10 +438,7 @@ void MappingOutputComponent::showMenu()
 
     auto palette = std::make_shared<ColourPalette>();
     juce::PopupMenu menu;
-    menu.addItem (1, "Copy");
-    menu.addItem (2, "Cut");
-    menu.addItem (3, "Duplicate");
-    menu.addItem (4, "Delete");
+    addEditItems (menu);
     menu.addSeparator();
     menu.addItem (5, "Initialiser", true, isInitialiser);
     menu.addItem (6, "Exit Message", true, isExitMessage);
@@ -469,7 +466,7 @@ void MappingOutputComponent::showMenu()
     menu.showMenuAsync (juce::PopupMenu::Options(),
                         [safeThis = juce::Component::SafePointer<MappingOutputComponent> (this), palette] (int result)
                         {
-                            if (safeThis == nullptr || result == 0)
+                            if (safeThis == nullptr || result == 0 || safeThis->performEditItem (result))
                                 return;
 
                             auto& self = *safeThis;
@@ -477,18 +474,6 @@ void MappingOutputComponent::showMenu()
 
                             switch (result)
                             {
-                                case 1:
-                                    self.copySelection();
-                                    break;
-                                case 2:
-                                    self.cutSelection();
-                                    break;
-                                case 3:
-                                    self.duplicateSelection();
-                                    break;
-                                case 4:
-                                    self.deleteSelection();
-                                    break;
                                 case 5:
                                     OutputKindViews::toggleMappingOutputFlag (self.tree, ModelIds::Initialiser);
                                     break;
