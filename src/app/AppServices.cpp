@@ -20,8 +20,10 @@
 #include "editors/tables/OscDestinationListComponent.h"
 #include "editors/toolbars/ToolbarViews.h"
 #include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "gloves/XoscGlove.h"
+#include "gloves/views/NgimuGloveListComponent.h"
 #include "inputdevices/Arduino.h"
 #include "inputdevices/LeapMotion.h"
 #include "inputdevices/Microbit.h"
@@ -178,6 +180,9 @@ void AppServices::installHooks()
 
     installWindowOpeners();
 
+    // Among several gloves found, the user chooses from the list of gloves.
+    NgimuGloveHelpers::setChooserWindow (&NgimuGloveHelpers::DeviceListComponent::choose);
+
     // The OSC output editor's edit button runs the "OSC Destinations" command.
     OSCOutputComponent::setDestinationsOpener (
         []
@@ -308,6 +313,7 @@ void AppServices::removeHooks()
     ProjectFiles::setRecentFiles ({});
     SceneInstrument::setFactory ({});
     OSCOutputComponent::setDestinationsOpener ({});
+    NgimuGloveHelpers::setChooserWindow ({});
 }
 
 //==============================================================================

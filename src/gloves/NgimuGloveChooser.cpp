@@ -2,8 +2,24 @@
 
 #include "core/DialogService.h"
 
+#include <juce_events/juce_events.h>
+
 namespace NgimuGloveHelpers
 {
+namespace
+{
+ChooserWindow& chooserWindow()
+{
+    static ChooserWindow window;
+    return window;
+}
+} // namespace
+
+void setChooserWindow (ChooserWindow window)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    chooserWindow() = std::move (window);
+}
 
 GloveInfo chooseGlove (const std::vector<GloveInfo>& gloves)
 {
@@ -12,6 +28,9 @@ GloveInfo chooseGlove (const std::vector<GloveInfo>& gloves)
 
     if (gloves.size() == 1)
         return gloves.front();
+
+    if (const auto& window = chooserWindow())
+        return window (gloves);
 
     DialogService::ListChoice choice;
     choice.title = "Scanning for gloves...";

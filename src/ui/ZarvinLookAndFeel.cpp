@@ -1,5 +1,7 @@
 #include "ui/ZarvinLookAndFeel.h"
 
+#include "core/Icons.h"
+
 #include <ZarvinBinaryData.h>
 
 namespace
@@ -119,6 +121,20 @@ void ZarvinLookAndFeel::fillPanelBackground (juce::Component& component, juce::G
 {
     g.setColour (component.findColour (backgroundColourId));
     g.fillRect (area.getX() + 2, area.getY(), juce::jmax (0, area.getWidth() - 4), juce::jmax (0, area.getHeight()));
+}
+
+const juce::Path& ZarvinLookAndFeel::getWifiIcon()
+{
+    // Three arcs over a dot, drawn like the icon table's entries.
+    static const juce::Path icon = Icons::parse ("0 stroke M2 9 A14 14 0 0 1 22 9 M5.5 12.5 A9 9 0 0 1 18.5 12.5 "
+                                                 "M9 16 A4.2 4.2 0 0 1 15 16\n"
+                                                 "0 fill M10.5 20 A1.5 1.5 0 1 0 13.5 20 A1.5 1.5 0 1 0 10.5 20 Z")[0];
+    return icon;
+}
+
+const juce::Path& ZarvinLookAndFeel::getUsbIcon()
+{
+    return Icons::get (Icons::connectionState2);
 }
 
 void ZarvinLookAndFeel::setLightButtonColour (juce::Component& button)

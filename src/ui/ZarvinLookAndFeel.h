@@ -47,6 +47,11 @@ public:
     /** Fills the area, less 2 px at the left and right, in the component's backgroundColourId. */
     static void fillPanelBackground (juce::Component&, juce::Graphics&, juce::Rectangle<int> area);
 
+    /** The transport drawings of a glove reached over Wi-Fi and over USB, in the unit square.
+        The USB one is the drawing the connection-state button shows for a serial connection. */
+    static const juce::Path& getWifiIcon();
+    static const juce::Path& getUsbIcon();
+
     /** Gives a text button on a light header the palette's black tint as its button colour. */
     static void setLightButtonColour (juce::Component& button);
 

@@ -4,6 +4,7 @@
 // what the outputs really send (OSC datagrams on a socket of the test, MIDI
 // bytes at the virtual port's other end). Screenshots go to the gallery.
 
+#include "../gloves/FakeXoscBoard.h"
 #include "../outputs/MidiTestSupport.h"
 #include "CanvasTestFixture.h"
 #include "EditorWindowFixture.h"
@@ -355,11 +356,21 @@ TEST_F (OutputEditorsWindowTest, SpeechAndSystemControlEditorsShowAndWriteTheirN
 
 TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputChoosesAGloveAndItsOutputAndShowsItsEditor)
 {
+    // The glove's board is a fake on the loopback network.
+    FakeXoscBoard board (0);
+    ASSERT_TRUE (board.isBound());
+    const int appPort = findFreePort();
+    board.answerPings (appPort, "127.0.0.1");
+
     XoscGlove::registerDeviceType();
     juce::ValueTree gloveNode (ModelIds::DEVICE);
     gloveNode.setProperty (DeviceIds::DeviceType, XoscGloveIds::deviceType.toString(), nullptr)
         .setProperty (DeviceIds::DeviceUniqueId, 30001, nullptr)
-        .setProperty (DeviceIds::UserDeviceName, "Left Glove", nullptr);
+        .setProperty (DeviceIds::UserDeviceName, "Left Glove", nullptr)
+        .setProperty (XoscGloveIds::CustomConnectionData, true, nullptr)
+        .setProperty (XoscGloveIds::IPAddress, "127.0.0.1", nullptr)
+        .setProperty (XoscGloveIds::SendPort, board.getPort(), nullptr)
+        .setProperty (XoscGloveIds::ReceivePort, appPort, nullptr);
     manager->createDevice (gloveNode);
     ASSERT_TRUE (pumpUntil ([this] { return manager->getDeviceIndex (30001) >= 0; }));
 
@@ -386,6 +397,21 @@ TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputChoosesAGloveAndItsOutputA
     colourEditor->colourChosen (juce::Colour (0xffff0000));
     EXPECT_EQ (feedback[OutputIds::OutputValue].toString(), "ffff0000");
     screenshot ("output-editor-device-feedback");
+
+    // Sent once from its node, the output lights the board's LED in the chosen red.
+    board.clear();
+    sendOnce (0);
+    const auto heardRed = [&board]
+    {
+        for (const auto& received : board.receivedAt ("/outputs/rgb/5"))
+        {
+            const auto& arguments = received.message.arguments;
+            if (!arguments.empty() && arguments[0].getBlob() == std::vector<char>{(char) 0xff, 0, 0})
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE (pumpUntil (heardRed, 20000)) << "the glove's board never heard the red";
 
     // The node on the canvas shows the glove's summary of the stored colour.
     mappingOutput.removeChild (0, nullptr);

@@ -13,9 +13,11 @@
 #include "diagnostics/views/ConnectionAnalysisComponent.h"
 #include "editors/devices/DeviceManagerComponent.h"
 #include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveIds.h"
 #include "gloves/views/NgimuGloveComponent.h"
 #include "gloves/views/NgimuGloveInspectorComponent.h"
+#include "gloves/views/NgimuGloveListComponent.h"
 #include "gloves/views/NgimuGlovePanelComponent.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
@@ -369,4 +371,107 @@ TEST_F (NgimuGloveViews, PosturesTrainedThroughThePanelAreSavedAndRecognisedByAN
     input::click (test.getStoreButton());
     ASSERT_TRUE (pumpUntil ([&] { return test.getPromptIndex() == 1; }));
     EXPECT_EQ (test.getCorrectCount(), prompt < 3 ? 1 : 0);
+}
+
+namespace
+{
+NgimuGloveHelpers::GloveInfo foundGlove (const char* name, const char* serial, const char* hand, int transport)
+{
+    NgimuGloveHelpers::GloveInfo glove;
+    glove.name = name;
+    glove.serialNumber = serial;
+    glove.hand = hand;
+    glove.firmware = glove.hardware = glove.bootloader = glove.wifiFirmware = glove.gloveFirmware = "v1";
+    glove.settings.type = transport;
+    return glove;
+}
+
+/** Acts on the chooser once its dialog shows, from inside its modal loop. */
+struct ChooserUser : private juce::Timer
+{
+    explicit ChooserUser (std::function<void (NgimuGloveHelpers::DeviceListComponent&)> actOnList)
+        : act (std::move (actOnList))
+    {
+        startTimer (100);
+    }
+
+    void timerCallback() override
+    {
+        juce::DialogWindow* dialog = nullptr;
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && dialog == nullptr; ++i)
+            dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
+
+        if (dialog == nullptr || !dialog->isShowing() || ++ticksShown < 3)
+            return;
+
+        stopTimer();
+        title = dialog->getName();
+        auto* list = dynamic_cast<NgimuGloveHelpers::DeviceListComponent*> (dialog->getContentComponent());
+        if (list != nullptr)
+            act (*list);
+    }
+
+    std::function<void (NgimuGloveHelpers::DeviceListComponent&)> act;
+    int ticksShown = 0;
+    juce::String title;
+};
+
+bool hasInk (const juce::Image& image, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                return true;
+
+    return false;
+}
+} // namespace
+
+TEST (NgimuGloveChooserWindow, EachRowShowsTheHandTheTransportAndTheGloveAndAClickTakesIt)
+{
+    ScopedZarvinLookAndFeel lookAndFeel;
+    NgimuGloveHelpers::setChooserWindow (&NgimuGloveHelpers::DeviceListComponent::choose);
+
+    const std::vector<NgimuGloveHelpers::GloveInfo> gloves = {foundGlove ("NGIMU A", "0001", "left", 1),
+                                                              foundGlove ("NGIMU B", "0002", "right", 0)};
+    juce::Image firstRow, otherHandRow;
+
+    ChooserUser user (
+        [&] (NgimuGloveHelpers::DeviceListComponent& list)
+        {
+            GloveViewsWindow::screenshot (*list.getTopLevelComponent(), "ngimu-glove-chooser");
+            const auto rows = GloveViewsWindow::snapshot (list);
+            firstRow = rows.getClippedImage ({0, 0, rows.getWidth(), 60});
+            otherHandRow = rows.getClippedImage ({0, 60, rows.getWidth(), 60});
+            // A modal loop looks at the mouse between its passes: the button stays down a moment.
+            input::clickAndHold (list.localPointToGlobal (juce::Point<int> (155, 90)));
+        });
+
+    const auto chosen = NgimuGloveHelpers::chooseGlove (gloves);
+
+    EXPECT_EQ (user.title, "Scanning for gloves...");
+    EXPECT_EQ (chosen.serialNumber, "0002");
+    EXPECT_TRUE (chosen.isComplete());
+
+    // Unselected rows are black with the hand at the left, the transport at
+    // the right and the text between, all in white; the two rows differ in
+    // hand, transport and text.
+    ASSERT_TRUE (firstRow.isValid());
+    EXPECT_EQ (firstRow.getPixelAt (2, 2), juce::Colours::black);
+    EXPECT_TRUE (hasInk (firstRow, {15, 10, 40, 40})) << "hand";
+    EXPECT_TRUE (hasInk (firstRow, {firstRow.getWidth() - 60, 10, 40, 40})) << "transport";
+    EXPECT_TRUE (hasInk (firstRow, {120, 20, 160, 20})) << "name and serial number";
+
+    bool rowsDiffer = false;
+    for (int x = 15; x < firstRow.getWidth() - 20 && !rowsDiffer; ++x)
+        for (int y = 10; y < 50 && !rowsDiffer; ++y)
+            rowsDiffer = firstRow.getPixelAt (x, y) != otherHandRow.getPixelAt (x, y);
+    EXPECT_TRUE (rowsDiffer);
+
+    // Escape closes the dialog without a choice: nothing to connect to.
+    ChooserUser leaving ([] (NgimuGloveHelpers::DeviceListComponent&) { input::pressKeys ({"Escape"}); });
+    EXPECT_FALSE (NgimuGloveHelpers::chooseGlove (gloves).isComplete());
+    EXPECT_EQ (leaving.title, "Scanning for gloves...");
+
+    NgimuGloveHelpers::setChooserWindow ({});
 }

@@ -1,0 +1,97 @@
+#include "gloves/views/NgimuGloveListComponent.h"
+
+#include "core/Icons.h"
+#include "gloves/NgimuGloveChooser.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+namespace NgimuGloveHelpers
+{
+namespace
+{
+void fillFitted (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float> square)
+{
+    if (!icon.isEmpty())
+        g.fillPath (icon, icon.getTransformToScaleToFit (square, true, juce::Justification::centred));
+}
+} // namespace
+
+DeviceListComponent::DeviceListComponent (std::vector<GloveInfo> gloveList)
+    : gloves (std::move (gloveList))
+{
+    list.setModel (this);
+    list.setRowHeight (rowHeight);
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::black);
+    addAndMakeVisible (list);
+    setSize (400, juce::jlimit (rowHeight, 6 * rowHeight, (int) gloves.size() * rowHeight));
+}
+
+DeviceListComponent::~DeviceListComponent()
+{
+    list.setModel (nullptr);
+}
+
+GloveInfo DeviceListComponent::choose (const std::vector<GloveInfo>& gloves)
+{
+    DeviceListComponent content (gloves);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Scanning for gloves...";
+    options.content.setNonOwned (&content);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.dialogBackgroundColour = juce::Colours::black;
+
+#if JUCE_MODAL_LOOPS_PERMITTED
+    options.runModal();
+#endif
+    return content.getSelected();
+}
+
+void DeviceListComponent::resized()
+{
+    list.setBounds (getLocalBounds());
+}
+
+int DeviceListComponent::getNumRows()
+{
+    return (int) gloves.size();
+}
+
+void DeviceListComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool isSelected)
+{
+    if (!juce::isPositiveAndBelow (row, (int) gloves.size()))
+        return;
+
+    const auto& glove = gloves[(size_t) row];
+
+    g.fillAll (isSelected ? juce::Colours::white : juce::Colours::black);
+    // Drawn in the colour that shows on the row's fill.
+    g.setColour (isSelected ? juce::Colours::black : juce::Colours::white);
+
+    auto area = juce::Rectangle<int>::leftTopRightBottom (15, 10, width - 20, height - 10).toFloat();
+
+    const auto handSide = juce::jmin (area.getWidth(), area.getHeight());
+    const auto& hand = Icons::get (glove.hand == "left" ? Icons::ngimuGlove : Icons::ngimuGloveOtherHand);
+    fillFitted (g, hand, area.removeFromLeft (handSide));
+
+    const auto transportSide = juce::jmin (area.getWidth(), area.getHeight());
+    const auto& transport =
+        glove.settings.type == 0 ? ZarvinLookAndFeel::getWifiIcon() : ZarvinLookAndFeel::getUsbIcon();
+    fillFitted (g, transport, area.removeFromRight (transportSide));
+
+    g.drawText (describeForChooser (glove), area, juce::Justification::centred, true);
+}
+
+void DeviceListComponent::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    if (!juce::isPositiveAndBelow (row, (int) gloves.size()))
+        return;
+
+    selected = gloves[(size_t) row];
+
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (0);
+}
+
+} // namespace NgimuGloveHelpers

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "gloves/NgimuGloveInfo.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace NgimuGloveHelpers
+{
+
+/** The list of found gloves the user chooses from when a scan offers several:
+    each row shows the glove's hand, how it is reached (Wi-Fi or USB) and its
+    name and serial number. A click on a row takes that glove and closes the
+    dialog around the list. Message thread only. */
+class DeviceListComponent : public juce::Component, private juce::ListBoxModel
+{
+public:
+    static constexpr int rowHeight = 60;
+
+    explicit DeviceListComponent (std::vector<GloveInfo> gloves);
+    ~DeviceListComponent() override;
+
+    /** The glove clicked, or an empty record while none is. */
+    const GloveInfo& getSelected() const noexcept { return selected; }
+
+    juce::ListBox& getListBox() noexcept { return list; }
+
+    /** Shows the list modally in a dialog titled "Scanning for gloves..." (Escape
+        closes it) and returns the glove clicked, or an empty record when the
+        dialog was closed without a choice. */
+    static GloveInfo choose (const std::vector<GloveInfo>& gloves);
+
+    void resized() override;
+
+private:
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool isSelected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+
+    std::vector<GloveInfo> gloves;
+    GloveInfo selected;
+    juce::ListBox list;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceListComponent)
+};
+
+} // namespace NgimuGloveHelpers
