@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
 struct PeakCase
 {
@@ -44,8 +44,8 @@ TEST (PeakDetector, SequencesGiveTheirPeaks)
         {"sample equal to threshold starts nothing", 50, 128, {50, 0}, {0, 0}},
         {"sample equal to tracking level ends the peak", 50, 128, {60, 50}, {0, 60}},
         {"first sample does not move the tracking level", 50, 128, {1000, 60, 50}, {0, 0, 1000}},
-        {"NaN ends a peak", 50, 128, {60, nan}, {0, 60}},
-        {"NaN starts nothing", -50, 128, {nan, nan}, {0, 0}},
+        {"NaN ends a peak", 50, 128, {60, notANumber}, {0, 60}},
+        {"NaN starts nothing", -50, 128, {notANumber, notANumber}, {0, 0}},
         {"second peak after K - 1 quiet samples", 50, 128, {100, 0, 0, 0, 100, 0}, {0, 100, 0, 0, 0, 100}},
         {"too early a peak is ignored", 50, 128, {100, 0, 0, 100, 0}, {0, 100, 0, 0, 0}},
         {"ringing restarts the refractory time", 50, 128, {100, 0, 100, 0, 100, 0}, {0, 100, 0, 0, 0, 0}},
