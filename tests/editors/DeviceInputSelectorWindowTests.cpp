@@ -50,6 +50,8 @@ protected:
         input::release();
         pumpFor (50);
         window.reset();
+        // A drag's image fades out in a window of its own; let it go before the display does.
+        pumpUntil ([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); });
     }
 
     void open (int expectedDevices)
