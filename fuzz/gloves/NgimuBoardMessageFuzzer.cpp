@@ -10,6 +10,7 @@
 #include "gloves/NgimuGloveIds.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -24,6 +25,7 @@ struct Setup
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    FuzzSupport::ProgramLook look;
     std::shared_ptr<NgimuGlove> glove;
     std::unique_ptr<Ngimu> link;
 };
@@ -34,6 +36,9 @@ Setup* setup = nullptr;
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     setup = new Setup();
+    // Gone before the program's statics: the framework checks at exit that
+    // its singletons were deleted and no object of its classes is left.
+    std::atexit ([] { delete setup; });
     return 0;
 }
 

@@ -13,26 +13,18 @@
 
 namespace
 {
-struct Setup
-{
-    Setup() { glove = std::make_shared<XoscGlove> (FuzzSupport::deviceNode (XoscGloveIds::deviceType)); }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    std::shared_ptr<XoscGlove> glove;
-};
-
-Setup* setup = nullptr;
+FuzzSupport::DeviceUnderTest<XoscGlove>* setup = nullptr;
 
 void deliver (const OscMessage& message, size_t size)
 {
     // The sender is the board's own address or another one, as a forged reply's would be.
-    setup->glove->getBoard().datagramMessageReceived (message, size % 2 == 0 ? "127.0.0.1" : "127.0.0.2");
+    setup->device->getBoard().datagramMessageReceived (message, size % 2 == 0 ? "127.0.0.1" : "127.0.0.2");
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    setup = new Setup();
+    setup = &FuzzSupport::DeviceUnderTest<XoscGlove>::makeForRun (XoscGloveIds::deviceType);
     return 0;
 }
 

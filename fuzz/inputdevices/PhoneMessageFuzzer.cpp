@@ -49,6 +49,7 @@ struct Setup
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    FuzzSupport::ProgramLook look;
     LoopbackOnly adapters;
     zarvin::platform::ScopedNetworkAdapterSource adapterScope{adapters};
     std::shared_ptr<PhoneController> phone;

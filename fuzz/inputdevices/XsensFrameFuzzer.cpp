@@ -1,18 +1,25 @@
 // Any datagram as the suit's receive thread gets it: what kind it is, the
-// records of a frame, the half floats in them and the body they describe.
-// A frame is exactly frame-sized, a reply carries byte 6 as its offset, every
-// record is read from where the format puts it, and every half converts back
-// to itself.
+// records of a frame, the half floats in them and the body they describe,
+// then through a suit device as its receive thread hands it on (the device's
+// positions, angles and posture inputs). A frame is exactly frame-sized, a
+// reply carries byte 6 as its offset, every record is read from where the
+// format puts it, and every half converts back to itself.
 
+#include "FuzzSupport.h"
 #include "inputdevices/XsensBody.h"
+#include "inputdevices/XsensController.h"
 #include "inputdevices/XsensFrame.h"
+#include "inputdevices/XsensIds.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
+FuzzSupport::DeviceUnderTest<XsensController>* setup = nullptr;
+
 void check (bool condition)
 {
     if (!condition)
@@ -28,8 +35,19 @@ uint32_t littleEndian (const uint8_t* p, int numBytes)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    setup = &FuzzSupport::DeviceUnderTest<XsensController>::makeForRun (XsensIds::deviceType);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    // The suit's receive thread: with no streamer known, a frame or reply only counts as dropped.
+    const auto droppedBefore = setup->device->getNumDroppedDatagrams();
+    setup->device->handleDatagram (data, size, 0x7f000001);
+    check (setup->device->getNumDroppedDatagrams() == droppedBefore + 1);
+
     const auto datagram = XsensFrame::classify (data, size);
     const bool isFrame = size == XsensFrame::frameSize;
     const bool isReply = !isFrame && size >= 8 && std::memcmp (data, "reply", 5) == 0;
@@ -70,5 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     float lower[XsensBody::numLowerBodyFeatures], upper[XsensBody::numUpperBodyFeatures];
     pose.getLowerBodyFeatures (lower);
     pose.getUpperBodyFeatures (upper);
+
+    // An accepted frame as the device takes it: every input value it sets, the postures it classifies.
+    setup->device->processFrame (records);
     return 0;
 }
