@@ -1,23 +1,51 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a build directory for a bounded time each.
+# Runs every fuzz target of a build directory for a bounded time each,
+# ZARVIN_JOBS (or the processor count) of them at a time.
 # Usage: fuzz/run-all.sh <build-dir> [seconds-per-target]
 set -euo pipefail
 dir="$1"
 seconds="${2:-10}"
 here="$(cd "$(dirname "$0")" && pwd)"
-status=0
-shopt -s nullglob
-for target in "$dir"/fuzz/*/zarvin_fuzz_*; do
-    [ -x "$target" ] || continue
+jobs="${ZARVIN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+results="$(mktemp -d)"
+trap 'rm -rf "$results"' EXIT
+
+# fuzz_one <target>: its last lines go to a file of its own, its status to another.
+fuzz_one()
+{
+    local target="$1" name corpus seeds=() status=0
     name="$(basename "$target")"
     corpus="$(mktemp -d)"
-    seeds="$here/corpus/${name#zarvin_fuzz_}"
-    echo "Fuzzing $name for ${seconds}s"
-    if [ -d "$seeds" ]; then
-        "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "$seeds" 2>&1 | tail -3 || status=1
-    else
-        "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -3 || status=1
-    fi
+    [ -d "$here/corpus/${name#zarvin_fuzz_}" ] && seeds=("$here/corpus/${name#zarvin_fuzz_}")
+    {
+        echo "Fuzzing $name for ${seconds}s"
+        "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -3 || status=1
+    } >"$results/$name.log"
+    echo "$status" >"$results/$name.status"
     rm -rf "$corpus"
+}
+
+shopt -s nullglob
+targets=()
+for target in "$dir"/fuzz/*/zarvin_fuzz_*; do
+    [ -x "$target" ] && targets+=("$target")
+done
+
+running=0
+for target in "${targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    fuzz_one "$target" &
+    running=$((running + 1))
+done
+wait || true
+
+status=0
+for target in "${targets[@]}"; do
+    name="$(basename "$target")"
+    cat "$results/$name.log"
+    [ "$(cat "$results/$name.status" 2>/dev/null)" = 0 ] || status=1
 done
 exit $status

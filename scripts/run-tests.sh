@@ -33,7 +33,8 @@ if command -v npm >/dev/null 2>&1 &&
 fi
 
 ctest --test-dir build --output-on-failure -j "$jobs" -LE gui || status=1
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir build --output-on-failure -j "$jobs" -L gui || status=1
+# Each window test starts an Xvfb display of its own (tests/support/run-on-own-display.sh).
+ctest --test-dir build --output-on-failure -j "$jobs" -L gui || status=1
 bash fuzz/run-all.sh build || status=1
 
 if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
