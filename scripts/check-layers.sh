@@ -31,45 +31,55 @@ declare -A allowed=(
     [app]="app editors views ui $engine"
 )
 
-# The layer of a path below the source root: a views/ folder is the views layer.
+# layer_of <path>: sets `layer` to the layer of a path below the source root;
+# a views/ folder is the views layer.
 layer_of()
 {
-    local path="$1"
-    case "$path" in
-        */views/*) echo views ;;
-        *) echo "${path%%/*}" ;;
+    case "$1" in
+        */views/*) layer=views ;;
+        *) layer="${1%%/*}" ;;
     esac
 }
 
 status=0
 checked=0
 
+# Every file's folder must be in the table.
 while IFS= read -r -d '' file; do
     relative="${file#"$root"/}"
-    from="$(layer_of "$relative")"
+    layer_of "$relative"
 
-    if [ -z "${allowed[$from]+set}" ]; then
-        echo "$relative: folder '$from' is not in the layer table" >&2
+    if [ -z "${allowed[$layer]+set}" ]; then
+        echo "$relative: folder '$layer' is not in the layer table" >&2
         status=1
-        continue
+    else
+        checked=$((checked + 1))
     fi
-
-    checked=$((checked + 1))
-    while IFS= read -r line; do
-        number="${line%%:*}"
-        target="$(sed -E 's/^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$line")"
-        [[ "$target" == */* ]] || continue
-        to="$(layer_of "$target")"
-        if [[ " ${allowed[$from]} " != *" $to "* ]]; then
-            echo "$relative:$number: '$from' may not include \"$target\"" >&2
-            status=1
-        fi
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$file" || true)
 done < <(find "$root" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 
 if [ "$checked" -eq 0 ]; then
     echo "no source files under $root" >&2
     exit 1
 fi
+
+# Every quoted include with a folder, of every file, read in one pass:
+# "<path>:<line>:<text>".
+include_pattern='^(.+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)"'
+
+while IFS= read -r line; do
+    [[ "$line" =~ $include_pattern ]] || continue
+    relative="${BASH_REMATCH[1]#"$root"/}"
+    number="${BASH_REMATCH[2]}"
+    target="${BASH_REMATCH[3]}"
+    [[ "$target" == */* ]] || continue
+    layer_of "$relative"
+    from="$layer"
+    [ -n "${allowed[$from]+set}" ] || continue
+    layer_of "$target"
+    if [[ " ${allowed[$from]} " != *" $layer "* ]]; then
+        echo "$relative:$number: '$from' may not include \"$target\"" >&2
+        status=1
+    fi
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$root" || true)
 
 exit $status
