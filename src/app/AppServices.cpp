@@ -16,6 +16,9 @@
 #include "editors/canvas/Clipboard.h"
 #include "editors/instruments/InstrumentSelectorComponent.h"
 #include "editors/outputs/OSCOutputComponent.h"
+#include "editors/presets/PresetBrowserComponent.h"
+#include "editors/presets/PresetBuilderComponent.h"
+#include "editors/sidebar/SceneListComponent.h"
 #include "editors/tables/MappingOverviewComponent.h"
 #include "editors/tables/OscDestinationListComponent.h"
 #include "editors/toolbars/ToolbarViews.h"
@@ -35,6 +38,8 @@
 #include "inputdevices/XsensController.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
+#include "model/Preset.h"
+#include "model/PresetFiles.h"
 #include "model/ProjectFiles.h"
 #include "model/SoloManager.h"
 #include "outputs/InstrumentFactory.h"
@@ -113,6 +118,10 @@ void AppServices::install()
     // Folders of earlier runs that ended without removing theirs go first.
     zarvin::platform::PrivateTempFolder::removeLeftovers (options.temporaryFilesBase);
     temporaryFolder = std::make_unique<zarvin::platform::PrivateTempFolder> (options.temporaryFilesBase);
+
+    // Preset load folders live in this run's private folder and go with it.
+    if (temporaryFolder->isValid())
+        PresetFiles::setTemporaryFolder (juce::File (juce::String (temporaryFolder->getPath())));
 }
 
 const zarvin::platform::PrivateTempFolder* AppServices::getTemporaryFolder() const noexcept
@@ -202,7 +211,18 @@ void AppServices::installToolbarViews()
     views.userFeedback = makeFeedbackForm();
     views.associatedFiles = [] (const juce::ValueTree& arrangement)
     { return std::make_unique<AssociatedFilesViewerComponent> (arrangement); };
+    views.presetBrowser = [] { return std::make_unique<PresetBrowserComponent>(); };
     ToolbarViews::install (std::move (views));
+
+    // "Save As Preset": a preset of the scene, named after it, completed in the builder.
+    SceneListComponent::setPresetBuilderFactory (
+        [] (const juce::ValueTree& scene) -> std::unique_ptr<juce::Component>
+        {
+            auto preset = Preset::createEmpty();
+            preset->addScene (scene);
+            preset->setName (scene.getProperty (ModelIds::Title).toString());
+            return std::make_unique<PresetBuilderComponent> (preset);
+        });
 }
 
 void AppServices::installWindowOpeners()
@@ -233,6 +253,43 @@ void AppServices::installWindowOpeners()
           std::pair (Ids::hexV2, MicrobitHexFiles::v2)})
         ZarvinCommandTarget::setWindowOpener (command,
                                               [file = file] { saveMicrobitHexFile (MicrobitHexFiles::pathOf (file)); });
+
+    ZarvinCommandTarget::setWindowOpener (Ids::loadPreset, [this] { loadPresetFile(); });
+    ZarvinCommandTarget::setWindowOpener (Ids::importPreset, [] { importPresetFile(); });
+}
+
+void AppServices::loadPresetFile()
+{
+    const auto file = DialogService::chooseFileToOpen ("Please select a file to open...",
+                                                       ProjectFiles::getDefaultFolder(), "*.preset");
+
+    if (file == juce::File())
+        return;
+
+    juce::String error;
+    const auto tree = PresetFiles::readPresetFile (file, error);
+
+    if (!tree.isValid())
+    {
+        DialogService::showNotice ("Could Not Load Preset", error, DialogService::Icon::NoIcon);
+        return;
+    }
+
+    currentPreset = Preset::createShared (tree);
+    currentPreset->setFilePath (file.getFullPathName());
+    currentPreset->load();
+}
+
+void AppServices::importPresetFile()
+{
+    const auto result = PresetFiles::chooseAndImportPresetFile();
+
+    if (result == PresetFiles::ImportResult::imported)
+        DialogService::showNotice ("Success",
+                                   "Preset imported successfully. You can open it now via the preset browser",
+                                   DialogService::Icon::NoIcon);
+    else if (result == PresetFiles::ImportResult::failed)
+        DialogService::showNotice ("Error", "Preset could not be installed", DialogService::Icon::NoIcon);
 }
 
 std::function<std::unique_ptr<juce::Component>()> AppServices::makeFeedbackForm()
@@ -264,6 +321,7 @@ void AppServices::uninstall()
         inspector->clearInspector();
 
     toolWindows.closeAll();
+    currentPreset.reset();
 
     MidiOutputManager::deleteInstance();
     ArrangementManager::deleteInstance();
@@ -314,6 +372,8 @@ void AppServices::removeHooks()
     SceneInstrument::setFactory ({});
     OSCOutputComponent::setDestinationsOpener ({});
     NgimuGloveHelpers::setChooserWindow ({});
+    SceneListComponent::setPresetBuilderFactory ({});
+    PresetFiles::setTemporaryFolder ({});
 }
 
 //==============================================================================

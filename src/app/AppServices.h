@@ -33,6 +33,8 @@
     settings (written to their file) and of the look and feel.
 
     Message thread only. */
+class Preset;
+
 class AppServices final : private juce::ValueTree::Listener
 {
 public:
@@ -119,6 +121,10 @@ private:
     /** The maker of the feedback form, which the command and the toolbar's button open. */
     std::function<std::unique_ptr<juce::Component>()> makeFeedbackForm();
     void installToolbarViews();
+    /** "Load Preset": a chosen "*.preset" file becomes the current preset and is loaded. */
+    void loadPresetFile();
+    /** "Import Preset": a chosen "*.preset" file is copied into the user preset folder. */
+    static void importPresetFile();
     void removeHooks();
 
     const Options options;
@@ -136,6 +142,8 @@ private:
     std::function<void (juce::ValueTree)> projectLoader;
     DialogKeeper toolWindows;
     std::shared_ptr<juce::String> feedbackDraft = std::make_shared<juce::String>();
+    /** The preset the "Load Preset" command loaded last; released at shut-down. */
+    std::shared_ptr<Preset> currentPreset;
 
     JUCE_DECLARE_NON_COPYABLE (AppServices)
 };

@@ -1,5 +1,6 @@
 #include "model/PresetFiles.h"
 
+#include "core/DialogService.h"
 #include "core/XmlReader.h"
 #include "model/PresetIds.h"
 #include "platform/PrivateTempFolder.h"
@@ -576,5 +577,17 @@ bool importPresetFile (const juce::File& file)
 
     juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
     return file.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+}
+
+ImportResult chooseAndImportPresetFile()
+{
+    const auto chosen =
+        DialogService::chooseFileToOpen ("Please select a file to open...",
+                                         juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.preset");
+
+    if (chosen == juce::File())
+        return ImportResult::cancelled;
+
+    return importPresetFile (chosen) ? ImportResult::imported : ImportResult::failed;
 }
 } // namespace PresetFiles

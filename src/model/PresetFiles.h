@@ -98,4 +98,14 @@ juce::ValueTree readPresetFile (const juce::File& file, juce::String& error, con
     under its own name, replacing a file of that name; true when the file is
     there (also when it already was that file). The file must read as a preset. */
 bool importPresetFile (const juce::File& file);
+
+enum class ImportResult
+{
+    cancelled,
+    imported,
+    failed
+};
+
+/** Asks for a "*.preset" file (starting on the user's desktop) and imports it. */
+ImportResult chooseAndImportPresetFile();
 } // namespace PresetFiles

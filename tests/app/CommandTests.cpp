@@ -18,6 +18,7 @@
 #include "model/ProjectFiles.h"
 #include "outputs/PrivateTempFolder.h"
 #include "platform/FileOpener.h"
+#include "platform/SystemFolders.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedUser.h"
@@ -200,7 +201,7 @@ TEST_F (CommandTest, EnabledAndTickedStatesFollowTheProject)
 
 TEST_F (CommandTest, CommandsWhoseWindowsAreMissingAreShownGreyed)
 {
-    for (const auto id : {Ids::gloveSetup, Ids::networkAnalyser, Ids::loadPreset, Ids::importPreset})
+    for (const auto id : {Ids::gloveSetup, Ids::networkAnalyser})
     {
         EXPECT_FALSE (isActive (id)) << id;
         EXPECT_FALSE (invoke (id)) << id;
@@ -213,6 +214,48 @@ TEST_F (CommandTest, CommandsWhoseWindowsAreMissingAreShownGreyed)
     EXPECT_FALSE (component->perform (helper));
     juce::ApplicationCommandTarget::InvocationInfo builder (Ids::createPreset);
     EXPECT_TRUE (component->perform (builder));
+}
+
+TEST_F (CommandTest, ImportPresetCopiesTheChosenPresetIntoTheUserFolder)
+{
+    zarvin::platform::SystemFolders folders;
+    folders.userApplicationData = temp.get().getChildFile ("appdata");
+    zarvin::platform::SystemFolders::setOverride (folders);
+
+    const auto chosen = file ("Groove.preset");
+    const juce::String presetText ("<PRESET Name=\"Groove\"><SCENELIST><SCENE Title=\"A\"/></SCENELIST></PRESET>");
+    ASSERT_TRUE (chosen.replaceWithText (presetText));
+    const auto broken = file ("Broken.preset");
+    ASSERT_TRUE (broken.replaceWithText ("<PRESET"));
+
+    EXPECT_TRUE (isActive (Ids::importPreset));
+    EXPECT_TRUE (isActive (Ids::loadPreset));
+
+    user.files = {chosen, broken};
+    ASSERT_TRUE (invoke (Ids::importPreset));
+    ASSERT_TRUE (invoke (Ids::importPreset));
+    EXPECT_EQ (user.asked, juce::StringArray ({"chooser *.preset", "Success", "chooser *.preset", "Error"}));
+
+    const auto userFolder = folders.userApplicationData.getChildFile ("Zarvin/User Presets");
+    EXPECT_EQ (userFolder.getChildFile ("Groove.preset").loadFileAsString(), presetText);
+    EXPECT_FALSE (userFolder.getChildFile ("Broken.preset").exists());
+
+    // Loading a file that is not a preset says so and changes nothing.
+    user.asked.clear();
+    user.files = {broken};
+    const auto before = currentScene().getParent().getNumChildren();
+    ASSERT_TRUE (invoke (Ids::loadPreset));
+    EXPECT_EQ (user.asked, juce::StringArray ({"chooser *.preset", "Could Not Load Preset"}));
+    EXPECT_EQ (currentScene().getParent().getNumChildren(), before);
+
+    // A preset's scene joins the current arrangement.
+    user.asked.clear();
+    user.files = {chosen};
+    ASSERT_TRUE (invoke (Ids::loadPreset));
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return currentScene().getParent().getNumChildren() == before + 1; }));
+    EXPECT_EQ (currentScene()[ModelIds::Title].toString(), "Groove");
+
+    zarvin::platform::SystemFolders::clearOverride();
 }
 
 TEST_F (CommandTest, SaveAsWritesTheProjectAndRemembersIt)
