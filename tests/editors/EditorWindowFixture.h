@@ -73,23 +73,23 @@ protected:
     /** Clicks (or double-clicks) a text entry, types over its text and presses Return. */
     void typeInto (juce::Component& entry, const juce::String& text, bool doubleClickToEdit = false)
     {
-        DesktopInput::waitOutDoubleClick();
+        // On a busy machine a click can be missed, or two clicks arrive too far apart: try again.
+        auto* label = dynamic_cast<juce::Label*> (&entry);
+        const auto editing = [label] {
+            return label == nullptr ||
+                   (label->isBeingEdited() && label->getCurrentTextEditor()->hasKeyboardFocus (false));
+        };
 
-        if (doubleClickToEdit)
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || !editing()); ++attempt)
         {
-            // On a busy machine the two clicks can arrive too far apart: try again.
-            auto* label = dynamic_cast<juce::Label*> (&entry);
+            DesktopInput::waitOutDoubleClick();
 
-            for (int attempt = 0; attempt < 3 && (label == nullptr || !label->isBeingEdited()); ++attempt)
-            {
-                DesktopInput::waitOutDoubleClick();
+            if (doubleClickToEdit)
                 DesktopInput::doubleClick (entry);
-                pumpUntil ([label] { return label == nullptr || label->isBeingEdited(); }, 2000);
-            }
-        }
-        else
-        {
-            DesktopInput::click (entry);
+            else
+                DesktopInput::click (entry);
+
+            pumpUntil (editing, 2000);
         }
 
         pumpFor (200);

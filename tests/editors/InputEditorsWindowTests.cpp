@@ -9,9 +9,14 @@
 #include "devices/DeviceIds.h"
 #include "editors/inputs/MappingInputComponent.h"
 #include "editors/inputs/MappingInputInspectorComponent.h"
+#include "inputdevices/OscDeviceFixture.h"
 #include "model/SignalHistory.h"
 #include "support/DesktopInput.h"
+#include "support/PopupMenuInput.h"
+#include "support/RepeatingSender.h"
 #include "ui/InspectorContainerComponent.h"
+
+#include <cmath>
 
 using namespace zarvin::test;
 
@@ -41,6 +46,18 @@ juce::var describeInput (int deviceId, InputType type, const juce::String& name,
     return juce::Array<juce::var> ({"DeviceInput", deviceId, toInt (type), name, inputSet});
 }
 
+/** How many pixels differ between two frames of the same size. */
+int changedPixels (const juce::Image& first, const juce::Image& second)
+{
+    int changed = 0;
+
+    for (int y = 0; y < juce::jmin (first.getHeight(), second.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (first.getWidth(), second.getWidth()); ++x)
+            changed += first.getPixelAt (x, y) != second.getPixelAt (x, y) ? 1 : 0;
+
+    return changed;
+}
+
 juce::ValueTree makeCord (juce::int64 input, juce::int64 output, int port)
 {
     return juce::ValueTree (ModelIds::CONNECTEDNODE, {{ModelIds::MappingInputUniqueId, input},
@@ -51,7 +68,10 @@ juce::ValueTree makeCord (juce::int64 input, juce::int64 output, int port)
 class InputEditorsWindowTest : public EditorWindowTest
 {
 protected:
-    void SetUp() override { showEditorWindow ("Zarvin Input Editors Test", 420, {0, 0, 1300, 760}); }
+    void SetUp() override { showEditorWindow ("Zarvin Input Editors Test", 760 - inspectorHeight, {0, 0, 1300, 760}); }
+
+    /** The height the main window gives the inspector host. */
+    static constexpr int inspectorHeight = 234;
 
     MappingInputInspectorComponent* page()
     {
@@ -87,6 +107,13 @@ protected:
             makeCord (idOf (inputs().getChild (inputIndex)), idOf (outputs().getChild (outputIndex)), port), nullptr);
         sync();
         pumpFor (50);
+    }
+
+    /** Clicks the box open and clicks the entry at the position (from the top) of its menu. */
+    bool chooseFromComboBox (juce::ComboBox& box, int entryPosition)
+    {
+        click (box);
+        return chooseFromOpenMenu (entryPosition);
     }
 
     NoticeRecorder notices;
@@ -372,4 +399,329 @@ TEST_F (InputEditorsWindowTest, AnInputOfAMissingDeviceReadsAsAnErrorAndCanBeInv
     rebuilt.rebuildInputs();
     EXPECT_EQ (rebuilt.inputs[0]->getShownText(), "Error: Pitch");
     EXPECT_EQ (rebuilt.inputs[1]->getShownText(), "Error: Thumb") << "never \"Not Error\"";
+}
+
+//==============================================================================
+TEST_F (InputEditorsWindowTest, TheEventPanelCyclesTheModeAndItsValuesDriveTheMapping)
+{
+    MappingInput::updateType (addMappingInput (scene(), "Tap", InputType::event));
+    ASSERT_TRUE (pumpUntil ([this] { return canvas().getNumInputNodes() == 3; }));
+    auto event = inputs().getChild (2);
+    patch (2, 0, 0);
+    patch (2, 1, 1);
+
+    auto& inspector = inspect (2);
+    ASSERT_NE (inspector.eventPanel, nullptr);
+    auto& panel = *inspector.eventPanel;
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_FALSE (inspector.movementPanel->isVisible()) << "an event mapping has no movement settings";
+    EXPECT_EQ (panel.modeButton.getButtonText(), "Trigger");
+    EXPECT_FALSE (panel.altOutputValueBox.isVisible());
+    EXPECT_FALSE (panel.altSendButton.isVisible());
+    screenshot ("input-inspector-event-trigger");
+
+    typeInto (panel.outputValueBox.label, "64");
+    EXPECT_EQ ((double) event[ModelIds::OutputValue], 64.0);
+    const bool velocityBefore = (bool) event[ModelIds::OutputVelocitySensitive];
+    click (panel.velocityButton);
+    EXPECT_NE ((bool) event[ModelIds::OutputVelocitySensitive], velocityBefore);
+
+    if ((bool) event[ModelIds::OutputVelocitySensitive])
+        click (panel.velocityButton);
+
+    ASSERT_FALSE ((bool) event[ModelIds::OutputVelocitySensitive]);
+    log.take();
+    feed ("Tap", 0.9f);
+    EXPECT_EQ (log.take(), std::vector<float> ({64.0f})) << "a trigger sends the typed value, not scaled";
+
+    struct Step
+    {
+        int mode;
+        const char* name;
+    };
+
+    for (const auto& step : {Step{1, "Toggle"}, Step{2, "Gate"}, Step{0, "Trigger"}})
+    {
+        SCOPED_TRACE (step.name);
+        click (panel.modeButton);
+        EXPECT_EQ ((int) event[ModelIds::ToggleMode], step.mode);
+        EXPECT_EQ (panel.modeButton.getButtonText(), step.name);
+        EXPECT_EQ (panel.altOutputValueBox.isVisible(), step.mode > 0);
+        EXPECT_EQ (panel.altSendButton.isVisible(), step.mode > 0);
+        EXPECT_EQ (node (2).altPort.isVisible(), step.mode > 0) << "the node follows the mode";
+
+        if (step.mode == 1)
+        {
+            typeInto (panel.altOutputValueBox.label, "5");
+            EXPECT_EQ ((double) event[ModelIds::AltOutputValue], 5.0);
+            screenshot ("input-inspector-event-toggle");
+
+            // Toggle alternates the two ports' values, one trigger each; the alternative value
+            // follows the strength while its "Velocity Sensitive" is on, and not once it is off.
+            ASSERT_TRUE ((bool) event[ModelIds::AltOutputVelocitySensitive]);
+            const auto triggerTwice = [this]
+            {
+                advance (InputCombination::eventReleaseDelayMs);
+                log.take();
+
+                for (int trigger = 0; trigger < 2; ++trigger)
+                {
+                    feed ("Tap", 0.9f);
+                    advance (InputCombination::eventReleaseDelayMs);
+                }
+
+                return log.take();
+            };
+            EXPECT_EQ (triggerTwice(), std::vector<float> ({64.0f, 5.0f * 0.9f}));
+            click (panel.altVelocityButton);
+            EXPECT_FALSE ((bool) event[ModelIds::AltOutputVelocitySensitive]);
+            EXPECT_EQ (triggerTwice(), std::vector<float> ({64.0f, 5.0f}));
+        }
+    }
+
+    log.take();
+    click (panel.sendButton);
+    sync();
+    EXPECT_EQ (log.take(), std::vector<float> ({64.0f})) << "Send sends the main value once";
+}
+
+TEST_F (InputEditorsWindowTest, AQualifierOnlyCombinationHidesTheStrengthGraphAndSwitches)
+{
+    MappingInput::updateType (addMappingInput (scene(), "Thumb", InputType::qualifier));
+    ASSERT_TRUE (pumpUntil ([this] { return canvas().getNumInputNodes() == 3; }));
+    auto& inspector = inspect (2);
+    auto& panel = *inspector.eventPanel;
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_FALSE (panel.eventGraph.isVisible());
+    EXPECT_FALSE (panel.velocityButton.isVisible());
+
+    addThroughPage (inspector, describeInput (deviceId, InputType::event, "Tap", 1));
+    EXPECT_TRUE (panel.eventGraph.isVisible()) << "an Event input brings them back";
+    EXPECT_TRUE (panel.velocityButton.isVisible());
+
+    // A Movement input makes it a movement mapping: the page swaps its panels without being rebuilt.
+    addThroughPage (inspector, describeInput (deviceId, InputType::movement, "Roll", 0));
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.movementPanel->isVisible(); }));
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (page(), &inspector);
+}
+
+TEST_F (InputEditorsWindowTest, TheMovementPanelEditsTheRangeAndTheThresholdOfTheMapping)
+{
+    patch (0, 0);
+    auto tree = inputs().getChild (0);
+    auto& inspector = inspect (0);
+    auto& panel = *inspector.movementPanel;
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_FALSE (inspector.eventPanel->isVisible()) << "a movement mapping has no event settings";
+    screenshot ("input-inspector-movement-settings");
+
+    typeInto (panel.outputMaxBox.label, "50");
+    typeInto (panel.outputMinBox.label, "10");
+    EXPECT_EQ ((double) tree[ModelIds::OutputMax], 50.0);
+    EXPECT_EQ ((double) tree[ModelIds::OutputMin], 10.0);
+
+    // A long run of digits is never stored as infinity.
+    typeInto (panel.outputMaxBox.label, juce::String::repeatedString ("9", 60));
+    EXPECT_TRUE (std::isfinite ((double) tree[ModelIds::OutputMax]));
+    typeInto (panel.outputMaxBox.label, "50");
+
+    log.take();
+    feed ("Pitch", 1.0f);
+    EXPECT_EQ (log.take(), std::vector<float> ({50.0f})) << "the top of the input range maps to Output Max";
+
+    // "Set Max" takes the live value, which then is the top of the range.
+    feed ("Pitch", 0.8f);
+    click (panel.setMaxButton);
+    EXPECT_NEAR ((double) tree[ModelIds::InputMax], 0.8, 1e-6);
+    feed ("Pitch", 0.4f);
+    log.take();
+    feed ("Pitch", 0.8f);
+    EXPECT_EQ (log.take(), std::vector<float> ({50.0f}));
+    EXPECT_FALSE (panel.setMaxButton.getToggleState()) << "Set Max does not toggle";
+
+    // The value mode.
+    ASSERT_TRUE (chooseFromComboBox (panel.typeBox, 1));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) tree[ModelIds::InputValueMode] == 1; })) << "\"Change\" writes 1";
+    panel.typeBox.setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ ((int) tree[ModelIds::InputValueMode], 0);
+
+    // The threshold mode swaps the output range for onset and release.
+    click (panel.thresholdButton);
+    EXPECT_TRUE ((bool) tree[ModelIds::MovementThresholdEnabled]);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.thresholdButton.getButtonText() == "On"; }));
+    EXPECT_FALSE (panel.outputMaxBox.isVisible());
+    EXPECT_TRUE (panel.onsetValueBox.isVisible());
+    EXPECT_EQ (panel.onsetValueBox.getBounds(), panel.outputMaxBox.getBounds());
+    EXPECT_EQ (panel.releaseValueBox.getBounds(), panel.outputMinBox.getBounds());
+    screenshot ("input-inspector-movement-threshold");
+
+    // Dragging in the graph sets the threshold, held inside 0 ... 1.
+    auto& graph = panel.signalGraph;
+    const auto inside = graph.localPointToGlobal (juce::Point<int> (graph.getWidth() / 2, graph.getHeight() / 4));
+    input::drag (inside, inside.translated (0, 2));
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs ((double) tree[ModelIds::MovementThreshold] - 0.75) < 0.05; }));
+    input::drag (inside, inside.translated (0, -3 * graph.getHeight()));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) tree[ModelIds::MovementThreshold] == 1.0; }))
+        << "a drag above the graph ends at the top";
+    input::drag (inside, inside.translated (0, 3 * graph.getHeight()));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) tree[ModelIds::MovementThreshold] == 0.0; }))
+        << "a drag below the graph ends at the bottom";
+
+    // Whoever else writes it, the threshold stays inside 0 ... 1.
+    tree.setProperty (ModelIds::MovementThreshold, 1.7, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return (double) tree[ModelIds::MovementThreshold] == 1.0; }));
+    tree.setProperty (ModelIds::MovementThreshold, 0.5, nullptr);
+    pumpFor (50);
+
+    // Onset: rising through the threshold sends the onset value once.
+    typeInto (panel.onsetValueBox.label, "99");
+    feed ("Pitch", 0.1f);
+    log.take();
+    feed ("Pitch", 0.9f);
+    feed ("Pitch", 0.95f);
+    EXPECT_EQ (log.take(), std::vector<float> ({99.0f}));
+
+    // With the threshold off, a drag changes nothing.
+    click (panel.thresholdButton);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.thresholdButton.getButtonText() == "Off"; }));
+    input::drag (inside, inside.translated (0, 10));
+    pumpFor (200);
+    EXPECT_EQ ((double) tree[ModelIds::MovementThreshold], 0.5);
+
+    // The reset message.
+    click (panel.resetButton);
+    EXPECT_TRUE ((bool) tree[ModelIds::ShouldSendResetMessages]);
+    EXPECT_TRUE (pumpUntil ([&] { return panel.resetButton.getButtonText() == "On"; }));
+}
+
+TEST_F (InputEditorsWindowTest, TheWarpDisplayFollowsTheDiagonalAndResetsWithAlt)
+{
+    struct Case
+    {
+        juce::Point<float> position;
+        double warp;
+    };
+
+    for (const auto& c : {Case{{0.0f, 0.0f}, -1.0}, Case{{50.0f, 50.0f}, 0.0}, Case{{100.0f, 100.0f}, 1.0},
+                          Case{{-20.0f, -20.0f}, -1.0}, Case{{25.0f, 25.0f}, -0.5}, Case{{75.0f, 75.0f}, 0.5},
+                          Case{{140.0f, 130.0f}, 1.0}})
+        EXPECT_NEAR (WarpFactorComponent::warpForPosition (c.position, 100.0f, 100.0f), c.warp, 1e-5)
+            << c.position.toString();
+
+    EXPECT_EQ (WarpFactorComponent::warpForPosition ({3.0f, 3.0f}, 0.0f, 0.0f), 0.0) << "an empty display";
+
+    patch (0, 0);
+    auto tree = inputs().getChild (0);
+    auto& inspector = inspect (0);
+    auto& warp = inspector.movementPanel->warpDisplay;
+    ASSERT_GT (warp.getWidth(), 20);
+
+    input::drag (warp.localPointToGlobal (warp.getLocalBounds().getCentre()),
+                 warp.localPointToGlobal (juce::Point<int> (2, 2)));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) tree[ModelIds::WarpFactor] < -0.8; }));
+    screenshot ("input-inspector-warp-bent");
+
+    // The warp bends the mapping: halfway in gives less than halfway out... or more, for this direction.
+    log.take();
+    feed ("Pitch", 0.5f);
+    const auto bent = log.take();
+    ASSERT_EQ (bent.size(), 1u);
+    EXPECT_GT (bent[0], 127.0f / 2.0f + 10.0f) << "a curve rising fast maps the middle high";
+
+    click (warp, {"alt"});
+    ASSERT_TRUE (pumpUntil ([&] { return (double) tree[ModelIds::WarpFactor] == 0.0; }));
+    feed ("Pitch", 0.0f);
+    log.take();
+    feed ("Pitch", 0.5f);
+    EXPECT_EQ (log.take(), std::vector<float> ({63.5f})) << "a straight line maps the middle to the middle";
+}
+
+TEST_F (InputEditorsWindowTest, AStreamFromAnOscProgramMovesTheSignalGraphWhileThePageShows)
+{
+    // A generic OSC device on 127.0.0.1 whose "/fader" feeds a third mapping input.
+    constexpr int oscDeviceId = 24601;
+    OSCInterface::registerDeviceType();
+    const int port = findFreePortWithOffset (0);
+    ASSERT_GT (port, 0);
+    auto device = makeOscDeviceNode (oscDeviceId, port, "/fader", "OSC_fader");
+    deviceNodes.add (device);
+    manager->createDevice (device);
+    ASSERT_TRUE (pumpUntil ([&] { return manager->getDevice (oscDeviceId) != nullptr; }));
+
+    auto mapping = makeMappingInputNode();
+    InputCombination::addInput (mapping.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr), oscDeviceId,
+                                OscInterfaceIds::deviceType.toString(), "OSC_fader", toInt (InputType::movement));
+    inputs().appendChild (mapping, nullptr);
+    sync();
+    ASSERT_TRUE (pumpUntil ([this] { return canvas().getNumInputNodes() == 3; }));
+    patch (2, 0);
+
+    auto& inspector = inspect (2);
+    auto& graph = inspector.movementPanel->signalGraph;
+    auto& warp = inspector.movementPanel->warpDisplay;
+    ASSERT_TRUE (graph.isTimerRunning()) << "the page is showing";
+    ASSERT_TRUE (warp.isTimerRunning());
+
+    {
+        // 100 values a second, as an OSC program streaming a fader would send them.
+        OscSender sender (port);
+        RepeatingSender stream (std::chrono::milliseconds (10), [&sender] (int i)
+                                { sender.sendFloats ("/fader", {0.5f + 0.45f * std::sin ((float) i * 0.2f)}); });
+
+        ASSERT_TRUE (pumpUntil ([] { return SignalHistory::getInstance().getValue (150) != 0.0f; }, 10000))
+            << "the values reach the history";
+        const auto first = graph.createComponentSnapshot (graph.getLocalBounds());
+        const auto firstDot = warp.createComponentSnapshot (warp.getLocalBounds());
+        pumpFor (400);
+        const auto second = graph.createComponentSnapshot (graph.getLocalBounds());
+        const auto secondDot = warp.createComponentSnapshot (warp.getLocalBounds());
+        screenshot ("input-signal-graph-live");
+
+        EXPECT_GT (changedPixels (first, second), 50) << "the line moved between the two frames";
+        EXPECT_GT (changedPixels (firstDot, secondDot), 4) << "the live dot moved along the warp curve";
+    }
+
+    inspector.setVisible (false);
+    EXPECT_FALSE (graph.isTimerRunning()) << "a hidden page stops its repaints";
+    EXPECT_FALSE (warp.isTimerRunning());
+    inspector.setVisible (true);
+    EXPECT_TRUE (graph.isTimerRunning());
+    EXPECT_TRUE (warp.isTimerRunning());
+}
+
+TEST_F (InputEditorsWindowTest, AStreamOfTriggersMovesTheEventGraphAndAClickSetsTheThreshold)
+{
+    MappingInput::updateType (addMappingInput (scene(), "Tap", InputType::event));
+    ASSERT_TRUE (pumpUntil ([this] { return canvas().getNumInputNodes() == 3; }));
+    auto combination = inputs().getChild (2).getChildWithName (ModelIds::INPUTCOMBINATION);
+    auto& inspector = inspect (2);
+    auto& graph = inspector.eventPanel->eventGraph;
+    ASSERT_GT (graph.getWidth(), 100) << "wide enough for the line";
+
+    {
+        // The test device's receive thread: 100 hits a second of changing strength, the mapping
+        // clock moving on in step (hits closer than the event window count as one trigger).
+        auto device = manager->getDevice (deviceId);
+        RepeatingSender stream (std::chrono::milliseconds (10),
+                                [this, device] (int i)
+                                {
+                                    const float strength = 0.3f + 0.1f * (float) (i / 10 % 7);
+                                    device->setInputValue (juce::Identifier ("Tap"), strength);
+                                    clock.advance (10);
+                                });
+
+        pumpFor (1000);
+        const auto first = graph.createComponentSnapshot (graph.getLocalBounds());
+        pumpFor (400);
+        const auto second = graph.createComponentSnapshot (graph.getLocalBounds());
+        screenshot ("input-event-graph-live");
+        EXPECT_GT (changedPixels (first, second), 50) << "the triggers move along the graph";
+    }
+
+    const auto point = graph.localPointToGlobal (juce::Point<int> (graph.getWidth() / 2, graph.getHeight() / 4));
+    input::clickAndHold (point);
+    pumpFor (150);
+    EXPECT_NEAR ((double) combination[ModelIds::InputEventThreshold], 0.75, 0.03)
+        << "a click in the graph sets the combination's threshold";
 }

@@ -13,7 +13,7 @@
 #include "platform/RuntimeEnvironment.h"
 #include "support/OscDump.h"
 
-#include "FakeXsensSuit.h"
+#include "OscDeviceFixture.h"
 
 using namespace zarvin::test;
 
@@ -89,15 +89,10 @@ struct OscDeviceEndToEnd : OscToolsChain
             return;
 
         // A movement input on "/fader" whose raw range is 0..10.
-        juce::ValueTree device (ModelIds::DEVICE);
-        device.setProperty (DeviceIds::DeviceType, OscInterfaceIds::deviceType.toString(), nullptr);
-        device.setProperty (DeviceIds::DeviceUniqueId, oscDeviceId, nullptr);
-        device.setProperty (OscInterfaceIds::ReceivePort, devicePort, nullptr);
-        juce::ValueTree input (OscInterfaceIds::OSCINPUT);
-        input.setProperty (OscInterfaceIds::AddressPattern, "/fader", nullptr);
-        input.setProperty (OscInterfaceIds::Identifier, "OSC_fader", nullptr);
-        input.setProperty (OscInterfaceIds::InputMaxValue, 10.0, nullptr);
-        device.getOrCreateChildWithName (OscInterfaceIds::OSCINPUTSET, nullptr).appendChild (input, nullptr);
+        auto device = makeOscDeviceNode (oscDeviceId, devicePort, "/fader", "OSC_fader");
+        device.getChildWithName (OscInterfaceIds::OSCINPUTSET)
+            .getChild (0)
+            .setProperty (OscInterfaceIds::InputMaxValue, 10.0, nullptr);
         deviceNodes.add (device);
         manager->createDevice (device);
         ASSERT_TRUE (pumpUntil ([&] { return manager->getDevice (oscDeviceId) != nullptr; }));

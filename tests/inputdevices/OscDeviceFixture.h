@@ -2,6 +2,7 @@
 
 #include "FakeXsensSuit.h"
 #include "core/ModelIds.h"
+#include "devices/DeviceIds.h"
 #include "devices/OscBundle.h"
 #include "devices/OscMessage.h"
 #include "devices/OscTestSupport.h"
@@ -60,6 +61,21 @@ inline OscMessage messageWithString (const char* address, const char* text)
     OscMessage message (address);
     message.addString (text);
     return message;
+}
+
+/** The "DEVICE" node of a generic OSC device listening on the port, with one input that takes
+    the messages to the address under the identifier. */
+inline juce::ValueTree makeOscDeviceNode (int uniqueId, int port, const char* address, const char* identifier)
+{
+    juce::ValueTree device (ModelIds::DEVICE);
+    device.setProperty (DeviceIds::DeviceType, OscInterfaceIds::deviceType.toString(), nullptr);
+    device.setProperty (DeviceIds::DeviceUniqueId, uniqueId, nullptr);
+    device.setProperty (OscInterfaceIds::ReceivePort, port, nullptr);
+    juce::ValueTree input (OscInterfaceIds::OSCINPUT);
+    input.setProperty (OscInterfaceIds::AddressPattern, address, nullptr);
+    input.setProperty (OscInterfaceIds::Identifier, identifier, nullptr);
+    device.getOrCreateChildWithName (OscInterfaceIds::OSCINPUTSET, nullptr).appendChild (input, nullptr);
+    return device;
 }
 
 /** A generic OSC device on a free port of 127.0.0.1 and an OSC program that

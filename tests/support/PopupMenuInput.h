@@ -16,12 +16,10 @@ inline bool modalWindowIsOpen()
     return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
 }
 
-/** Right-clicks the area of the component, then clicks the entry of the menu that opens at the
-    position (from the top, separators counted) as a person would. False when no menu opened, it
-    has no such entry, or it stayed open. */
-inline bool chooseFromContextMenu (juce::Component& component, juce::Rectangle<int> localArea, int entryPosition)
+/** Waits for a menu to open, then clicks the entry at the position (from the top, separators
+    counted) as a person would. False when no menu opened, it has no such entry, or it stayed open. */
+inline bool chooseFromOpenMenu (int entryPosition)
 {
-    DesktopInput::clickIn (component, localArea, 3);
     if (!pumpUntil (modalWindowIsOpen))
         return false;
 
@@ -34,6 +32,7 @@ inline bool chooseFromContextMenu (juce::Component& component, juce::Rectangle<i
             entries.add (child);
 
     std::sort (entries.begin(), entries.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+
     if (entryPosition >= entries.size())
         return false;
 
@@ -42,6 +41,14 @@ inline bool chooseFromContextMenu (juce::Component& component, juce::Rectangle<i
     pumpFor (50);
     DesktopInput::waitOutDoubleClick();
     return closed;
+}
+
+/** Right-clicks the area of the component, then clicks the entry of the menu that opens at the
+    position (from the top, separators counted). */
+inline bool chooseFromContextMenu (juce::Component& component, juce::Rectangle<int> localArea, int entryPosition)
+{
+    DesktopInput::clickIn (component, localArea, 3);
+    return chooseFromOpenMenu (entryPosition);
 }
 
 } // namespace zarvin::test

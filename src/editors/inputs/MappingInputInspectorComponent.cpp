@@ -10,6 +10,8 @@ MappingInputInspectorComponent::MappingInputInspectorComponent (const juce::Valu
     : mappingInput (node)
 {
     combinationPanel = addPanel<InputCombinationPanel> (true, true, true);
+    eventPanel = addPanel<EventDisplayPanel> (mappingInput);
+    movementPanel = addPanel<MovementDisplayPanel> (mappingInput);
 
     auto name = mappingInput.getPropertyAsValue (ModelIds::Name, nullptr);
     setNameValue (name, HelpText::getText (63));
@@ -48,9 +50,20 @@ void MappingInputInspectorComponent::addDeviceInput (const juce::DragAndDropTarg
         combinationPanel->addDeviceInput (details);
 }
 
-bool MappingInputInspectorComponent::shouldShowPanel (std::shared_ptr<InspectorPanelComponent>)
+bool MappingInputInspectorComponent::shouldShowPanel (std::shared_ptr<InspectorPanelComponent> panel)
 {
+    if (panel == movementPanel)
+        return cachedType == 1;
+
+    if (panel == eventPanel)
+        return cachedType == 0;
+
     return true;
+}
+
+void MappingInputInspectorComponent::visibilityChanged()
+{
+    movementPanel->setLiveDisplaysRunning (isVisible());
 }
 
 void MappingInputInspectorComponent::resizeHeader (juce::Rectangle<int> area)

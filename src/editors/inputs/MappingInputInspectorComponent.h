@@ -1,12 +1,17 @@
 #pragma once
 
+#include "editors/inputs/EventDisplayPanel.h"
 #include "editors/inputs/InputCombinationPanel.h"
+#include "editors/inputs/MovementDisplayPanel.h"
 #include "ui/InspectorComponent.h"
 #include "ui/ZarvinTextButton.h"
 
 /** The inspector page of one mapping input: the name with an "Auto Name"
-    switch in the header, and the input combination editor. Every edit is
-    written without the undo manager. Message thread only. */
+    switch in the header, then the input combination editor and the event
+    settings (event mappings) or the movement settings (movement mappings).
+    The movement panel's live displays repaint only while the page is
+    visible. Every edit is written without the undo manager. Message thread
+    only. */
 class MappingInputInspectorComponent : public InspectorComponent,
                                        private juce::ValueTree::Listener,
                                        private juce::Label::Listener,
@@ -27,7 +32,11 @@ public:
 
     const juce::ValueTree& getMappingInput() const noexcept { return mappingInput; }
 
+    void visibilityChanged() override;
+
     std::shared_ptr<InputCombinationPanel> combinationPanel;
+    std::shared_ptr<EventDisplayPanel> eventPanel;
+    std::shared_ptr<MovementDisplayPanel> movementPanel;
     ZarvinTextButton autoNameButton;
 
 private:
