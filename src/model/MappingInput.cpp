@@ -220,7 +220,7 @@ void MappingInput::inputCombinationMoved (std::shared_ptr<InputCombination>, flo
     if (currentMappingInput.load() == this)
     {
         currentMappingInputMovement = x;
-        ThreadJobs::postToMessageThread ([y] { SignalHistory::getInstance().push (y); });
+        SignalHistory::post (y);
     }
 
     if (!thresholdEnabled.load())

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace zarvin::test;
@@ -363,6 +364,111 @@ TEST_F (MappingChainTest, CurrentMappingInputRecordsStrengthMovementAndHistory)
     EXPECT_FLOAT_EQ (currentMappingInputMovement.load(), 0.2f); // after the change mode, before the range
     EXPECT_EQ (history.getWriteIndex(), (before + 1) % SignalHistory::size);
     EXPECT_NEAR (history.getValue (before), 25.4f, 1.0e-3f);
+}
+
+//==============================================================================
+// The history of the current mapping input is fed from the "DeviceManager"
+// thread: however many values arrive, at most one message waits to take them.
+namespace
+{
+/** The history's values, newest first. */
+std::vector<float> newestFirst (const SignalHistory& history, int count)
+{
+    std::vector<float> values;
+
+    for (int back = 1; back <= count; ++back)
+        values.push_back (
+            history.getValue ((history.getWriteIndex() - back + SignalHistory::size) % SignalHistory::size));
+
+    return values;
+}
+
+/** The numbers last, last - 1, ... as floats. */
+std::vector<float> countingDownFrom (int last, int count)
+{
+    std::vector<float> values;
+
+    for (int i = 0; i < count; ++i)
+        values.push_back ((float) (last - i));
+
+    return values;
+}
+} // namespace
+
+TEST_F (MappingChainTest, AFloodOfHistoryValuesLeavesAtMostOneMessagePending)
+{
+    auto& history = SignalHistory::getInstance();
+    ASSERT_TRUE (pumpUntil ([&] { return history.getNumPendingPosts() == 0; }));
+    std::atomic<int> mostPending{0};
+    const auto flood = [&] (int first, int count)
+    {
+        for (int i = first; i < first + count; ++i)
+        {
+            SignalHistory::post ((float) i);
+            mostPending = std::max (mostPending.load(), history.getNumPendingPosts());
+        }
+    };
+
+    // While the message thread is busy elsewhere.
+    std::thread (flood, 0, 20000).join();
+    EXPECT_EQ (history.getNumPendingPosts(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return history.getNumPendingPosts() == 0; }));
+    EXPECT_EQ (newestFirst (history, SignalHistory::size), countingDownFrom (19999, SignalHistory::size))
+        << "the newest values, in order";
+
+    // While the message thread takes them as they come.
+    std::atomic<bool> done{false};
+    std::thread producer (
+        [&]
+        {
+            flood (20000, 20000);
+            done = true;
+        });
+    EXPECT_TRUE (pumpUntil ([&] { return done.load(); }, 30000));
+    producer.join();
+    ASSERT_TRUE (pumpUntil ([&] { return history.getNumPendingPosts() == 0; }));
+    EXPECT_EQ (newestFirst (history, SignalHistory::size), countingDownFrom (39999, SignalHistory::size));
+    EXPECT_LE (mostPending.load(), 1);
+}
+
+TEST_F (MappingChainTest, ClearingTheHistoryDropsTheValuesStillOnTheirWay)
+{
+    auto& history = SignalHistory::getInstance();
+    std::thread ([] { SignalHistory::post (0.7f); }).join();
+    history.clear();
+    ASSERT_TRUE (pumpUntil ([&] { return history.getNumPendingPosts() == 0; }));
+    EXPECT_EQ (newestFirst (history, SignalHistory::size), std::vector<float> (SignalHistory::size, 0.0f))
+        << "a value of the mapping shown before never reaches the new one's graph";
+}
+
+TEST_F (MappingChainTest, AFloodOfDeviceValuesReachesTheHistoryThroughOneMessageAtATime)
+{
+    auto input = startWithInput ("Pitch", InputType::movement);
+    input->getTree().sendPropertyChangeMessage (ModelIds::selectedAsCurrentMappingInput);
+    auto& history = SignalHistory::getInstance();
+    auto device = manager->getDevice (deviceId);
+    std::atomic<int> mostPending{0};
+
+    std::thread receiver (
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+            {
+                device->setInputValue (juce::Identifier ("Pitch"), (float) (i % 100) / 100.0f);
+                mostPending = std::max (mostPending.load(), history.getNumPendingPosts());
+
+                if (i % 500 == 0)
+                    std::this_thread::yield();
+            }
+        });
+    receiver.join();
+    sync();
+    EXPECT_LE (mostPending.load(), 1);
+    EXPECT_LE (history.getNumPendingPosts(), 1);
+
+    feed ("Pitch", 0.5f);
+    ASSERT_TRUE (pumpUntil ([&] { return history.getNumPendingPosts() == 0; }));
+    EXPECT_FLOAT_EQ (newestFirst (history, 1)[0], 63.5f) << "the last value is the newest in the history";
 }
 
 //==============================================================================
