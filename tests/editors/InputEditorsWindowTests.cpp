@@ -7,6 +7,7 @@
 #include "EditorWindowFixture.h"
 #include "core/DialogService.h"
 #include "devices/DeviceIds.h"
+#include "editors/devices/DeviceInputSelectorComponent.h"
 #include "editors/inputs/MappingInputComponent.h"
 #include "editors/inputs/MappingInputInspectorComponent.h"
 #include "inputdevices/OscDeviceFixture.h"
@@ -724,4 +725,41 @@ TEST_F (InputEditorsWindowTest, AStreamOfTriggersMovesTheEventGraphAndAClickSets
     pumpFor (150);
     EXPECT_NEAR ((double) combination[ModelIds::InputEventThreshold], 0.75, 0.03)
         << "a click in the graph sets the combination's threshold";
+}
+
+TEST_F (InputEditorsWindowTest, ADoubleClickInTheDeviceInputListAddsTheInputToTheShownMapping)
+{
+    auto combination = inputs().getChild (0).getChildWithName (ModelIds::INPUTCOMBINATION);
+    DeviceInputSelectorComponent selector;
+    selector.setName ("Zarvin Device Inputs Beside The Editors");
+    ASSERT_TRUE (input::showWindow (selector, {1310, 0, 280, 200}));
+
+    const auto clickRow = [] (juce::ListBox& list, int row)
+    {
+        input::waitOutDoubleClick();
+        input::clickIn (list, list.getRowPosition (row, true).reduced (10, 2));
+    };
+    clickRow (selector.getDeviceList(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return selector.getInputSetModel().setNames.size() == 4; }));
+    clickRow (selector.getInputSetList(), 3);
+    ASSERT_TRUE (pumpUntil ([&] { return selector.getInputModel().rows.size() == 2; }));
+    ASSERT_EQ (selector.getInputModel().rows[0].text, "Button A");
+    const auto doubleClickRow = [&] (int row)
+    {
+        auto& list = selector.getInputList();
+        input::waitOutDoubleClick();
+        input::doubleClickAt (list.localPointToGlobal (list.getRowPosition (row, true).getCentre()));
+        pumpFor (200);
+    };
+
+    // No mapping input's page is shown: nothing happens.
+    doubleClickRow (0);
+    EXPECT_EQ (combination.getNumChildren(), 1);
+
+    auto& inspector = inspect (0);
+    doubleClickRow (0);
+    ASSERT_TRUE (pumpUntil ([&] { return combination.getNumChildren() == 2; })) << "added as a drop would";
+    EXPECT_EQ (combination.getChild (1)[ModelIds::InputId].toString(), "ButtonA");
+    EXPECT_EQ (inspector.combinationPanel->getBox().entries[0]->inputs.size(), 2);
+    screenshot ("input-combination-added-by-double-click");
 }

@@ -150,6 +150,14 @@ void InputListBoxModel::selectedRowsChanged (int lastRowSelected)
         onSelectionChanged (lastRowSelected);
 }
 
+void InputListBoxModel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    selectedRowsChanged (row);
+
+    if (onDoubleClick)
+        onDoubleClick (row);
+}
+
 void InputListBoxModel::deleteKeyPressed (int lastRowSelected)
 {
     if (onDeleteKey)

@@ -57,6 +57,7 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override { selectedRowsChanged (row); }
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void deleteKeyPressed (int lastRowSelected) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rowsToDescribe) override;
     juce::String getTooltipForRow (int) override;
@@ -70,6 +71,8 @@ public:
 
     std::function<void (int)> onSelectionChanged;
     std::function<void (int)> onDeleteKey;
+    /** Called with the row a double-click chose. */
+    std::function<void (int)> onDoubleClick;
     int selectedRow = -1;
     int inputSetIndex = -1;
     int deviceIndex = -1;

@@ -4,6 +4,8 @@
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "editors/inputs/MappingInputInspectorComponent.h"
+#include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace
@@ -27,6 +29,7 @@ DeviceInputSelectorComponent::DeviceInputSelectorComponent()
     devicesNode.addListener (this);
     deviceModel.addChangeListener (this);
     inputSetModel.addChangeListener (this);
+    inputModel.onDoubleClick = [this] (int) { addChosenInputToShownMappingInput(); };
 
     for (auto* list : {&deviceList, &inputSetList, &inputList})
     {
@@ -50,6 +53,17 @@ DeviceInputSelectorComponent::~DeviceInputSelectorComponent()
 bool DeviceInputSelectorComponent::isDeviceInputDescription (const juce::var& description)
 {
     return description.isArray() && description.size() == 5 && description[0].toString() == "DeviceInput";
+}
+
+void DeviceInputSelectorComponent::addChosenInputToShownMappingInput()
+{
+    auto* host = InspectorContainerComponent::getInstanceWithoutCreating();
+    auto shown = host != nullptr ? host->getCurrentInspector() : nullptr;
+    auto* page = dynamic_cast<MappingInputInspectorComponent*> (shown.get());
+    const auto description = inputModel.describeSelectedInput();
+
+    if (page != nullptr && isDeviceInputDescription (description))
+        page->addDeviceInput (juce::DragAndDropTarget::SourceDetails (description, &inputList, {}));
 }
 
 void DeviceInputSelectorComponent::paint (juce::Graphics& g)

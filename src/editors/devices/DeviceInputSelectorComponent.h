@@ -5,7 +5,8 @@
 
 /** The "Device Inputs" panel: devices, input sets of the chosen device and
     inputs of the chosen set in three columns; an input is taken into a
-    mapping by dragging it. Follows the device manager's "DEVICEMANGER"
+    mapping by dragging it, or by double-clicking it while a mapping input's
+    page is shown. Follows the device manager's "DEVICEMANGER"
     node. Message thread only. */
 class DeviceInputSelectorComponent : public SidebarPanelComponentChild,
                                      private juce::ChangeListener,
@@ -34,6 +35,9 @@ public:
     static bool isDeviceInputDescription (const juce::var& description);
 
 private:
+    /** Hands the chosen input to the mapping input page on show, as a drop on its combination would. */
+    void addChosenInputToShownMappingInput();
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
