@@ -92,10 +92,12 @@ protected:
             pumpUntil (editing, 2000);
         }
 
+        DesktopInput::focus (entry); // the keys go to the window that has the X input focus
         pumpFor (200);
         DesktopInput::pressKeys ({"ctrl+a"});
         DesktopInput::typeText (text);
         DesktopInput::pressKeys ({"Return"});
+        pumpUntil ([label] { return label == nullptr || !label->isBeingEdited(); }, 2000);
         pumpFor (200);
     }
 
