@@ -13,6 +13,9 @@ source scripts/common.sh
 # Nothing that runs here may reach an address outside 127.0.0.0/8.
 export ZARVIN_LOOPBACK_ONLY=1
 
+# The health check's results page is rendered by a real browser.
+ZARVIN_PACKAGES+=(chromium)
+
 zarvin_install_missing_packages
 jobs="$(zarvin_jobs)"
 status=0

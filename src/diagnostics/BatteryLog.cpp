@@ -6,10 +6,7 @@
 #include "diagnostics/ReportFile.h"
 #include "diagnostics/ReportTemplate.h"
 
-#include <juce_events/juce_events.h>
-
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -18,25 +15,7 @@ juce::String twoDecimals (double value)
     return juce::String (value, 2);
 }
 
-/** A number inside the page's script: a board's NaN or infinity would otherwise end up
-    as an undefined name and stop every chart from drawing. */
-juce::String scriptNumber (double value)
-{
-    return std::isfinite (value) ? BatteryLog::formatGeneral (value) : juce::String ("null");
-}
-
-juce::String applicationVersion()
-{
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        return app->getApplicationVersion();
-
-    return {};
-}
-
-juce::String withCrLf (const juce::String& text)
-{
-    return text.replace ("\n", "\r\n");
-}
+using HtmlText::scriptNumber;
 
 /** folder/name, or a null file when the name would leave the folder. */
 juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
@@ -83,20 +62,12 @@ juce::String BatteryLog::makeReportName (juce::Time now)
 
 juce::String BatteryLog::formatClockText (juce::int64 timeMs)
 {
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const juce::Time time (timeMs);
-    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear()) +
-           " " + juce::String (time.getHoursInAmPmFormat()) + ":" +
-           juce::String (time.getMinutes()).paddedLeft ('0', 2) + ":" +
-           juce::String (time.getSeconds()).paddedLeft ('0', 2) + (time.isAfternoon() ? "pm" : "am");
+    return ReportFile::formatClockText (juce::Time (timeMs));
 }
 
 juce::String BatteryLog::formatGeneral (double value)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%g", value);
-    return text;
+    return HtmlText::generalNumber (value);
 }
 
 juce::String BatteryLog::createCsv() const
@@ -173,23 +144,18 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
     writeLineChart (charts, minutes, charging, "charging-graph", "Battery: Charging State", {},
                     juce::Colour (255, 105, 180), false);
 
-    const auto connectionType = glove.connectionState == 1 ? "WiFi" : glove.connectionState == 2 ? "USB" : "Unknown";
+    const auto html = ReportTemplate::fill (ReportTemplate::load ("battery-report.html"),
+                                            {{"head", ReportAssets::pageHead ("Glove Battery Health Report")},
+                                             {"date", formatClockText (now.toMilliseconds())},
+                                             {"version", escape (ReportFile::applicationVersion())},
+                                             {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
+                                             {"connectionType", glove.connectionTypeText()},
+                                             {"hand", glove.handText()},
+                                             {"serialNumber", escape (glove.serialNumber)},
+                                             {"details", details},
+                                             {"charts", charts.trimCharactersAtEnd ("\n")}});
 
-    const auto html =
-        ReportTemplate::fill (ReportTemplate::load ("battery-report.html"),
-                              {{"materializeCss", ReportAssets::stylesheetTag (ReportAssets::materializeCss)},
-                               {"materializeJs", ReportAssets::scriptTag (ReportAssets::materializeJs)},
-                               {"chartJs", ReportAssets::scriptTag (ReportAssets::chartJs)},
-                               {"date", formatClockText (now.toMilliseconds())},
-                               {"version", escape (applicationVersion())},
-                               {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
-                               {"connectionType", connectionType},
-                               {"hand", glove.rightHand ? "Right" : "Left"},
-                               {"serialNumber", escape (glove.serialNumber)},
-                               {"details", details},
-                               {"charts", charts.trimCharactersAtEnd ("\n")}});
-
-    return withCrLf (html);
+    return ReportFile::withCrLf (html);
 }
 
 void BatteryLog::writeLineChart (juce::String& html, const std::vector<float>& minutes,

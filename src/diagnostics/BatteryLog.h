@@ -15,14 +15,7 @@ class NgimuGlove;
 class BatteryLog
 {
 public:
-    /** What the report says of the glove, as the glove device gives it. */
-    struct GloveDetails
-    {
-        bool rightHand = false;
-        juce::String serialNumber;
-        int connectionState = 0; // 1 Wi-Fi, 2 USB, anything else unknown
-        GloveIdentity info;      // of the last connection; listed only when complete
-    };
+    using GloveDetails = GloveReportDetails;
 
     /** The log keeps the latest this many samples: two hours of reports at one a
         second, so a board (or whoever forges its address) cannot grow it without end. */

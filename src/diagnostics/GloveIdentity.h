@@ -21,3 +21,19 @@ struct GloveIdentity
                bootloader.isNotEmpty() && wifiFirmware.isNotEmpty() && gloveFirmware.isNotEmpty() && hand.isNotEmpty();
     }
 };
+
+/** What a report says of the glove it is about, as the glove device gives it. */
+struct GloveReportDetails
+{
+    bool rightHand = false;
+    juce::String serialNumber;
+    int connectionState = 0; // 1 Wi-Fi, 2 USB, anything else unknown
+    GloveIdentity info;      // of the last connection; listed only when complete
+
+    const char* handText() const noexcept { return rightHand ? "Right" : "Left"; }
+
+    const char* connectionTypeText() const noexcept
+    {
+        return connectionState == 1 ? "WiFi" : connectionState == 2 ? "USB" : "Unknown";
+    }
+};

@@ -1,5 +1,8 @@
 #include "diagnostics/HtmlText.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace HtmlText
 {
 
@@ -36,6 +39,18 @@ juce::String escape (const juce::String& text)
     }
 
     return result;
+}
+
+juce::String generalNumber (double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", value);
+    return text;
+}
+
+juce::String scriptNumber (double value)
+{
+    return std::isfinite (value) ? generalNumber (value) : juce::String ("null");
 }
 
 } // namespace HtmlText

@@ -10,4 +10,11 @@ namespace HtmlText
     element it is written into nor start markup or script of its own. */
 juce::String escape (const juce::String& text);
 
+/** A number as printf's %g writes it: six significant digits, trailing zeros dropped. */
+juce::String generalNumber (double value);
+
+/** A number inside a report's script: generalNumber, or null (a chart's "no value") when it
+    is not finite, since "nan" or "inf" there would be undefined names that stop the script. */
+juce::String scriptNumber (double value);
+
 } // namespace HtmlText

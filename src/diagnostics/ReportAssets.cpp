@@ -1,5 +1,7 @@
 #include "diagnostics/ReportAssets.h"
 
+#include "diagnostics/ReportTemplate.h"
+
 namespace ReportAssets
 {
 const Asset materializeCss{"https://cdnjs.cloudflare.com/ajax/libs/materialize/1.0.0/css/materialize.min.css",
@@ -30,5 +32,13 @@ juce::String stylesheetTag (const Asset& asset)
 {
     return juce::String ("<link rel=\"stylesheet\" href=\"") + asset.url + "\" integrity=\"" + asset.integrity +
            "\" crossorigin=\"anonymous\">";
+}
+juce::String pageHead (const juce::String& title)
+{
+    return ReportTemplate::fill (ReportTemplate::load ("report-head.html"),
+                                 {{"title", title},
+                                  {"materializeCss", stylesheetTag (materializeCss)},
+                                  {"materializeJs", scriptTag (materializeJs)},
+                                  {"chartJs", scriptTag (chartJs)}});
 }
 } // namespace ReportAssets

@@ -31,4 +31,7 @@ juce::String scriptTag (const Asset& asset);
 
 /** <link rel="stylesheet" href="..." integrity="..." crossorigin="anonymous"> */
 juce::String stylesheetTag (const Asset& asset);
+/** The start of a report page up to its container: the head with the title "Orbek | " +
+    title, the stylesheets and scripts above, and the opening of the body. */
+juce::String pageHead (const juce::String& title);
 } // namespace ReportAssets

@@ -1,5 +1,7 @@
 #include "diagnostics/ReportFile.h"
 
+#include <juce_events/juce_events.h>
+
 namespace ReportFile
 {
 
@@ -31,15 +33,39 @@ bool replaceWithText (const juce::File& target, const juce::String& text)
     return replaceWith (target, utf8.getAddress(), utf8.sizeInBytes() - 1);
 }
 
+namespace
+{
+const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+}
+
 juce::String formatTimeForFileName (juce::Time time)
 {
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
     return juce::String (time.getDayOfMonth()).paddedLeft ('0', 2) + "-" + months[time.getMonth()] + "-" +
            juce::String (time.getYear()) + " " + juce::String (time.getHours()).paddedLeft ('0', 2) + "-" +
            juce::String (time.getMinutes()).paddedLeft ('0', 2) + "-" +
            juce::String (time.getSeconds()).paddedLeft ('0', 2);
+}
+
+juce::String withCrLf (const juce::String& text)
+{
+    return text.replace ("\n", "\r\n");
+}
+
+juce::String applicationVersion()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationVersion();
+
+    return {};
+}
+
+juce::String formatClockText (juce::Time time)
+{
+    return juce::String (time.getDayOfMonth()) + " " + months[time.getMonth()] + " " + juce::String (time.getYear()) +
+           " " + juce::String (time.getHoursInAmPmFormat()) + ":" +
+           juce::String (time.getMinutes()).paddedLeft ('0', 2) + ":" +
+           juce::String (time.getSeconds()).paddedLeft ('0', 2) + (time.isAfternoon() ? "pm" : "am");
 }
 
 } // namespace ReportFile

@@ -17,4 +17,13 @@ bool replaceWithText (const juce::File& target, const juce::String& text);
 /** Local time as "03-Feb-2021 16-05-09" (English month names whatever the locale). */
 juce::String formatTimeForFileName (juce::Time time);
 
+/** Every "\n" of the text as "\r\n", the line ends the report files are written with. */
+juce::String withCrLf (const juce::String& text);
+
+/** The running application's version text; empty outside the application (tests). */
+juce::String applicationVersion();
+
+/** Local time as "3 Feb 2021 4:05:09pm" (English month names, 12-hour clock). */
+juce::String formatClockText (juce::Time time);
+
 } // namespace ReportFile

@@ -6,6 +6,7 @@
 #include "devices/DeviceIds.h"
 #include "devices/DirectionNames.h"
 #include "diagnostics/views/ConnectionAnalysisComponent.h"
+#include "diagnostics/views/NgimuGloveHealthcheckComponent.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
 #include "gloves/views/NgimuGlovePanelComponent.h"
@@ -86,7 +87,11 @@ void NgimuGloveInspectorComponent::startHealthCheck()
             "To run a glove health check, you must have an uncalibrated glove. Your glove currently has "
             "calibration applied in this project. To run a health check, open a new project and try again.",
             DialogService::Icon::NoIcon);
+        return;
     }
+
+    if (auto glove = findGlove<NgimuGlove>())
+        NgimuGloveHealthcheckComponent::showWindow (*glove);
 }
 
 void NgimuGloveInspectorComponent::movementInputChanged (const juce::String& inputId, float value)

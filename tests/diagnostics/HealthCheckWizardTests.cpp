@@ -1,0 +1,480 @@
+// The glove health check as a tester meets it: a real window under Xvfb, real clicks
+// and keys from xdotool, and a fake glove board on 127.0.0.37 streaming the board's
+// own OSC with known flex, IMU and battery behaviour. The saved results page is read
+// back and opened in headless Chromium; every page and the report go to the gallery.
+
+#include "FakeNgimuBoard.h"
+#include "core/DialogService.h"
+#include "core/ModelIds.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
+#include "diagnostics/HealthCheckReport.h"
+#include "diagnostics/views/HealthcheckBeginComponent.h"
+#include "diagnostics/views/HealthcheckButtonTestComponent.h"
+#include "diagnostics/views/HealthcheckLEDTestComponent.h"
+#include "diagnostics/views/HealthcheckSaveResultsComponent.h"
+#include "diagnostics/views/HealthcheckVibrationMotorTestComponent.h"
+#include "diagnostics/views/NgimuGloveAnalysisComponent.h"
+#include "diagnostics/views/NgimuGloveHealthcheckComponent.h"
+#include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveIds.h"
+#include "platform/RuntimeEnvironment.h"
+#include "support/DesktopInput.h"
+#include "support/MessageLoop.h"
+#include "ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace zarvin::test;
+
+namespace
+{
+namespace input = DesktopInput;
+
+constexpr int gloveId = 20039;
+
+struct Answers : DialogService::Answerer
+{
+    int answerQuestion (const DialogService::Question&) override { return 1; }
+    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
+    {
+        notices.add (title + ": " + message);
+    }
+    juce::File chooseFile (const DialogService::FileRequest& request) override
+    {
+        requests.add (request.title);
+        return fileToSave;
+    }
+
+    juce::StringArray notices, requests;
+    juce::File fileToSave;
+};
+
+/** What the fake glove does: which flex sensor (as the board lists them, thumb first)
+    never moves, and whether the gyroscope is noise. */
+struct GloveBehaviour
+{
+    const char* name;
+    int deadBoardSensor = -1;
+    bool noisyGyroscope = false;
+};
+
+/** 50 bend and 50 IMU messages a second for 120 s: every live finger opens and closes once
+    a second between 0.1 and 0.9; a dead sensor stays at 0.5. */
+std::vector<OscMessage> gloveStream (const GloveBehaviour& behaviour)
+{
+    std::mt19937 noise (39);
+    std::uniform_real_distribution<float> wild (-2000.0f, 2000.0f);
+    std::vector<OscMessage> messages;
+
+    for (int i = 0; i < 12000; ++i)
+    {
+        const float t = (float) (i / 2) / 50.0f;
+
+        if (i % 2 == 0)
+        {
+            std::array<float, 8> bend{};
+            for (int b = 0; b < 8; ++b)
+                bend[(size_t) b] = b == behaviour.deadBoardSensor
+                                       ? 0.5f
+                                       : 0.5f + 0.4f * std::sin (juce::MathConstants<float>::twoPi * t + (float) b);
+            messages.push_back (GloveMessages::bend (bend));
+        }
+        else
+        {
+            const float g = behaviour.noisyGyroscope ? 1.0f : 0.0f;
+            messages.push_back (GloveMessages::sensors (
+                {g * wild (noise), g * wild (noise), g * wild (noise), 0.0f, 0.0f, 1.0f, 0.3f, 0.0f, 0.4f}));
+        }
+    }
+
+    return messages;
+}
+
+/** The rendered page's pixels that are not the white background, within a band of rows. */
+int inkedPixels (const juce::Image& image, int fromRow, int toRow)
+{
+    int count = 0;
+    for (int y = juce::jmax (0, fromRow); y < juce::jmin (image.getHeight(), toRow); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            if (image.getPixelAt (x, y).getBrightness() < 0.9f)
+                ++count;
+    return count;
+}
+
+/** Pixels of exactly this colour. */
+int pixelsOfColour (const juce::Image& image, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getARGB() == colour.getARGB())
+                ++count;
+    return count;
+}
+
+class HealthCheckWizard : public ::testing::Test, public UdpBoardSetup
+{
+protected:
+    HealthCheckWizard()
+        : UdpBoardSetup ("NGIMU 0039")
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+        network.retargetBasePort = computerPort - boardLastByte;
+        NgimuGlove::setBoardNetwork (network);
+        NgimuGlove::registerDeviceType();
+        board->setAnswer ("/glove/left", OscMessage ("/glove/left", false)); // a right glove
+        manager = DeviceManager::getInstance();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        streamer.reset();
+        delete window.getComponent();
+        input::release();
+        NgimuGlove::setGloveFinder ({});
+        DeviceManager::deleteInstance();
+        pumpFor (20);
+        NgimuGlove::setBoardNetwork ({});
+        folder.deleteRecursively();
+    }
+
+    void connectGlove (const juce::String& serial)
+    {
+        NgimuGlove::setGloveFinder (
+            [this, serial] (NgimuGlove& glove)
+            {
+                NgimuGloveHelpers::GloveInfo info;
+                info.settings = settings;
+                info.settings.receivePort = 0; // learnt by retargeting
+                info.serialNumber = serial;
+                info.name = "Right <Glove>";
+                info.firmware = "v1.8";
+                info.hardware = "v2.1";
+                info.bootloader = "v1.0";
+                info.wifiFirmware = "v1.3";
+                info.gloveFirmware = "g0.9";
+                info.hand = "right";
+                glove.connectToFoundGlove (info);
+            });
+
+        juce::ValueTree node (ModelIds::DEVICE);
+        node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
+        node.setProperty (DeviceIds::DeviceUniqueId, gloveId, nullptr);
+        node.setProperty (DeviceIds::UserDeviceName, "Right Glove", nullptr);
+        node.setProperty (NgimuGloveIds::Hand, 1, nullptr);
+        root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr).appendChild (node, nullptr);
+        manager->loadDevices (root);
+        ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == 1; }));
+        ASSERT_TRUE (pumpUntil ([this] { return (int) glove()->getConnectionState().getValue() == 1; }, 20000));
+    }
+
+    std::shared_ptr<NgimuGlove> glove() { return std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (gloveId)); }
+
+    NgimuGloveHealthcheckComponent& wizard()
+    {
+        return *dynamic_cast<NgimuGloveHealthcheckComponent*> (window->getContentComponent());
+    }
+
+    template <typename Page>
+    Page& page (int number)
+    {
+        return *dynamic_cast<Page*> (wizard().getPage (number));
+    }
+
+    /** Waits until the page is shown and has slid into place. */
+    bool reachPage (int number, int timeoutMs = 20000)
+    {
+        return pumpUntil (
+            [&]
+            {
+                auto* current = wizard().getCurrentPage();
+                return current == wizard().getPage (number) && current->getX() == 0 &&
+                       !juce::Desktop::getInstance().getAnimator().isAnimating (current);
+            },
+            timeoutMs);
+    }
+
+    void screenshot (juce::Component& c, const juce::String& name)
+    {
+        pumpFor (150);
+        EXPECT_TRUE (input::saveToGallery (c, name, juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+    }
+
+    /** The colour the board was last told to show on its LED. */
+    juce::Colour lastLedColour()
+    {
+        const auto sent = board->getReceived ("/glove/led");
+        if (sent.empty() || sent.back().message.arguments.size() != 3)
+            return {};
+        const auto& a = sent.back().message.arguments;
+        return juce::Colour ((juce::uint8) a[0].getInt(), (juce::uint8) a[1].getInt(), (juce::uint8) a[2].getInt());
+    }
+
+    /** Runs the whole check with real input and returns the saved page. */
+    juce::String runHealthCheck (const GloveBehaviour& behaviour, const juce::String& tester, bool motorFelt)
+    {
+        const auto gallery = juce::String ("health-check-") + behaviour.name + "-";
+        connectGlove ("0039-" + juce::String (behaviour.name));
+        board->sendToComputer (GloveMessages::battery (87.5f, 200.0f, 3.9f, -90.0f, false));
+        [&] { ASSERT_TRUE (pumpUntil ([&] { return glove()->getBoardBatteryLevel() > 0.0f; })); }();
+
+        window = NgimuGloveHealthcheckComponent::showWindow (*glove());
+        [&] { ASSERT_NE (window.getComponent(), nullptr); }();
+        EXPECT_EQ (window->getName(), "Glove Health Check");
+        EXPECT_EQ (wizard().getBounds().getWidth(), 900);
+        pumpUntil ([&] { return window->isShowing(); });
+        pumpFor (300);
+
+        // Page 0: the tester's name, then the timed start.
+        auto& begin = page<Healthcheck::BeginComponent> (NgimuGloveHealthcheckComponent::beginPage);
+        screenshot (begin, gallery + "0-begin");
+        input::click (begin.getNameField());
+        pumpUntil ([&] { return begin.getNameField().isBeingEdited(); });
+        input::typeText (tester);
+        input::pressKeys ({"Return"});
+        pumpUntil ([&] { return begin.getNameField().getText() == tester; });
+        streamer = std::make_unique<BoardStreamer> (*board, gloveStream (behaviour), 100.0);
+        input::click (begin.getBeginWithTimerButton());
+
+        // Page 1: live graphs for 60 ticks of 333 ms, then the LED test by itself.
+        auto& flex = page<NgimuGloveAnalysisComponent> (NgimuGloveHealthcheckComponent::flexPage);
+        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::flexPage)); }();
+        pumpFor (2000);
+        const auto firstFrame = flex.createComponentSnapshot (flex.getLocalBounds());
+        EXPECT_TRUE (pumpUntil (
+            [&] { return imagesDiffer (firstFrame, flex.createComponentSnapshot (flex.getLocalBounds())); }));
+        screenshot (flex, gallery + "1-flex-sensors");
+        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::ledPage, 40000)); }();
+        EXPECT_DOUBLE_EQ (flex.getProgress(), 1.0);
+
+        // Page 2: name each colour the board was told to show; the fourth is "No Colour".
+        auto& led = page<Healthcheck::LEDTestComponent> (NgimuGloveHealthcheckComponent::ledPage);
+        screenshot (led, gallery + "2-led");
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto expected = led.getExpected()[(size_t) i];
+            EXPECT_TRUE (pumpUntil ([&] { return lastLedColour() == expected; })) << i;
+
+            if (i == 3)
+                input::click (led.getNoColourButton());
+            else
+                input::click (
+                    led.getSwatch ((int) (std::find (Healthcheck::LEDTestComponent::baseColours.begin(),
+                                                     Healthcheck::LEDTestComponent::baseColours.end(), expected) -
+                                          Healthcheck::LEDTestComponent::baseColours.begin())));
+
+            pumpUntil ([&] { return led.getAnswers().size() == (size_t) i + 1; });
+        }
+
+        // Page 3: the glove's button, pressed twice; the first press counts.
+        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::buttonPage)); }();
+        EXPECT_EQ (lastLedColour(), juce::Colour (0xff000000)); // the LED is off again
+        auto& button = page<Healthcheck::ButtonTestComponent> (NgimuGloveHealthcheckComponent::buttonPage);
+        screenshot (button, gallery + "3-button");
+        board->sendToComputer (GloveMessages::button (true));
+        pumpUntil ([&] { return button.getIndicator().getToggleState(); });
+        screenshot (button, gallery + "3-button-held");
+        board->sendToComputer (GloveMessages::button (false));
+        board->sendToComputer (GloveMessages::button (true));
+
+        // Page 4: the motor pulses once a second until the question is answered.
+        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::motorPage)); }();
+        auto& motor = page<Healthcheck::VibrationMotorTestComponent> (NgimuGloveHealthcheckComponent::motorPage);
+        screenshot (motor, gallery + "4-vibration-motor");
+        input::click (motor.getBeginButton());
+        EXPECT_TRUE (pumpUntil ([&] { return board->countReceived ("/glove/haptic/id") >= 3; }));
+        screenshot (motor, gallery + "4-vibration-motor-asking");
+        input::click (motorFelt ? motor.getYesButton() : motor.getNoButton());
+
+        // Page 5: save, into the file the user chose; the window closes.
+        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::savePage)); }();
+        const auto pulses = board->countReceived ("/glove/haptic/id");
+        for (const auto& pulse : board->getReceived ("/glove/haptic/id"))
+            EXPECT_EQ (pulse.message.arguments.at (0).getInt(), 14);
+        pumpFor (1500);
+        EXPECT_EQ (board->countReceived ("/glove/haptic/id"), pulses); // the pulses stopped
+        auto& save = page<Healthcheck::SaveResultsComponent> (NgimuGloveHealthcheckComponent::savePage);
+        screenshot (save, gallery + "5-save");
+        results = wizard().getResults();
+        answers.fileToSave = folder.getChildFile (juce::String ("results-") + behaviour.name + ".html");
+        input::click (save.getSaveButton());
+        EXPECT_TRUE (pumpUntil ([&] { return window == nullptr; }));
+        EXPECT_TRUE (answers.requests.contains ("Save Glove Health Check File"));
+        EXPECT_TRUE (answers.notices.isEmpty()) << answers.notices.joinIntoString ("\n");
+        return answers.fileToSave.loadFileAsString();
+    }
+
+    /** The values of a chart's "data: [...]" list. */
+    static std::vector<juce::String> chartData (const juce::String& page, const juce::String& canvasId)
+    {
+        const auto chart = page.fromFirstOccurrenceOf ("getElementById(" + canvasId, false, false);
+        const auto list =
+            chart.fromFirstOccurrenceOf ("data: [", false, false).upToFirstOccurrenceOf ("]", false, false);
+        juce::StringArray values;
+        values.addTokens (list, ",", {});
+        values.trim();
+        values.removeEmptyStrings();
+        return {values.begin(), values.end()};
+    }
+
+    /** The eight ranges of the range chart, by sensor index. */
+    static std::vector<float> ranges (const juce::String& page)
+    {
+        std::vector<float> values;
+        for (const auto& v : chartData (page, "'sensor-range'"))
+            values.push_back (v.getFloatValue());
+        return values;
+    }
+
+    /** Opens the saved page in headless Chromium and checks its text and tables drew. */
+    void renderInChromium (const juce::File& file, const juce::String& galleryName)
+    {
+        const auto chromium = juce::File ("/usr/bin/chromium");
+        if (!chromium.existsAsFile())
+        {
+            std::cout << "[  SKIPPED ] chromium is not installed: the report is not rendered\n";
+            return;
+        }
+
+        const juce::TemporaryFile profile;
+        ASSERT_TRUE (profile.getFile().createDirectory());
+        const auto png = folder.getChildFile (galleryName + ".png");
+
+        // Nothing may leave this machine: no name resolves and every connection goes to a
+        // closed loopback port, so the page's scripts from the network simply do not load.
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray{
+            chromium.getFullPathName(), "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
+            "--host-resolver-rules=MAP * ~NOTFOUND", "--proxy-server=127.0.0.1:9",
+            "--user-data-dir=" + profile.getFile().getFullPathName(), "--window-size=1280,4400", "--hide-scrollbars",
+            "--screenshot=" + png.getFullPathName(), juce::URL (file).toString (false)}));
+        const auto output = process.readAllProcessOutput();
+        ASSERT_TRUE (png.existsAsFile()) << output;
+        profile.getFile().deleteRecursively();
+
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 1280);
+        // The heading and the two cards' text drew, and so did the LED tables: their grey
+        // rows hold the circles of the colours shown and answered.
+        EXPECT_GT (inkedPixels (image, 0, 150), 200);
+        EXPECT_GT (inkedPixels (image, 150, 500), 500);
+        EXPECT_GT (pixelsOfColour (image, juce::Colour (0xffaaaaaa)), 5000);
+        EXPECT_GT (pixelsOfColour (image, juce::Colour (0xffff0000)), 500);
+        EXPECT_GT (pixelsOfColour (image, juce::Colour (0xff0000ff)), 500);
+
+        const juce::File gallery (ZARVIN_GALLERY_DIR);
+        gallery.createDirectory();
+        EXPECT_TRUE (png.copyFileTo (gallery.getChildFile (galleryName + ".png")));
+    }
+
+    NgimuHelpers::BoardNetwork network;
+    DeviceManager* manager = nullptr;
+    juce::ValueTree root{ModelIds::ZARVIN};
+    Answers answers;
+    DialogService::ScopedAnswerer dialogScope{answers};
+    ScopedZarvinLookAndFeel lookAndFeel;
+    juce::Component::SafePointer<juce::DialogWindow> window;
+    std::unique_ptr<BoardStreamer> streamer;
+    HealthCheckResults results;
+    juce::File folder = juce::File::createTempFile ("health-check");
+};
+} // namespace
+
+TEST_F (HealthCheckWizard, AHealthyGloveReportsEveryFlexSensorMovingAndEveryPartAnswering)
+{
+    const auto page = runHealthCheck ({"healthy"}, "Ada <QA>", true);
+    ASSERT_TRUE (page.isNotEmpty());
+    EXPECT_TRUE (HealthCheckReport::isUnchanged (page));
+    EXPECT_TRUE (page.contains ("\r\n"));
+
+    // Every finger swung between 0.1 and 0.9.
+    const auto range = ranges (page);
+    ASSERT_EQ (range.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR (range[(size_t) i], 0.8f, 0.02f) << i;
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (chartData (page, "\"line-chart-" + juce::String (i) + "\"").size(), 1000u) << i;
+
+    EXPECT_TRUE (page.contains ("<b>Tested By:</b> Ada &lt;QA&gt;<br>"));
+    EXPECT_TRUE (page.contains ("<b>Name:</b> Right &lt;Glove&gt;<br>"));
+    EXPECT_TRUE (page.contains ("<b>Hand:</b> Right<br>"));
+    EXPECT_TRUE (page.contains ("<b>Serial Number:</b> 0039-healthy<br>"));
+    EXPECT_TRUE (page.contains ("<b>Connection Type:</b> WiFi<br>"));
+    EXPECT_TRUE (page.contains ("<b>Battery Level:</b> 87.5%<br><br>"));
+    EXPECT_TRUE (page.contains ("<p>Button Press Detected</p>"));
+    EXPECT_TRUE (page.contains ("<p>Vibration Motor Detected</p>"));
+
+    // Six colours shown and six answers, the fourth "No Colour".
+    ASSERT_EQ (results.ledExpected.size(), 6u);
+    ASSERT_EQ (results.ledObserved.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ (results.ledObserved[i], i == 3 ? juce::Colour (0xff000000) : results.ledExpected[i]) << i;
+    const auto observed = page.fromFirstOccurrenceOf ("<h5>Observed</h5>", false, false);
+    EXPECT_TRUE (observed.upToFirstOccurrenceOf ("<h3>Button</h3>", false, false).contains ("#000000"));
+
+    renderInChromium (answers.fileToSave, "health-check-report-healthy");
+}
+
+TEST_F (HealthCheckWizard, ADeadFlexSensorShowsNoRange)
+{
+    // The board's fifth sensor from the thumb is the glove's "Middle (Distal)" (index 3).
+    const auto page = runHealthCheck ({"dead-flex", 4}, "", false);
+    ASSERT_TRUE (page.isNotEmpty());
+    EXPECT_TRUE (HealthCheckReport::isUnchanged (page));
+
+    const auto range = ranges (page);
+    ASSERT_EQ (range.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        if (i == 3)
+            EXPECT_EQ (range[(size_t) i], 0.0f);
+        else
+            EXPECT_NEAR (range[(size_t) i], 0.8f, 0.02f) << i;
+
+    // Its time series is flat at the value it is stuck at.
+    const auto series = chartData (page, "\"line-chart-3\"");
+    ASSERT_EQ (series.size(), 1000u);
+    EXPECT_EQ (series.back(), "0.5");
+    EXPECT_TRUE (page.contains ("<b>Tested By:</b> Not Disclosed<br>"));
+    EXPECT_TRUE (page.contains ("<p>Vibration Motor Not Detected</p>"));
+    EXPECT_TRUE (page.contains ("<p>Button Press Detected</p>"));
+
+    renderInChromium (answers.fileToSave, "health-check-report-dead-flex");
+}
+
+TEST_F (HealthCheckWizard, ANoisyGyroscopeChangesNothingTheReportConcludes)
+{
+    // The check tests flex sensors, LED, button and motor only: a glove whose gyroscope
+    // streams noise gets the same findings as a healthy one, and its IMU messages still
+    // count in the packet rates.
+    const auto page = runHealthCheck ({"noisy-gyroscope", -1, true}, "Bo", true);
+    ASSERT_TRUE (page.isNotEmpty());
+    EXPECT_TRUE (HealthCheckReport::isUnchanged (page));
+
+    const auto range = ranges (page);
+    ASSERT_EQ (range.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR (range[(size_t) i], 0.8f, 0.02f) << i;
+
+    EXPECT_TRUE (page.contains ("<p>Button Press Detected</p>"));
+    EXPECT_TRUE (page.contains ("<p>Vibration Motor Detected</p>"));
+
+    const auto rates = chartData (page, "\"connection-data\"");
+    ASSERT_EQ (rates.size(), 60u);
+    float highest = 0.0f;
+    for (const auto& rate : rates)
+        highest = juce::jmax (highest, rate.getFloatValue());
+    EXPECT_GT (highest, 20.0f);
+}
