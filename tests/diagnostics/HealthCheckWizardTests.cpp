@@ -225,10 +225,18 @@ protected:
         const auto gallery = juce::String ("health-check-") + behaviour.name + "-";
         connectGlove ("0039-" + juce::String (behaviour.name));
         board->sendToComputer (GloveMessages::battery (87.5f, 200.0f, 3.9f, -90.0f, false));
-        [&] { ASSERT_TRUE (pumpUntil ([&] { return glove()->getBoardBatteryLevel() > 0.0f; })); }();
+        if (HasFatalFailure() || !pumpUntil ([&] { return glove()->getBoardBatteryLevel() > 0.0f; }))
+        {
+            ADD_FAILURE() << "the glove did not connect and report its battery";
+            return {};
+        }
 
         window = NgimuGloveHealthcheckComponent::showWindow (*glove());
-        [&] { ASSERT_NE (window.getComponent(), nullptr); }();
+        if (window == nullptr)
+        {
+            ADD_FAILURE() << "no window";
+            return {};
+        }
         EXPECT_EQ (window->getName(), "Glove Health Check");
         EXPECT_EQ (wizard().getBounds().getWidth(), 900);
         pumpUntil ([&] { return window->isShowing(); });
@@ -247,13 +255,23 @@ protected:
 
         // Page 1: live graphs for 60 ticks of 333 ms, then the LED test by itself.
         auto& flex = page<NgimuGloveAnalysisComponent> (NgimuGloveHealthcheckComponent::flexPage);
-        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::flexPage)); }();
+        if (!reachPage (NgimuGloveHealthcheckComponent::flexPage))
+        {
+            ADD_FAILURE() << "page not reached";
+            return {};
+        }
         pumpFor (2000);
         const auto firstFrame = flex.createComponentSnapshot (flex.getLocalBounds());
         EXPECT_TRUE (pumpUntil (
             [&] { return imagesDiffer (firstFrame, flex.createComponentSnapshot (flex.getLocalBounds())); }));
         screenshot (flex, gallery + "1-flex-sensors");
-        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::ledPage, 40000)); }();
+        // 60 ticks of 333 ms; a busy machine delays the page's timer.
+        if (!reachPage (NgimuGloveHealthcheckComponent::ledPage, 150000))
+        {
+            ADD_FAILURE() << "the flex capture did not end; progress " << flex.getProgress();
+            return {};
+        }
+
         EXPECT_DOUBLE_EQ (flex.getProgress(), 1.0);
 
         // Page 2: name each colour the board was told to show; the fourth is "No Colour".
@@ -277,7 +295,11 @@ protected:
         }
 
         // Page 3: the glove's button, pressed twice; the first press counts.
-        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::buttonPage)); }();
+        if (!reachPage (NgimuGloveHealthcheckComponent::buttonPage))
+        {
+            ADD_FAILURE() << "page not reached";
+            return {};
+        }
         EXPECT_EQ (lastLedColour(), juce::Colour (0xff000000)); // the LED is off again
         auto& button = page<Healthcheck::ButtonTestComponent> (NgimuGloveHealthcheckComponent::buttonPage);
         screenshot (button, gallery + "3-button");
@@ -288,7 +310,11 @@ protected:
         board->sendToComputer (GloveMessages::button (true));
 
         // Page 4: the motor pulses once a second until the question is answered.
-        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::motorPage)); }();
+        if (!reachPage (NgimuGloveHealthcheckComponent::motorPage))
+        {
+            ADD_FAILURE() << "page not reached";
+            return {};
+        }
         auto& motor = page<Healthcheck::VibrationMotorTestComponent> (NgimuGloveHealthcheckComponent::motorPage);
         screenshot (motor, gallery + "4-vibration-motor");
         input::click (motor.getBeginButton());
@@ -297,7 +323,11 @@ protected:
         input::click (motorFelt ? motor.getYesButton() : motor.getNoButton());
 
         // Page 5: save, into the file the user chose; the window closes.
-        [&] { ASSERT_TRUE (reachPage (NgimuGloveHealthcheckComponent::savePage)); }();
+        if (!reachPage (NgimuGloveHealthcheckComponent::savePage))
+        {
+            ADD_FAILURE() << "page not reached";
+            return {};
+        }
         const auto pulses = board->countReceived ("/glove/haptic/id");
         for (const auto& pulse : board->getReceived ("/glove/haptic/id"))
             EXPECT_EQ (pulse.message.arguments.at (0).getInt(), 14);

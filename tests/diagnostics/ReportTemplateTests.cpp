@@ -30,8 +30,12 @@ TEST (ReportTemplate, FillsEachPlaceholderOnceAndLeavesTheRest)
 
 TEST (ReportTemplate, EmbeddedPagesLoseOnlyTheirFinalLineBreak)
 {
+    const auto head = ReportTemplate::load ("report-head.html");
+    EXPECT_TRUE (head.startsWith ("<!doctype html>\n<html>\n"));
+    EXPECT_TRUE (head.endsWith ("\n<div class=\"container\">"));
+
     const auto page = ReportTemplate::load ("battery-report.html");
-    EXPECT_TRUE (page.startsWith ("<!doctype html>\n<html>\n"));
+    EXPECT_TRUE (page.startsWith ("{{head}}\n<h1>"));
     EXPECT_TRUE (page.endsWith ("</body>\n</html>"));
 
     const auto detail = ReportTemplate::load ("report-detail.html");

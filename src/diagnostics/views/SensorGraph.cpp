@@ -35,8 +35,19 @@ void SensorGraph::paint (juce::Graphics& g)
     // The newest w values: the oldest at x = 0, the newest at x = w - 1.
     const auto valueAt = [this, w] (int i) { return samples[(writeIndex + i - w + 2 * ringSize) % ringSize]; };
 
-    for (int i = 1; i < w; ++i)
-        g.drawLine ((float) (i - 1), (1.0f - valueAt (i - 1)) * h, (float) i, (1.0f - valueAt (i)) * h, 2.0f);
+    // One stroked path, its storage kept between paints.
+    line.clear();
+
+    for (int i = 0; i < w; ++i)
+    {
+        const auto y = (1.0f - valueAt (i)) * h;
+        if (i == 0)
+            line.startNewSubPath (0.0f, y);
+        else
+            line.lineTo ((float) i, y);
+    }
+
+    g.strokePath (line, juce::PathStrokeType (2.0f));
 
     g.setColour (findColour (ZarvinLookAndFeel::grey5ColourId));
     g.drawText (name, 10, 10, 200, 20, juce::Justification::centredLeft, true);

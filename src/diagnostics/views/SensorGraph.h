@@ -27,6 +27,7 @@ private:
     int writeIndex = 0;
     float samples[ringSize]{};
     juce::String name;
+    juce::Path line;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SensorGraph)
 };
