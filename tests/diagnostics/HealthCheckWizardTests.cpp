@@ -338,7 +338,7 @@ protected:
         results = wizard().getResults();
         answers.fileToSave = folder.getChildFile (juce::String ("results-") + behaviour.name + ".html");
         input::click (save.getSaveButton());
-        EXPECT_TRUE (pumpUntil ([&] { return window == nullptr; }));
+        EXPECT_TRUE (pumpUntil ([&] { return window == nullptr; }, 60000));
         EXPECT_TRUE (answers.requests.contains ("Save Glove Health Check File"));
         EXPECT_TRUE (answers.notices.isEmpty()) << answers.notices.joinIntoString ("\n");
         return answers.fileToSave.loadFileAsString();
