@@ -1,6 +1,8 @@
 // Parsing and encoding the same datagrams with Zarvin's OSC codec, oscpack
 // and liblo: a 64-byte "/sensors" message with ten floats, and a bundle of
-// five such messages. Parsing includes reading every float back. Prints the
+// five such messages. Parsing includes reading every float back; encoding
+// builds the packet and writes it, into a message or bundle the sender keeps
+// (and, as "ZarvinNewEachTime", into one made for each send). Prints the
 // time ratios of the other codecs to Zarvin's after the table.
 
 #include "devices/OscBundle.h"
@@ -102,7 +104,21 @@ void Parse_Bundle_Zarvin (benchmark::State& state)
     }
 }
 
-void Encode_Sensors_Zarvin (benchmark::State& state)
+/** The bundle's messages: five "/sensors" of ten floats. */
+void fillBundle (OscBundle& bundle)
+{
+    bundle.setTimeTag (1);
+    for (int m = 0; m < bundleSize; ++m)
+    {
+        auto& message = bundle.addMessage (addresses[m]);
+        message.arguments.reserve (floatCount); // once, for a kept bundle
+        for (int i = 0; i < floatCount; ++i)
+            message.addFloat (sampleValue (i));
+    }
+}
+
+// A message built anew for each send, as a one-off sender does.
+void Encode_Sensors_ZarvinNewEachTime (benchmark::State& state)
 {
     char buffer[1024];
     for (auto _ : state)
@@ -115,21 +131,44 @@ void Encode_Sensors_Zarvin (benchmark::State& state)
     }
 }
 
-void Encode_Bundle_Zarvin (benchmark::State& state)
+// The message kept and built again for each send, as a sending thread does:
+// no allocation once it has held ten arguments.
+void Encode_Sensors_Zarvin (benchmark::State& state)
+{
+    char buffer[1024];
+    OscMessage message;
+    for (auto _ : state)
+    {
+        message.clear();
+        message.setAddress ("/sensors");
+        for (int i = 0; i < floatCount; ++i)
+            message.addFloat (sampleValue (i));
+        benchmark::DoNotOptimize (message.encode (buffer, sizeof buffer));
+    }
+}
+
+// A bundle made for each send: its messages are allocated each time.
+void Encode_Bundle_ZarvinNewEachTime (benchmark::State& state)
 {
     char buffer[1024];
     for (auto _ : state)
     {
         OscBundle bundle;
-        bundle.setTimeTag (1);
-        for (int m = 0; m < bundleSize; ++m)
-        {
-            auto message = std::make_unique<OscMessage> (addresses[m]);
-            message->arguments.reserve (floatCount);
-            for (int i = 0; i < floatCount; ++i)
-                message->addFloat (sampleValue (i));
-            bundle.elements.push_back (std::move (message));
-        }
+        fillBundle (bundle);
+        benchmark::DoNotOptimize (bundle.encode (buffer, sizeof buffer));
+    }
+}
+
+// The bundle kept and built again for each send: clear() keeps its messages
+// for addMessage, so nothing is allocated once warmed up.
+void Encode_Bundle_Zarvin (benchmark::State& state)
+{
+    char buffer[1024];
+    OscBundle bundle;
+    for (auto _ : state)
+    {
+        bundle.clear();
+        fillBundle (bundle);
         benchmark::DoNotOptimize (bundle.encode (buffer, sizeof buffer));
     }
 }
@@ -137,7 +176,9 @@ void Encode_Bundle_Zarvin (benchmark::State& state)
 BENCHMARK (Parse_Sensors_Zarvin);
 BENCHMARK (Parse_Bundle_Zarvin);
 BENCHMARK (Encode_Sensors_Zarvin);
+BENCHMARK (Encode_Sensors_ZarvinNewEachTime);
 BENCHMARK (Encode_Bundle_Zarvin);
+BENCHMARK (Encode_Bundle_ZarvinNewEachTime);
 
 // --- oscpack --------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outputs/WindowsMidiPort.h"
+#include "platform/UdpSocket.h"
 #include "platform/VirtualMidiDriver.h"
 
 #include <juce_core/juce_core.h>
@@ -23,6 +24,10 @@ public:
         : onValue (std::move (onValueToUse))
     {
         socket.bindToPort (0, "127.0.0.1");
+        // As large a queue as the program's own receivers have: a loss counted
+        // here must be the program's, not this catcher's.
+        zarvin::platform::UdpSocket::setReceiveBufferSize (socket.getRawSocketHandle(),
+                                                           zarvin::platform::UdpSocket::deviceReceiveBufferBytes);
         thread = std::thread ([this] { run(); });
     }
 

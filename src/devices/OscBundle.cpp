@@ -18,7 +18,23 @@ OscBundle::OscBundle (const char* data, size_t size)
 void OscBundle::clear()
 {
     timeTag = 0;
+
+    for (auto& element : elements)
+        if (element != nullptr && element->getTypeChar() == '/')
+            spareMessages.emplace_back (static_cast<OscMessage*> (element.release()));
+
     elements.clear();
+}
+
+OscMessage& OscBundle::addMessage (const char* address)
+{
+    auto message = takeSpareMessage();
+    message->clear();
+    message->setTimeTag (0);
+    message->setAddress (address);
+    auto& added = *message;
+    elements.push_back (std::move (message));
+    return added;
 }
 
 size_t OscBundle::getSize() const
@@ -73,10 +89,7 @@ std::unique_ptr<OscMessage> OscBundle::takeSpareMessage()
 
 int OscBundle::parse (const char* data, size_t size, int depth)
 {
-    for (auto& element : elements)
-        if (element != nullptr && element->getTypeChar() == '/')
-            spareMessages.emplace_back (static_cast<OscMessage*> (element.release()));
-    clear();
+    clear(); // keeps the messages for this parse
 
     const auto fail = [this] (int code)
     {

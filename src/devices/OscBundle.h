@@ -24,8 +24,15 @@ public:
     int getTypeChar() const override { return '#'; }
     bool isEmpty() const override { return elements.empty(); }
     bool isValid() const override { return !text.empty() && text[0] == '#'; }
-    /** Time tag 0, elements deleted; the text stays. */
+    /** Time tag 0, no elements; the text stays. The messages among the
+        elements are kept for the next addMessage or parse. */
     void clear() override;
+
+    /** Appends a message with the address and no arguments and returns it for
+        its arguments. The message is one kept by clear() or an earlier parse
+        when there is one: a bundle that is cleared and built again for every
+        send allocates nothing once its messages have held as many arguments. */
+    OscMessage& addMessage (const char* address);
     size_t getSize() const override;
     size_t encode (char* destination, size_t capacity) const override;
     int parse (const char* data, size_t size) override;
@@ -42,8 +49,9 @@ private:
     int parse (const char* data, size_t size, int depth);
     std::unique_ptr<OscMessage> takeSpareMessage();
 
-    // Messages of the previous parse, reused by the next one: a bundle that
-    // parses datagram after datagram allocates nothing once warmed up.
+    // Messages of the previous parse or build, reused by the next one: a
+    // bundle that parses or builds packet after packet allocates nothing once
+    // warmed up.
     std::vector<std::unique_ptr<OscMessage>> spareMessages;
 };
 

@@ -31,6 +31,11 @@ bool UdpReceiveThread::connect (int newPort)
     if (!socket->bindToPort (newPort & 0xffff))
         return false;
 
+    // A device may send thousands of values a second: a larger queue carries
+    // a burst over a moment in which this thread does not run. Without it,
+    // the system's default queue still works.
+    socket->setReceiveBufferSize (zarvin::platform::UdpSocket::deviceReceiveBufferBytes);
+
     port = socket->getBoundPort();
     return startThread (juce::Thread::Priority::normal);
 }

@@ -1,6 +1,7 @@
 #include "gloves/XoscReceiver.h"
 
 #include "platform/RuntimeEnvironment.h"
+#include "platform/UdpSocket.h"
 
 XoscReceiver::XoscReceiver (Callback& callbackToUse)
     : juce::Thread ("XoscReceiver")
@@ -22,6 +23,11 @@ bool XoscReceiver::connect (int port)
     const juce::String bindAddress = zarvin::platform::isLoopbackOnly() ? "127.0.0.1" : "";
     if (port < 0 || port > 65535 || !newSocket->bindToPort (port, bindAddress))
         return false;
+
+    // The board streams its inputs fast: a larger queue carries a burst over
+    // a moment in which the receive thread does not run.
+    zarvin::platform::UdpSocket::setReceiveBufferSize (newSocket->getRawSocketHandle(),
+                                                       zarvin::platform::UdpSocket::deviceReceiveBufferBytes);
 
     socket = std::move (newSocket);
     boundPort = socket->getBoundPort();

@@ -66,6 +66,33 @@ bool UdpSocket::bindToPort (int port)
     return true;
 }
 
+bool UdpSocket::setReceiveBufferSize (int bytes)
+{
+    return setReceiveBufferSize (handle, bytes);
+}
+
+int UdpSocket::getReceiveBufferSize() const
+{
+    return getReceiveBufferSize (handle);
+}
+
+bool UdpSocket::setReceiveBufferSize (int socketHandle, int bytes)
+{
+    return socketHandle >= 0 && bytes > 0 &&
+           ::setsockopt (socketHandle, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
+int UdpSocket::getReceiveBufferSize (int socketHandle)
+{
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+
+    if (socketHandle < 0 || ::getsockopt (socketHandle, SOL_SOCKET, SO_RCVBUF, &bytes, &length) != 0)
+        return -1;
+
+    return bytes;
+}
+
 UdpSocket::WaitResult UdpSocket::waitUntilReadable (int timeoutMs)
 {
     if (!isValid())

@@ -29,6 +29,23 @@ public:
     /** Binds to a port on every local address (port 0: any free port). */
     bool bindToPort (int port);
 
+    /** What the receiving sockets of devices ask the kernel to queue: a burst
+        of thousands of small datagrams waits there while the reading thread
+        is busy, instead of being dropped. */
+    static constexpr int deviceReceiveBufferBytes = 2 << 20;
+
+    /** Asks for a kernel receive queue of this many bytes; the system may cap
+        it (net.core.rmem_max). Returns whether the request was taken. */
+    bool setReceiveBufferSize (int bytes);
+
+    /** The receive queue the kernel gives the socket, in bytes (its own
+        bookkeeping included); -1 when it cannot be read. */
+    int getReceiveBufferSize() const;
+
+    /** The same two for a socket made elsewhere (a socket handle of the framework's). */
+    static bool setReceiveBufferSize (int socketHandle, int bytes);
+    static int getReceiveBufferSize (int socketHandle);
+
     /** The bound port, -1 when not bound. */
     int getBoundPort() const noexcept { return boundPort.load(); }
     bool isBound() const noexcept { return boundPort.load() >= 0 && !isShutDown(); }

@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -626,4 +628,57 @@ TEST (OscCodec, ReusedMessageAndBundleHoldOnlyTheLatestPacket)
     bundle.forEachMessage ([&] (const OscMessage& m) { seen.push_back (m.address + ":" + m.arguments[0].print()); });
     EXPECT_EQ (seen, (std::vector<std::string>{"/n:1.000000"}));
     EXPECT_EQ (encode (bundle), second);
+}
+
+// A sender keeps its bundle and builds it again for each send: the bytes are
+// those of a bundle made anew, whatever the kept messages held before (in a
+// build or a parse), and the messages are the kept ones, not new allocations.
+TEST (OscCodec, AKeptBundleBuiltAgainEncodesAsANewOne)
+{
+    const auto build = [] (OscBundle& bundle, uint64_t timeTag, int numMessages, float value)
+    {
+        bundle.clear();
+        bundle.setTimeTag (timeTag);
+        for (int m = 0; m < numMessages; ++m)
+        {
+            auto& message = bundle.addMessage (m % 2 == 0 ? "/sensors" : "/b");
+            for (int i = 0; i <= m; ++i)
+                message.addFloat (value + float (i));
+        }
+    };
+
+    const auto fresh = [&] (uint64_t timeTag, int numMessages, float value)
+    {
+        OscBundle bundle;
+        build (bundle, timeTag, numMessages, value);
+        return encode (bundle);
+    };
+
+    OscBundle kept;
+    build (kept, 1, 5, 0.5f);
+    EXPECT_EQ (encode (kept), fresh (1, 5, 0.5f));
+    std::set<const OscContent*> firstMessages;
+    for (const auto& element : kept.elements)
+        firstMessages.insert (element.get());
+
+    for (const auto& [timeTag, numMessages, value] : {std::tuple (2ull, 3, 1.5f), std::tuple (3ull, 5, -2.0f),
+                                                      std::tuple (4ull, 0, 0.0f), std::tuple (5ull, 1, 9.0f)})
+    {
+        SCOPED_TRACE (numMessages);
+        build (kept, timeTag, numMessages, value);
+        EXPECT_EQ (encode (kept), fresh (timeTag, numMessages, value));
+        for (const auto& element : kept.elements)
+            EXPECT_EQ (firstMessages.count (element.get()), 1u) << "a message was allocated again";
+    }
+
+    // Messages left by a parse carry other addresses, arguments and time tags.
+    OscMessage wide ("/wide/address/of/some/length", "text");
+    wide.addDouble (2.5);
+    wide.addInt (7);
+    const Bytes parsed = bundleHeader (77) + element (encode (wide)) + element (encode (wide));
+    ASSERT_EQ (kept.parse (chars (parsed), parsed.size()), 0);
+    build (kept, 6, 2, 3.0f);
+    EXPECT_EQ (encode (kept), fresh (6, 2, 3.0f));
+    for (const auto& element : kept.elements)
+        EXPECT_EQ (element->getTimeTag(), 0u);
 }

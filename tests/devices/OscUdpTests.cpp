@@ -4,12 +4,15 @@
 #include "devices/OscReceiver.h"
 #include "devices/OscSocket.h"
 #include "devices/OscUdpSender.h"
+#include "devices/UdpReceiveThread.h"
 #include "platform/RuntimeEnvironment.h"
 #include "platform/UdpSocket.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using zarvin::platform::UdpSocket;
@@ -296,4 +299,86 @@ TEST (OscUdpSender, BroadcastsStayOnLoopback)
 
     EXPECT_FALSE (sender.send (OscMessage ("/ahoy"), "10.1.2.3", peer.port()));
     EXPECT_TRUE (peer.receive (200).empty());
+}
+
+namespace
+{
+/** The system's cap on a socket's receive queue. */
+int receiveQueueCap()
+{
+    juce::File cap ("/proc/sys/net/core/rmem_max");
+    return cap.existsAsFile() ? cap.loadFileAsString().trim().getIntValue() : 0;
+}
+
+/** Polls until the condition holds, up to a generous bound; whether it held. */
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::Thread::sleep (2);
+    }
+    return true;
+}
+
+/** Counts datagrams; the first one holds the receiving thread until released. */
+struct HoldingHandler : UdpReceiveThread::Handler
+{
+    void datagramReceived (const char*, size_t, uint32_t) override
+    {
+        if (received.fetch_add (1) == 0)
+            release.wait (-1);
+    }
+
+    std::atomic<int> received{0};
+    juce::WaitableEvent release;
+};
+} // namespace
+
+// A device's burst arrives while its receiving thread does not run (a busy
+// machine): the kernel queues the whole burst instead of dropping most of it.
+TEST (UdpReceiveThread, ABurstWaitsInTheKernelWhileTheThreadIsHeld)
+{
+    if (receiveQueueCap() < UdpSocket::deviceReceiveBufferBytes)
+        GTEST_SKIP() << "net.core.rmem_max is below the queue the devices ask for";
+
+    HoldingHandler handler;
+    UdpReceiveThread thread ("burst", handler);
+    ASSERT_TRUE (thread.connect (0));
+
+    FakePeer peer;
+    OscMessage value ("/sensors");
+    for (int i = 0; i < 10; ++i)
+        value.addFloat (0.25f * float (i));
+    const auto bytes = encodePacket (value);
+
+    peer.sendRaw (thread.getPort(), bytes);
+    ASSERT_TRUE (waitUntil ([&] { return handler.received.load() == 1; }));
+
+    // Held in the first datagram, the thread reads nothing while the burst arrives.
+    constexpr int burst = 2000;
+    for (int i = 0; i < burst; ++i)
+        peer.sendRaw (thread.getPort(), bytes);
+
+    handler.release.signal();
+    EXPECT_TRUE (waitUntil ([&] { return handler.received.load() == burst + 1; }))
+        << handler.received.load() - 1 << " of " << burst << " datagrams arrived";
+    thread.disconnect();
+}
+
+TEST (UdpSocket, TheReceiveQueueCanBeEnlarged)
+{
+    UdpSocket socket;
+    ASSERT_TRUE (socket.bindToPort (0));
+    const int before = socket.getReceiveBufferSize();
+    ASSERT_GT (before, 0);
+
+    ASSERT_TRUE (socket.setReceiveBufferSize (UdpSocket::deviceReceiveBufferBytes));
+    const int expected = std::min (UdpSocket::deviceReceiveBufferBytes, std::max (receiveQueueCap(), 1));
+    EXPECT_GE (socket.getReceiveBufferSize(), expected); // the kernel counts its bookkeeping too
+
+    EXPECT_FALSE (UdpSocket::setReceiveBufferSize (-1, 4096));
+    EXPECT_EQ (UdpSocket::getReceiveBufferSize (-1), -1);
 }
