@@ -475,3 +475,21 @@ TEST (NgimuGloveChooserWindow, EachRowShowsTheHandTheTransportAndTheGloveAndACli
 
     NgimuGloveHelpers::setChooserWindow ({});
 }
+
+TEST_F (NgimuGloveViews, RemovingTheGloveClosesItsBatteryMenuAndSavesNoReport)
+{
+    openWithGlove (true);
+    board->sendToComputer (GloveMessages::battery (64.0f, 200.0f, 3.8f, -90.0f, false));
+    ASSERT_TRUE (pumpUntil ([this] { return glove()->getBatteryLog().getSamples().size() == 1; }));
+
+    manager->selectDevice (glove()->getTree());
+    input::click (tile().getBatteryMeter(), 3);
+    ASSERT_TRUE (pumpUntil (modalWindowIsOpen));
+    pumpFor (200);
+
+    ASSERT_TRUE (manager->removeCurrentDevice());
+    ASSERT_TRUE (pumpUntil ([] { return !modalWindowIsOpen(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return views->panel->getContainer().getNumTiles() == 0; }));
+    pumpFor (300);
+    EXPECT_TRUE (answers.requests.isEmpty());
+}

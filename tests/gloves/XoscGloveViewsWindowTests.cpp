@@ -198,13 +198,34 @@ TEST_F (XoscGloveViews, TheInspectorPollsTheGloveAndItsWindowsFollowTheStream)
     ASSERT_TRUE (pumpUntil ([&] { return !settings->getSendPortBox().isEditableOnSingleClick(); }));
     EXPECT_FALSE (settings->getReceivePortBox().isEditableOnSingleClick());
     screenshot (*settings, "xosc-connection-settings");
-    input::pressKeys ({"Escape"});
 
-    // Removing the device closes its data rate window.
+    // Removing the device closes its data rate window and the settings box still open.
     juce::Component::SafePointer<juce::Component> windowPointer (infoWindow);
+    juce::Component::SafePointer<juce::Component> settingsBox (settings->getParentComponent());
+    ASSERT_NE (dynamic_cast<juce::CallOutBox*> (settingsBox.getComponent()), nullptr);
     stream.reset();
     manager->selectDevice (glove()->getTree());
     ASSERT_TRUE (manager->removeCurrentDevice());
     ASSERT_TRUE (pumpUntil ([&] { return windowPointer == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return settingsBox == nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return views->panel->getContainer().getNumTiles() == 0; }));
+}
+
+TEST_F (XoscGloveViews, TheLedColourBoxClosesWhenItsGloveIsRemoved)
+{
+    openWithGlove (0);
+    auto& inspector = openInspector();
+    auto* panelOfGlove = inspector.getGlovePanel();
+    ASSERT_NE (panelOfGlove, nullptr);
+
+    input::click (panelOfGlove->getLedButton());
+    ASSERT_TRUE (pumpUntil ([&] { return panelOfGlove->getColourSelector() != nullptr; }));
+    juce::Component::SafePointer<juce::Component> colourBox (panelOfGlove->getColourSelector()->getParentComponent());
+    ASSERT_NE (dynamic_cast<juce::CallOutBox*> (colourBox.getComponent()), nullptr);
+    pumpFor (200);
+
+    ASSERT_TRUE (manager->removeCurrentDevice());
+    ASSERT_TRUE (pumpUntil ([&] { return colourBox == nullptr; }));
+    EXPECT_EQ (GloveViewsWindow::inspectorHost().getCurrentInspector(), nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return views->panel->getContainer().getNumTiles() == 0; }));
 }

@@ -12,6 +12,8 @@
 #include "inputdevices/views/LeapMotionComponent.h"
 #include "inputdevices/views/LeapMotionFlexPanel.h"
 #include "inputdevices/views/LeapMotionInspectorComponent.h"
+#include "motion/views/PosturePanelComponent.h"
+#include "support/RepeatingSender.h"
 #include "ui/DrumHitPanelComponent.h"
 #include "ui/OrientationPanelComponent.h"
 
@@ -197,6 +199,85 @@ TEST_F (LeapMotionViews, ClicksOnTheFlexPanelStepThroughBarsAndCameras)
     EXPECT_EQ (GloveViewsWindow::snapshot (flex).getPixelAt (20, flex.getHeight() - 8),
                bars.getPixelAt (20, flex.getHeight() - 8));
     GloveViewsWindow::screenshot (flex, "leap-motion-flex-bars");
+}
+
+TEST_F (LeapMotionViews, PosturesRecordedWhileTheHandHoldsThemAreTrainedAndLightTheirButton)
+{
+    auto& inspector = views->openInspector<LeapMotionInspectorComponent> (tile());
+    auto* panel = inspector.getPosturePanel();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getNumPostures(), LeapMotion::numPostures);
+    EXPECT_EQ (panel->getWidth(), 240);
+    auto& classifier = device()->getPostureClassifier();
+
+    // The tracker streams a hand whose fingers are all bent by the posture's
+    // angle (a little tremor on top), about a hundred frames a second.
+    std::unique_ptr<RepeatingSender> stream;
+    const auto hold = [&] (int posture)
+    {
+        const float bend = 0.5f * (float) posture;
+        stream.reset();
+        stream = std::make_unique<RepeatingSender> (
+            std::chrono::milliseconds (10),
+            [this, bend] (int i) {
+                tracker.post (handAt ({0.0f, 250.0f, 0.0f}, bend + 0.01f * (float) (i % 5)));
+            });
+        // A finger joint bent by b radians gives the feature 0.25 + b / pi.
+        const float feature = 0.25f + bend / juce::MathConstants<float>::pi;
+        return pumpUntil ([&, feature] { return std::abs (classifier.getCurrentFeatures()[4] - feature) < 0.01f; });
+    };
+
+    // Hold each of three postures and click its button five times, then train.
+    for (int posture = 0; posture < 3; ++posture)
+    {
+        ASSERT_TRUE (hold (posture)) << posture;
+
+        for (int i = 0; i < 5; ++i)
+        {
+            input::click (*panel->getPostureButton (posture));
+            input::waitOutDoubleClick();
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return classifier.getNumExamples (posture) == 5; })) << posture;
+        ASSERT_TRUE (pumpUntil ([&] { return panel->getPostureButton (posture)->getCountLabel().getText() == "5"; }));
+    }
+
+    EXPECT_FALSE (classifier.isTrained());
+    input::click (panel->getTrainButton());
+    ASSERT_TRUE (pumpUntil ([&] { return classifier.isTrained(); }));
+    EXPECT_TRUE (panel->getTrainButton().getToggleState());
+    EXPECT_EQ (deviceNode()[LeapMotionIds::PostureTrainingSet].toString(), classifier.getTrainingSet());
+
+    // Each held posture lights its own button, in orange, and names itself on the tile.
+    for (int posture : {1, 2, 0})
+    {
+        ASSERT_TRUE (hold (posture)) << posture;
+        auto& button = *panel->getPostureButton (posture);
+        ASSERT_TRUE (pumpUntil ([&] { return button.isCurrent(); })) << posture;
+        ASSERT_TRUE (pumpUntil (
+            [&] {
+                return GloveViewsWindow::snapshot (button).getPixelAt (5, button.getHeight() / 2) ==
+                       juce::Colour (0xffffa500);
+            }));
+
+        for (int other = 0; other < LeapMotion::numPostures; ++other)
+            EXPECT_EQ (panel->getPostureButton (other)->isCurrent(), other == posture);
+
+        ASSERT_TRUE (pumpUntil (
+            [&] {
+                return tile().getPostureLabel().getText() ==
+                       deviceNode()[LeapMotionIds::postureName (posture)].toString();
+            }))
+            << posture;
+
+        if (posture == 2)
+            GloveViewsWindow::screenshot (GloveViewsWindow::inspectorHost(), "leap-motion-posture-panel-trained");
+    }
+
+    // Without a hand the tile names no posture.
+    stream.reset();
+    tracker.deliver (FakeHandTracker::emptyFrame());
+    ASSERT_TRUE (pumpUntil ([&] { return tile().getPostureLabel().getText() == "No Posture"; }));
 }
 
 TEST (LeapMotionPanels, BarsAndDotFollowTheirValues)

@@ -14,6 +14,7 @@
 #include "inputdevices/views/StickPersonPanel.h"
 #include "inputdevices/views/XsensComponent.h"
 #include "inputdevices/views/XsensInspectorComponent.h"
+#include "motion/views/PosturePanelComponent.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
@@ -29,7 +30,7 @@ namespace input = DesktopInput;
 
 constexpr int suitId = 31777;
 constexpr int replyOffset = 3;
-constexpr int leftHand = 17, rightHand = 18, head = 10, neck = 9;
+constexpr int leftHand = 17, rightHand = 18, head = 10, neck = 9, leftFoot = 5, rightFoot = 6;
 
 /** A pose with identity orientations: the hands spread by `spread` along x,
     the neck and head above the hips. */
@@ -41,6 +42,25 @@ SuitFrame poseFrame (float spread)
     frame.records[(size_t) leftHand].position = {-spread, 0.2f, 0.0f};
     frame.records[(size_t) rightHand].position = {spread, 0.2f, 0.0f};
     return frame;
+}
+
+/** A whole-body pose: the feet `stance` apart and the hands `spread` apart, with a little sway. */
+SuitFrame bodyFrame (float stance, float spread, int i)
+{
+    auto frame = poseFrame (spread + 0.005f * (float) (i % 3));
+    frame.records[(size_t) leftFoot].position = {-stance, -0.9f, 0.0f};
+    frame.records[(size_t) rightFoot].position = {stance + 0.005f * (float) (i % 4), -0.9f, 0.0f};
+    return frame;
+}
+
+/** The text over the top of a panel. */
+juce::String panelTitle (juce::Component& panel)
+{
+    for (auto* child : panel.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getY() == 0)
+            return label->getText();
+
+    return {};
 }
 
 /** The streamer sending frames at about 100 a second, the hands moving. */
@@ -176,4 +196,91 @@ TEST_F (XsensViews, TheInspectorFollowsTheBodyAndOpensTheStatistics)
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Connection Info - Xsens");
     GloveViewsWindow::screenshot (*window, "xsens-connection-info");
+}
+
+TEST_F (XsensViews, BothPosturePanelsTrainFromTheStreamedBodyAndLightTheRecognisedPostures)
+{
+    // Both posture panels and the figure side by side need more than the fixture's width.
+    views->window->setSize (1100, 700);
+    GloveViewsWindow::inspectorHost().setSize (1100, 300);
+    auto& inspector = views->openInspector<XsensInspectorComponent> (tile());
+    auto* lower = inspector.getLowerBodyPosturePanel();
+    auto* upper = inspector.getUpperBodyPosturePanel();
+    ASSERT_NE (lower, nullptr);
+    ASSERT_NE (upper, nullptr);
+    EXPECT_EQ (panelTitle (*lower), "Lower Body Posture");
+    EXPECT_EQ (panelTitle (*upper), "Upper Body Posture");
+    EXPECT_EQ (lower->getWidth(), 360);
+    EXPECT_EQ (upper->getX(), lower->getRight() + 6);
+    EXPECT_GT (inspector.getStickPersonPanel()->getX(), upper->getRight());
+
+    input::click (tile().getConnectionButton());
+    ASSERT_TRUE (pumpUntil ([this] { return state() == 1; }, 20000));
+
+    auto& lowerClassifier = suit()->getLowerBodyClassifier();
+    auto& upperClassifier = suit()->getUpperBodyClassifier();
+
+    // Pose 0 stands with the feet together and the arms down; pose 1 wide with the arms spread.
+    const float stances[] = {0.1f, 0.5f}, spreads[] = {0.2f, 0.8f};
+    const auto hold = [&] (int pose)
+    {
+        const float stance = stances[pose], spread = spreads[pose];
+        stream.reset();
+        stream = std::make_unique<RepeatingSender> (
+            std::chrono::milliseconds (10), [this, stance, spread] (int i)
+            { streamer.sendFrame (bodyFrame (stance, spread, i), receivePort + replyOffset); });
+        // Feature 12 of the lower body is the left foot's x, feature 18 of the upper body the left hand's.
+        return pumpUntil (
+            [&, stance, spread]
+            {
+                return std::abs (lowerClassifier.getCurrentFeatures()[12] + stance) < 0.02f &&
+                       std::abs (upperClassifier.getCurrentFeatures()[18] + spread) < 0.02f;
+            },
+            20000);
+    };
+
+    for (int pose = 0; pose < 2; ++pose)
+    {
+        ASSERT_TRUE (hold (pose)) << pose;
+
+        for (auto* panel : {lower, upper})
+            for (int i = 0; i < 5; ++i)
+            {
+                input::click (*panel->getPostureButton (pose));
+                input::waitOutDoubleClick();
+            }
+
+        ASSERT_TRUE (pumpUntil ([&] { return lowerClassifier.getNumExamples (pose) == 5; })) << pose;
+        ASSERT_TRUE (pumpUntil ([&] { return upperClassifier.getNumExamples (pose) == 5; })) << pose;
+    }
+
+    // Each panel trains its own classifier and the suit stores each training set apart.
+    input::click (lower->getTrainButton());
+    ASSERT_TRUE (pumpUntil ([&] { return lowerClassifier.isTrained(); }));
+    EXPECT_FALSE (upperClassifier.isTrained());
+    input::click (upper->getTrainButton());
+    ASSERT_TRUE (pumpUntil ([&] { return upperClassifier.isTrained(); }));
+    EXPECT_EQ (suit()->getTree()[XsensIds::LowerBodyPostureTrainingSet].toString(), lowerClassifier.getTrainingSet());
+    EXPECT_EQ (suit()->getTree()[XsensIds::UpperBodyPostureTrainingSet].toString(), upperClassifier.getTrainingSet());
+
+    for (int pose : {1, 0})
+    {
+        ASSERT_TRUE (hold (pose)) << pose;
+
+        for (auto* panel : {lower, upper})
+        {
+            auto& button = *panel->getPostureButton (pose);
+            ASSERT_TRUE (pumpUntil ([&] { return button.isCurrent(); })) << pose;
+            ASSERT_TRUE (pumpUntil (
+                [&] {
+                    return GloveViewsWindow::snapshot (button).getPixelAt (5, button.getHeight() / 2) ==
+                           juce::Colour (0xffffa500);
+                }));
+            for (int other = 0; other < XsensController::numPostures; ++other)
+                EXPECT_EQ (panel->getPostureButton (other)->isCurrent(), other == pose);
+        }
+
+        if (pose == 1)
+            GloveViewsWindow::screenshot (GloveViewsWindow::inspectorHost(), "xsens-posture-panels-trained");
+    }
 }

@@ -16,23 +16,34 @@ inline bool modalWindowIsOpen()
     return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
 }
 
-/** Waits for a menu to open, then clicks the entry at the position (from the top, separators
-    counted) as a person would. False when no menu opened, it has no such entry, or it stayed open. */
-inline bool chooseFromOpenMenu (int entryPosition)
+/** The visible entries of the open menu from the top (separators and section headers counted);
+    empty when no menu is open. */
+inline juce::Array<juce::Component*> openMenuEntries()
 {
-    if (!pumpUntil (modalWindowIsOpen))
-        return false;
-
-    pumpFor (150);
-    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
     juce::Array<juce::Component*> entries;
+
+    if (!modalWindowIsOpen())
+        return entries;
+
+    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
 
     for (auto* child : menu->getChildren())
         if (child->isVisible() && child->getHeight() > 0)
             entries.add (child);
 
     std::sort (entries.begin(), entries.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+    return entries;
+}
 
+/** Clicks the entry of the menu that is open at the position (from the top, separators counted)
+    as a person would. False when no menu is open, it has no such entry, or it stayed open. */
+inline bool chooseFromOpenMenu (int entryPosition)
+{
+    if (!pumpUntil (modalWindowIsOpen))
+        return false;
+
+    pumpFor (150);
+    const auto entries = openMenuEntries();
     if (entryPosition >= entries.size())
         return false;
 
@@ -44,7 +55,8 @@ inline bool chooseFromOpenMenu (int entryPosition)
 }
 
 /** Right-clicks the area of the component, then clicks the entry of the menu that opens at the
-    position (from the top, separators counted). */
+    position (from the top, separators counted) as a person would. False when no menu opened, it
+    has no such entry, or it stayed open. */
 inline bool chooseFromContextMenu (juce::Component& component, juce::Rectangle<int> localArea, int entryPosition)
 {
     DesktopInput::clickIn (component, localArea, 3);

@@ -2,24 +2,46 @@
 #include "devices/ThreadJobs.h"
 
 #include "devices/Device.h"
-#include "devices/DeviceManager.h"
-#include "devices/views/DeviceComponent.h"
+
+namespace
+{
+/** Dismisses a call-out box when its device leaves the list; deletes itself with the box. */
+class CallOutCloser : private juce::ComponentListener
+{
+public:
+    CallOutCloser (Device& device, juce::CallOutBox& shownBox)
+        : box (&shownBox)
+        , watcher (device,
+                   [this]
+                   {
+                       if (auto* b = box.getComponent())
+                           b->dismiss();
+                   })
+    {
+        shownBox.addComponentListener (this);
+    }
+
+private:
+    void componentBeingDeleted (juce::Component& component) override
+    {
+        component.removeComponentListener (this);
+        delete this;
+    }
+
+    juce::Component::SafePointer<juce::CallOutBox> box;
+    DeviceRemovalWatcher watcher;
+};
+} // namespace
 
 DeviceWindow::DeviceWindow (Device& shownDevice, const juce::String& title)
     : juce::DialogWindow (title, juce::Colour (backgroundColour), true, true)
     , device (shownDevice.shared_from_this())
-    , deviceUniqueId (shownDevice.getDeviceUniqueId())
-    , deviceNode (shownDevice.getTree())
+    , watcher (shownDevice, [this] { closeSoon(); })
 {
-    if (auto* manager = DeviceManager::getInstanceWithoutCreating())
-        deviceList = manager->getState();
-
-    deviceList.addListener (this);
 }
 
 DeviceWindow::~DeviceWindow()
 {
-    deviceList.removeListener (this);
     clearContentComponent();
 }
 
@@ -47,10 +69,12 @@ bool DeviceWindow::escapeKeyPressed()
     return true;
 }
 
-void DeviceWindow::checkDeviceStillThere()
+juce::CallOutBox& DeviceWindow::launchCallOut (Device& device, std::unique_ptr<juce::Component> content,
+                                               juce::Rectangle<int> screenArea)
 {
-    if (DeviceComponent::findLiveDevice (deviceUniqueId, deviceNode) == nullptr || !deviceNode.getParent().isValid())
-        closeSoon();
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (content), screenArea, nullptr);
+    new CallOutCloser (device, box);
+    return box;
 }
 
 void DeviceWindow::closeSoon()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/views/DeviceRemovalWatcher.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -11,7 +13,7 @@ class Device;
     it draws stay valid, and closes itself as soon as the device leaves the
     project's device list (removed, converted or replaced). It deletes itself
     when closed; owners hold it through a SafePointer. Message thread only. */
-class DeviceWindow : public juce::DialogWindow, private juce::ValueTree::Listener
+class DeviceWindow : public juce::DialogWindow
 {
 public:
     static constexpr juce::uint32 backgroundColour = 0xffd3d3d3;
@@ -20,27 +22,23 @@ public:
     static DeviceWindow* show (Device& device, const juce::String& title, std::unique_ptr<juce::Component> content,
                                bool resizable);
 
+    /** Opens a call-out box with the content pointing at the screen area; like
+        the windows, it is dismissed as soon as the device leaves the list. */
+    static juce::CallOutBox& launchCallOut (Device& device, std::unique_ptr<juce::Component> content,
+                                            juce::Rectangle<int> screenArea);
+
     ~DeviceWindow() override;
 
     void closeButtonPressed() override;
     bool escapeKeyPressed() override;
 
-    /** Closes (deletes) the window when its device is no longer in the list. */
-    void checkDeviceStillThere();
-
 private:
     DeviceWindow (Device& device, const juce::String& title);
 
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { checkDeviceStillThere(); }
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { checkDeviceStillThere(); }
-    void valueTreeParentChanged (juce::ValueTree&) override { checkDeviceStillThere(); }
-    void valueTreeRedirected (juce::ValueTree&) override { checkDeviceStillThere(); }
     void closeSoon();
 
     std::shared_ptr<Device> device;
-    const int deviceUniqueId;
-    juce::ValueTree deviceNode;
-    juce::ValueTree deviceList;
+    DeviceRemovalWatcher watcher;
     bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceWindow)

@@ -111,7 +111,10 @@ DeviceManagerComponent::~DeviceManagerComponent() = default;
 
 void DeviceManagerComponent::addButtonClicked()
 {
-    addDevice (showAddDeviceMenu());
+    // Shown without a modal loop of its own: a menu run inside the click that
+    // opened it gets no mouse or key input on Linux, and the program would hang in it.
+    makeAddDeviceMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                       [] (int kind) { addDevice (kind); });
 }
 
 juce::PopupMenu DeviceManagerComponent::makeAddDeviceMenu()
@@ -132,11 +135,6 @@ juce::PopupMenu DeviceManagerComponent::makeAddDeviceMenu()
         addEntry (menu, ostrelEntry, false);
 
     return menu;
-}
-
-int DeviceManagerComponent::showAddDeviceMenu()
-{
-    return makeAddDeviceMenu().show();
 }
 
 juce::ValueTree DeviceManagerComponent::makeDeviceNode (int kind)

@@ -14,6 +14,8 @@ public:
     void getIdealSize (int& idealWidth, int& idealHeight) override;
     void paint (juce::Graphics&) override;
 
+    const juce::String& getText() const noexcept { return text; }
+
 private:
     const juce::Path* icon;
     juce::String text;
@@ -31,11 +33,9 @@ public:
 
     juce::String getTitle() override { return "Devices"; }
 
-    /** The panel header's "+": the add-device menu, then the chosen kind's device. */
+    /** The panel header's "+": the add-device menu at the mouse, then the chosen
+        kind's device (none when the menu is dismissed). */
     void addButtonClicked() override;
-
-    /** Shows the add-device menu synchronously; the chosen item id, 0 when dismissed. */
-    static int showAddDeviceMenu();
 
     /** The menu's items (id, text, icon entry), with the sections the settings allow. */
     static juce::PopupMenu makeAddDeviceMenu();

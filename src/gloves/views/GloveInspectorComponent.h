@@ -42,10 +42,7 @@ protected:
     template <typename Glove>
     static std::weak_ptr<PostureClassifier> postureClassifierOf (Glove& glove)
     {
-        if (auto owner = glove.weak_from_this().lock())
-            return std::shared_ptr<PostureClassifier> (owner, &glove.getPostureClassifier());
-
-        return {};
+        return PosturePanelComponent::classifierOf (glove, glove.getPostureClassifier());
     }
     /** The orientation panel's set-forwards button. */
     virtual void setForwards() = 0;

@@ -58,8 +58,15 @@ GlovePanelComponent::GlovePanelComponent (const Layout& panelLayout, int initial
 
 GlovePanelComponent::~GlovePanelComponent()
 {
+    // The colour box edits this panel's glove: it closes with the panel (the
+    // glove removed, or another item inspected).
     if (colourSelector != nullptr)
+    {
         colourSelector->removeChangeListener (this);
+
+        if (auto* box = colourSelector->findParentComponentOfClass<juce::CallOutBox>())
+            box->dismiss();
+    }
 }
 
 void GlovePanelComponent::setFlexValue (int i, float value)

@@ -20,6 +20,13 @@ NgimuGloveComponent::NgimuGloveComponent (NgimuGlove& glove)
     getBatteryMeter().onRightClick = [this] (const juce::MouseEvent&) { showBatteryMenu(); };
 }
 
+NgimuGloveComponent::~NgimuGloveComponent()
+{
+    // The battery menu belongs to this tile's glove: it goes with the tile (the glove removed).
+    if (batteryMenuShown)
+        juce::PopupMenu::dismissAllActiveMenus();
+}
+
 std::shared_ptr<NgimuGlove> NgimuGloveComponent::getGlove() const
 {
     return std::dynamic_pointer_cast<NgimuGlove> (getDevice());
@@ -40,9 +47,13 @@ void NgimuGloveComponent::showBatteryMenu()
 
     // The glove is looked up again when the choice comes: it may have gone meanwhile.
     juce::Component::SafePointer<NgimuGloveComponent> self (this);
+    batteryMenuShown = true;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&getBatteryMeter()),
                         [self] (int choice)
                         {
+                            if (self != nullptr)
+                                self->batteryMenuShown = false;
+
                             if (choice != saveBatteryReportItem || self == nullptr)
                                 return;
 

@@ -13,6 +13,7 @@ class NgimuGloveComponent : public GloveTileComponent
 {
 public:
     explicit NgimuGloveComponent (NgimuGlove& glove);
+    ~NgimuGloveComponent() override;
 
     InspectorComponent* createInspector() override;
 
@@ -26,6 +27,8 @@ private:
     std::optional<Readings> readGlove() override;
     void connectionButtonClicked() override;
     void setForwardsClicked() override;
+
+    bool batteryMenuShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NgimuGloveComponent)
 };

@@ -1,6 +1,7 @@
 #include "gloves/views/XoscGlovePanelComponent.h"
 
 #include "devices/views/DeviceComponent.h"
+#include "devices/views/DeviceWindow.h"
 #include "gloves/XoscGlove.h"
 #include "gloves/XoscGloveIds.h"
 #include "gloves/views/XoscGloveDataRateComponent.h"
@@ -107,8 +108,8 @@ void XoscGlovePanelComponent::connectionButtonClicked()
         return;
 
     if (juce::ModifierKeys::currentModifiers.isCtrlDown())
-        juce::CallOutBox::launchAsynchronously (std::make_unique<XoscGloveDataRateComponent> (*glove),
-                                                getConnectionButton().getScreenBounds(), nullptr);
+        DeviceWindow::launchCallOut (*glove, std::make_unique<XoscGloveDataRateComponent> (*glove),
+                                     getConnectionButton().getScreenBounds());
     else
         glove->reconnect();
 }

@@ -7,6 +7,7 @@
 #include "inputdevices/LeapMotionIds.h"
 #include "inputdevices/views/HandPositionPanel.h"
 #include "inputdevices/views/LeapMotionFlexPanel.h"
+#include "motion/views/PosturePanelComponent.h"
 #include "ui/DrumHitPanelComponent.h"
 #include "ui/OrientationPanelComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
@@ -26,6 +27,9 @@ LeapMotionInspectorComponent::LeapMotionInspectorComponent (LeapMotion& device)
     orientationPanel = addOrientationPanel (false);
     handPositionPanel = addPanel<HandPositionPanel>();
     drumHitPanel = addPanel<DrumHitPanelComponent> (false, false, true, true);
+    posturePanel =
+        addPanel<PosturePanelComponent> (PosturePanelComponent::classifierOf (device, device.getPostureClassifier()),
+                                         LeapMotion::numPostures, "Posture");
 
     nameValue = deviceNode.getPropertyAsValue (DeviceIds::UserDeviceName, nullptr);
     setNameValue (nameValue, "Device Name");

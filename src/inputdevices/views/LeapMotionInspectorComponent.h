@@ -12,10 +12,12 @@ class HandPositionPanel;
 class LeapMotion;
 class LeapMotionFlexPanel;
 class OrientationPanelComponent;
+class PosturePanelComponent;
 
 /** The hand tracker's inspector page: the hand choice in the header; the
     flex, orientation, hand-position and drum-hit panels below, fed with the
-    device's live values. Message thread only. */
+    device's live values, and the panel that trains its six postures.
+    Message thread only. */
 class LeapMotionInspectorComponent : public InspectorComponent, public DeviceInputMessageThreadReceiver
 {
 public:
@@ -34,6 +36,7 @@ public:
     HandPositionPanel* getHandPositionPanel() const noexcept { return handPositionPanel.get(); }
     OrientationPanelComponent* getOrientationPanel() const noexcept { return orientationPanel.get(); }
     DrumHitPanelComponent* getDrumHitPanel() const noexcept { return drumHitPanel.get(); }
+    PosturePanelComponent* getPosturePanel() const noexcept { return posturePanel.get(); }
 
 private:
     juce::ValueTree deviceNode;
@@ -41,6 +44,7 @@ private:
     std::shared_ptr<HandPositionPanel> handPositionPanel;
     std::shared_ptr<LeapMotionFlexPanel> flexPanel;
     std::shared_ptr<DrumHitPanelComponent> drumHitPanel;
+    std::shared_ptr<PosturePanelComponent> posturePanel;
     ZarvinComboBox handBox;
     RegularLabel handLabel;
     juce::Value nameValue, muteValue;

@@ -7,6 +7,7 @@
 #include "inputdevices/XsensBody.h"
 #include "inputdevices/XsensController.h"
 #include "inputdevices/views/StickPersonPanel.h"
+#include "motion/views/PosturePanelComponent.h"
 
 namespace
 {
@@ -28,6 +29,12 @@ XsensInspectorComponent::XsensInspectorComponent (XsensController& suit)
     , deviceUniqueId (suit.getDeviceUniqueId())
     , deviceNode (suit.getTree())
 {
+    lowerBodyPosturePanel =
+        addPanel<PosturePanelComponent> (PosturePanelComponent::classifierOf (suit, suit.getLowerBodyClassifier()),
+                                         XsensController::numPostures, "Lower Body Posture");
+    upperBodyPosturePanel =
+        addPanel<PosturePanelComponent> (PosturePanelComponent::classifierOf (suit, suit.getUpperBodyClassifier()),
+                                         XsensController::numPostures, "Upper Body Posture");
     stickPersonPanel = addPanel<StickPersonPanel>();
 
     setIcon (Icons::get (Icons::xsensSuit));

@@ -6,12 +6,14 @@
 
 #include <memory>
 
+class PosturePanelComponent;
 class StickPersonPanel;
 class XsensController;
 
 /** The motion suit's inspector page: name, mute, the "Connection Info"
-    button that opens the suit's connection statistics, and the live stick
-    figure fed by the X and Y position inputs of 17 segments. Holds the
+    button that opens the suit's connection statistics, the panels that train
+    the lower-body and upper-body postures, and the live stick figure fed by
+    the X and Y position inputs of 17 segments. Holds the
     device's id and node, never the device. Message thread only. */
 class XsensInspectorComponent : public InspectorComponent, public DeviceInputMessageThreadReceiver
 {
@@ -31,6 +33,8 @@ public:
     void showConnectionInfo();
 
     StickPersonPanel* getStickPersonPanel() const noexcept { return stickPersonPanel.get(); }
+    PosturePanelComponent* getLowerBodyPosturePanel() const noexcept { return lowerBodyPosturePanel.get(); }
+    PosturePanelComponent* getUpperBodyPosturePanel() const noexcept { return upperBodyPosturePanel.get(); }
     juce::TextButton& getConnectionInfoButton() noexcept { return connectionInfoButton; }
     juce::Component* getConnectionInfoWindow() const { return connectionInfoWindow.getComponent(); }
 
@@ -38,6 +42,7 @@ private:
     const int deviceUniqueId;
     juce::ValueTree deviceNode;
     juce::Value nameValue, muteValue;
+    std::shared_ptr<PosturePanelComponent> lowerBodyPosturePanel, upperBodyPosturePanel;
     std::shared_ptr<StickPersonPanel> stickPersonPanel;
     juce::TextButton connectionInfoButton{"Connection Info"};
     juce::Component::SafePointer<DeviceWindow> connectionInfoWindow;

@@ -25,6 +25,17 @@ public:
     PosturePanelComponent (std::weak_ptr<PostureClassifier> classifier, int numPostures, const juce::String& title);
     ~PosturePanelComponent() override;
 
+    /** A device's classifier held through the device itself, so that the panel's hold on it ends
+        when the device is retired. Empty when the device is not shared (not in a device list). */
+    template <typename Owner>
+    static std::weak_ptr<PostureClassifier> classifierOf (Owner& device, PostureClassifier& classifier)
+    {
+        if (auto owner = device.weak_from_this().lock())
+            return std::shared_ptr<PostureClassifier> (owner, &classifier);
+
+        return {};
+    }
+
     int getPanelWidth() override;
     void paintContent (juce::Graphics&, juce::Rectangle<int>) override {}
     void resizeContent (juce::Rectangle<int> area) override;
