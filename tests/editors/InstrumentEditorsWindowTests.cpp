@@ -7,13 +7,16 @@
 #include "CanvasTestFixture.h"
 #include "core/DialogService.h"
 #include "editors/canvas/InstrumentComponent.h"
+#include "editors/devices/DeviceInputSelectorComponent.h"
 #include "editors/instruments/ChordMachineInspectorComponent.h"
 #include "editors/instruments/InstrumentSelectorComponent.h"
 #include "editors/instruments/NoteMatrixInspectorComponent.h"
+#include "model/InputIdentifier.h"
 #include "outputs/InstrumentFactory.h"
 #include "outputs/InstrumentIds.h"
 #include "outputs/MidiOutputManager.h"
 #include "support/DesktopInput.h"
+#include "support/PopupMenuInput.h"
 #include "ui/InspectorContainerComponent.h"
 
 #include <algorithm>
@@ -248,6 +251,46 @@ protected:
         return storedNotes (matrix.getChildWithName (InstrumentIds::NOTES), InstrumentIds::NoteNumber);
     }
 
+    /** A real click on a row of a list. */
+    void clickRow (juce::ListBox& list, int row)
+    {
+        input::waitOutDoubleClick();
+        input::clickIn (list, list.getRowPosition (row, true).reduced (10, 2));
+        pumpFor (100);
+    }
+
+    /** The pixels of the component as it draws itself now. */
+    static int countWhitePixels (juce::Component& component)
+    {
+        const auto image = component.createComponentSnapshot (component.getLocalBounds());
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (pixels.getPixelColour (x, y).getBrightness() > 0.95f &&
+                    pixels.getPixelColour (x, y).getSaturation() < 0.05f)
+                    ++count;
+
+        return count;
+    }
+
+    /** A chord machine whose first chord holds the notes and plays on "Tap",
+        with its page freshly opened. */
+    juce::ValueTree addChordOnTap (std::initializer_list<int> notes)
+    {
+        auto& node = addInstrument (0);
+        auto machine = node.getValueTree();
+        listenTo (chordOf (machine, 0), "Tap", InputType::event);
+
+        for (int note : notes)
+            ChordMachine::addNoteToChord (chordOf (machine, 0), note);
+
+        InspectorContainerComponent::getInstance()->clearInspector();
+        inspect<ChordMachineInspectorComponent> (node);
+        return machine;
+    }
+
     /** Makes a device input of the test device one of a combination's inputs. */
     void listenTo (const juce::ValueTree& holder, const juce::String& inputName, InputType type)
     {
@@ -465,6 +508,9 @@ TEST_F (InstrumentEditorsWindowTest, AMatrixEditedInItsPanelPlaysTheEditedNotes)
     auto& inspector = inspect<NoteMatrixInspectorComponent> (node);
     auto& editor = *inspector.editPanel;
     ASSERT_TRUE (editor.isShowing());
+    EXPECT_TRUE (inspector.inputPanel->isShowing());
+    EXPECT_EQ (inspector.inputPanel->getBox().entries.size(), 1u) << "the matrix's movement input";
+    EXPECT_FALSE (inspector.inputPanel->allowEvent);
 
     for (int note : {67, 60})
         clickKey (editor.keyboard, note);
@@ -704,4 +750,189 @@ TEST_F (InstrumentEditorsWindowTest, ARightClickOutsideTheSelectionSelectsOnlyTh
     EXPECT_FALSE (Clipboard::isSelected (&firstOutput));
     input::pressKeys ({"Escape"});
     pumpFor (200);
+}
+
+TEST_F (InstrumentEditorsWindowTest, AnInputDroppedOnAChordsBoxPlaysThatChordAndBringsItsThreshold)
+{
+    DeviceInputSelectorComponent selector;
+    selector.setSize (360, 200);
+    window->showExtra (selector);
+    auto& node = addInstrument (0);
+    auto machine = node.getValueTree();
+    auto& inspector = inspect<ChordMachineInspectorComponent> (node);
+    auto& inputs = *inspector.inputPanels[0];
+    ASSERT_TRUE (inputs.isShowing());
+    EXPECT_FALSE (inspector.inputPanels[1]->isVisible()) << "only the current chord's inputs";
+    EXPECT_FALSE (inspector.thresholdPanels[0]->isVisible()) << "a chord without inputs has no threshold";
+    EXPECT_EQ (inputs.getBox().getCombinationTree(),
+               chordOf (machine, 0).getChildWithName (InstrumentIds::INPUTCOMBINATION));
+
+    for (int note : {60, 64, 67})
+        clickKey (inspector.editingPanel->keyboard, note);
+
+    // The device, its "Hits" set, then "Tap" dragged onto the chord's box.
+    clickRow (selector.getDeviceList(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return selector.getInputSetModel().setNames.contains ("Hits"); }));
+    clickRow (selector.getInputSetList(), selector.getInputSetModel().setNames.indexOf ("Hits"));
+    ASSERT_TRUE (pumpUntil (
+        [&] { return !selector.getInputModel().rows.empty() && selector.getInputModel().rows[0].text == "Tap"; }));
+    clickRow (selector.getInputList(), 0);
+    const auto from =
+        selector.getInputList().localPointToGlobal (selector.getInputList().getRowPosition (0, true).getCentre());
+    input::drag (from, inputs.getBox().getScreenBounds().getCentre(), 20);
+
+    const auto combination = chordOf (machine, 0).getChildWithName (InstrumentIds::INPUTCOMBINATION);
+    ASSERT_TRUE (pumpUntil ([&] { return combination.getNumChildren() == 1; }));
+    EXPECT_EQ (combination.getChild (0)[ModelIds::InputId].toString(), "Tap");
+    pumpUntil ([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); });
+    EXPECT_TRUE (pumpUntil ([&] { return inspector.thresholdPanels[0]->isShowing(); }))
+        << "an event input brings the threshold without reopening the page";
+    EXPECT_EQ (inspector.thresholdPanels[0]->getWidth(), 25);
+    screenshot ("chord-machine-inputs");
+
+    forgetAuditions();
+    feed ("Tap", 1.0f);
+    ASSERT_TRUE (deliver (3));
+    auto played = notesPlayed();
+    std::sort (played.begin(), played.end());
+    EXPECT_EQ (played, (std::vector<int>{60, 64, 67}));
+
+    advance (250);
+    deliverEverything();
+    EXPECT_EQ (notesPlayed().size(), 3u);
+    EXPECT_TRUE (InstrumentTest::hungNotes (sentSinceStart()).empty()) << describe (sentSinceStart());
+
+    // Without inputs, or with qualifiers alone, a chord has no threshold to show.
+    auto editable = combination;
+    const auto tap = editable.getChild (0);
+    editable.removeChild (0, nullptr);
+    EXPECT_FALSE (inspector.thresholdPanels[0]->isVisible());
+    editable.appendChild (InputIdentifier::createTree (deviceId, MappingTestDevice::typeName.toString(), "ButtonA",
+                                                       toInt (InputType::qualifier)),
+                          nullptr);
+    EXPECT_FALSE (inspector.thresholdPanels[0]->isVisible());
+    editable.appendChild (tap, nullptr);
+    EXPECT_TRUE (inspector.thresholdPanels[0]->isVisible());
+    sync();
+}
+
+TEST_F (InstrumentEditorsWindowTest, TheThresholdFollowsADragAndStaysWithinTheGraph)
+{
+    auto machine = addChordOnTap ({60, 67});
+    auto& graph = page<ChordMachineInspectorComponent>()->thresholdPanels[0]->graph;
+    ASSERT_TRUE (pumpUntil ([&] { return graph.isShowing(); }));
+    const auto combination = chordOf (machine, 0).getChildWithName (InstrumentIds::INPUTCOMBINATION);
+    const auto threshold = [&combination] { return (double) combination[ModelIds::InputEventThreshold]; };
+    const auto bounds = graph.getScreenBounds();
+
+    struct Case
+    {
+        const char* where;
+        juce::Point<int> to;
+        double expected;
+    };
+
+    const Case cases[] = {
+        {"far above the graph", {bounds.getCentreX(), bounds.getY() - 60}, 1.0},
+        {"far below the graph", {bounds.getCentreX(), bounds.getBottom() + 60}, 0.0},
+        {"a quarter from the top", {bounds.getCentreX(), bounds.getY() + bounds.getHeight() / 4}, 0.75}};
+
+    for (const auto& c : cases)
+    {
+        input::waitOutDoubleClick();
+        input::drag (bounds.getCentre(), c.to, 10);
+        pumpFor (150);
+        EXPECT_NEAR (threshold(), c.expected, 2.0 / bounds.getHeight()) << c.where;
+        EXPECT_GE (threshold(), 0.0) << c.where;
+        EXPECT_LE (threshold(), 1.0) << c.where;
+    }
+
+    // Dragged to the very top, the strongest trigger still plays the chord.
+    input::waitOutDoubleClick();
+    input::drag (bounds.getCentre(), {bounds.getCentreX(), bounds.getY() - 60}, 10);
+    EXPECT_TRUE (pumpUntil ([&] { return threshold() == 1.0; }));
+    sync();
+    screenshot ("chord-machine-threshold");
+    forgetAuditions();
+    feed ("Tap", 1.0f);
+    ASSERT_TRUE (deliver (2));
+    EXPECT_EQ (notesPlayed(), (std::vector<int>{60, 67}));
+    advance (250);
+    deliverEverything();
+}
+
+TEST_F (InstrumentEditorsWindowTest, TheTriggerGraphShowsEachTriggerStrengthAndFallsBackBetweenThem)
+{
+    auto machine = addChordOnTap ({60, 67});
+    auto& graph = page<ChordMachineInspectorComponent>()->thresholdPanels[0]->graph;
+    ASSERT_TRUE (pumpUntil ([&] { return graph.isShowing(); }));
+    pumpFor (100);
+
+    const int quiet = countWhitePixels (graph);
+    EXPECT_EQ (quiet, 0) << "no trigger yet: no bar";
+    const int start = graph.getWriteIndex();
+    EXPECT_TRUE (pumpUntil ([&] { return graph.getWriteIndex() != start; })) << "the graph is fed while it shows";
+
+    // A stream of triggers, one below the threshold: each shows as a bar of its strength.
+    int lastLit = 0;
+
+    for (float strength : {0.3f, 0.9f})
+    {
+        feed ("Tap", strength);
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (graph.getBarLevel() - strength) < 0.001f; })) << strength;
+        pumpFor (20);
+        const int lit = countWhitePixels (graph);
+        EXPECT_GT (lit, lastLit) << "a stronger trigger draws a taller bar";
+        lastLit = lit;
+        advance (300);
+        deliverEverything();
+    }
+
+    // Between triggers the graph takes zeros, so after ten of them the bar is gone.
+    EXPECT_TRUE (pumpUntil ([&] { return graph.getBarLevel() == 0.0f; }));
+    pumpFor (20);
+    EXPECT_EQ (countWhitePixels (graph), 0);
+
+    // A current chord beyond the twelve shows no inputs and no graph, and the timer feeds none.
+    auto& inspector = *page<ChordMachineInspectorComponent>();
+    machine.setProperty (InstrumentIds::CurrentChord, 15, nullptr);
+    pumpFor (200);
+
+    for (size_t i = 0; i < inspector.inputPanels.size(); ++i)
+        EXPECT_FALSE (inspector.inputPanels[i]->isVisible() || inspector.thresholdPanels[i]->isVisible()) << i;
+
+    EXPECT_TRUE (inspector.editingPanel->isVisible());
+}
+
+TEST_F (InstrumentEditorsWindowTest, TheNodeMenuCopiesAColourToAnotherNodeAndTakesKeys)
+{
+    auto& node = addInstrument (0);
+    ASSERT_TRUE (pumpUntil ([&] { return node.isShowing(); }));
+    node.getValueTree().setProperty (InstrumentIds::LabelColour, "ff8fbc8f", nullptr);
+    const auto middle = node.getLocalBounds().withSizeKeepingCentre (4, 4);
+
+    ASSERT_TRUE (chooseFromContextMenu (node, middle, 5)); // "Copy Colour"
+    EXPECT_EQ (SelectableComponent::getCopiedColour(), juce::Colour (0xff8fbc8f));
+
+    auto& output = *canvas().getOutputNode (0);
+    click (output);
+    // Copy, Cut, Duplicate, Delete, -, Initialiser, Exit Message, -, Copy Colour, Paste Colour
+    ASSERT_TRUE (chooseFromContextMenu (output, output.getLocalBounds().withSizeKeepingCentre (4, 4), 9));
+    EXPECT_EQ (outputs().getChild (0)[ModelIds::LabelColour].toString(), "ff8fbc8f");
+    EXPECT_EQ (getGlobalUndoManager()->getUndoDescription(), "Set colour of selected items");
+
+    // The menu chosen with the keyboard: the third entry is "Duplicate".
+    input::waitOutDoubleClick();
+    input::clickIn (node, middle, 3);
+    ASSERT_TRUE (pumpUntil (modalWindowIsOpen));
+    pumpFor (150);
+    // Away from the menu, so that no entry is lit by the mouse.
+    const auto away = window->getScreenBounds().getBottomRight() - juce::Point<int> (20, 20);
+    input::runTool ({"xdotool", "mousemove", "--sync", juce::String (away.x), juce::String (away.y)});
+    pumpFor (150);
+    input::pressKeys ({"Down", "Down", "Down", "Return"});
+    ASSERT_TRUE (pumpUntil ([] { return !modalWindowIsOpen(); }));
+    EXPECT_TRUE (pumpUntil ([this] { return canvas().getNumInstrumentNodes() == 2; }));
+    ASSERT_EQ (instruments().getNumChildren(), 2);
+    EXPECT_EQ (instruments().getChild (1)[InstrumentIds::LabelColour].toString(), "ff8fbc8f");
 }

@@ -2,14 +2,12 @@
 
 #include "core/HelpText.h"
 #include "editors/canvas/Clipboard.h"
-#include "editors/canvas/CopiedNodeColour.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
 #include "editors/instruments/ChordMachineInspectorComponent.h"
 #include "editors/instruments/NoteMatrixInspectorComponent.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "outputs/InstrumentIds.h"
-#include "ui/ColourPalette.h"
 #include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
@@ -205,54 +203,16 @@ void InstrumentComponent::mouseDown (const juce::MouseEvent& e)
 
 void InstrumentComponent::showMenu()
 {
-    auto palette = std::make_shared<ColourPalette>();
+    const ColourItems colours (5);
     juce::PopupMenu menu;
-    menu.addItem (1, "Copy");
-    menu.addItem (2, "Cut");
-    menu.addItem (3, "Duplicate");
-    menu.addItem (4, "Delete");
+    addEditItems (menu);
     menu.addSeparator();
-    menu.addItem (5, "Copy Colour");
-    menu.addItem (6, "Paste Colour");
-    menu.addSeparator();
-    menu.addCustomItem (7, *palette, palette->getWidth(), palette->getHeight(), true);
+    colours.addTo (menu);
 
     menu.showMenuAsync (juce::PopupMenu::Options(),
-                        [safeThis = juce::Component::SafePointer<InstrumentComponent> (this), palette] (int result)
+                        [safeThis = juce::Component::SafePointer<InstrumentComponent> (this), colours] (int result)
                         {
-                            if (safeThis == nullptr || result == 0)
-                                return;
-
-                            auto& self = *safeThis;
-                            auto* scene = self.findParentComponentOfClass<SceneComponent>();
-
-                            switch (result)
-                            {
-                                case 1:
-                                    self.copySelection();
-                                    break;
-                                case 2:
-                                    self.cutSelection();
-                                    break;
-                                case 3:
-                                    self.duplicateSelection();
-                                    break;
-                                case 4:
-                                    self.deleteSelection();
-                                    break;
-                                case 5:
-                                    copiedNodeColour = self.nodeColour;
-                                    break;
-                                case 6:
-                                    if (scene != nullptr && copiedNodeColour != juce::Colour (0x00000000))
-                                        scene->setColourOfSelection (copiedNodeColour);
-                                    break;
-                                case 7:
-                                    if (scene != nullptr && palette->selectedColour != juce::Colour (0x00000000))
-                                        scene->setColourOfSelection (palette->selectedColour);
-                                    break;
-                                default:
-                                    break;
-                            }
+                            if (safeThis != nullptr && result != 0 && !safeThis->performEditItem (result))
+                                safeThis->performColourItem (result, colours);
                         });
 }

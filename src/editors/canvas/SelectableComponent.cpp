@@ -3,7 +3,10 @@
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "editors/canvas/Clipboard.h"
+#include "editors/canvas/PlainNodeFace.h"
+#include "editors/canvas/SceneComponent.h"
 #include "model/Scene.h"
+#include "ui/ColourPalette.h"
 
 SelectionCanvas* SelectableComponent::findCanvas() const
 {
@@ -187,4 +190,41 @@ bool SelectableComponent::performEditItem (int itemId)
         default:
             return false;
     }
+}
+
+//==============================================================================
+SelectableComponent::ColourItems::ColourItems (int firstItemId)
+    : firstId (firstItemId)
+    , palette (std::make_shared<ColourPalette>())
+{
+}
+
+void SelectableComponent::ColourItems::addTo (juce::PopupMenu& menu) const
+{
+    menu.addItem (firstId, "Copy Colour");
+    menu.addItem (firstId + 1, "Paste Colour");
+    menu.addSeparator();
+    menu.addCustomItem (firstId + 2, *palette, palette->getWidth(), palette->getHeight(), true);
+}
+
+bool SelectableComponent::performColourItem (int itemId, const ColourItems& items)
+{
+    const int entry = itemId - items.firstId;
+
+    if (entry < 0 || entry > 2)
+        return false;
+
+    if (entry == 0)
+    {
+        copiedColour = PlainNodeFace::getLabelColour (getValueTree());
+        return true;
+    }
+
+    const auto colour = entry == 1 ? copiedColour : items.palette->selectedColour;
+    auto* scene = findParentComponentOfClass<SceneComponent>();
+
+    if (scene != nullptr && colour != juce::Colour (0x00000000))
+        scene->setColourOfSelection (colour);
+
+    return true;
 }

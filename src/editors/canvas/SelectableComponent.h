@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+class ColourPalette;
 class SelectableComponent;
 
 /** The scene canvas's side of the selection helpers. The canvas that shows a
@@ -83,7 +86,32 @@ public:
     /** Runs the edit entry with that id; false for any other id. */
     bool performEditItem (int itemId);
 
+    /** The colour entries of a node menu: "Copy Colour", "Paste Colour", a
+        separator and a palette of label colours, with the ids firstId,
+        firstId + 1 and firstId + 2. Copy it into the menu's callback: it keeps
+        the palette the menu shows. */
+    struct ColourItems
+    {
+        explicit ColourItems (int firstItemId);
+
+        void addTo (juce::PopupMenu& menu) const;
+
+        int firstId;
+        std::shared_ptr<ColourPalette> palette;
+    };
+
+    /** Runs a colour entry: "Copy Colour" keeps this item's label colour for
+        every node menu of the program; "Paste Colour" and a palette choice
+        colour the canvas selection in one undo step (nothing while no colour
+        was copied or none was chosen). False for any other id. */
+    bool performColourItem (int itemId, const ColourItems& items);
+
+    /** The label colour "Copy Colour" took last, transparent black until then. */
+    static juce::Colour getCopiedColour() noexcept { return copiedColour; }
+
 private:
+    static inline juce::Colour copiedColour{0x00000000};
+
     SelectionCanvas* findCanvas() const;
     void removeSelectedItems (SelectionCanvas& canvas);
     void listCanvasSelection (SelectionCanvas* canvas);

@@ -4,14 +4,12 @@
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "editors/canvas/Clipboard.h"
-#include "editors/canvas/CopiedNodeColour.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
 #include "editors/inputs/MappingInputInspectorComponent.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "model/MappingInput.h"
 #include "model/SignalHistory.h"
-#include "ui/ColourPalette.h"
 #include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 
@@ -285,40 +283,17 @@ void MappingInputComponent::mouseDown (const juce::MouseEvent& e)
 
 void MappingInputComponent::showMenu()
 {
-    auto palette = std::make_shared<ColourPalette>();
+    const ColourItems colours (5);
     juce::PopupMenu menu;
     addEditItems (menu);
     menu.addSeparator();
-    menu.addItem (5, "Copy Colour");
-    menu.addItem (6, "Paste Colour");
-    menu.addSeparator();
-    menu.addCustomItem (7, *palette, palette->getWidth(), palette->getHeight(), true);
+    colours.addTo (menu);
 
     menu.showMenuAsync (juce::PopupMenu::Options(),
-                        [safeThis = juce::Component::SafePointer<MappingInputComponent> (this), palette] (int result)
+                        [safeThis = juce::Component::SafePointer<MappingInputComponent> (this), colours] (int result)
                         {
-                            if (safeThis == nullptr || result == 0 || safeThis->performEditItem (result))
-                                return;
-
-                            auto& self = *safeThis;
-                            auto* scene = self.findParentComponentOfClass<SceneComponent>();
-
-                            switch (result)
-                            {
-                                case 5:
-                                    copiedNodeColour = self.labelColour;
-                                    break;
-                                case 6:
-                                    if (scene != nullptr && copiedNodeColour != juce::Colour (0x00000000))
-                                        scene->setColourOfSelection (copiedNodeColour);
-                                    break;
-                                case 7:
-                                    if (scene != nullptr && palette->selectedColour != juce::Colour (0x00000000))
-                                        scene->setColourOfSelection (palette->selectedColour);
-                                    break;
-                                default:
-                                    break;
-                            }
+                            if (safeThis != nullptr && result != 0 && !safeThis->performEditItem (result))
+                                safeThis->performColourItem (result, colours);
                         });
 }
 

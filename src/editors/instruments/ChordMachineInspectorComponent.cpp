@@ -1,8 +1,10 @@
 #include "editors/instruments/ChordMachineInspectorComponent.h"
 
 #include "core/HelpText.h"
+#include "core/ModelIds.h"
 #include "editors/instruments/ChordNames.h"
 #include "editors/instruments/InstrumentHeader.h"
+#include "model/InputCombination.h"
 #include "outputs/ChordMachine.h"
 #include "outputs/InstrumentIds.h"
 #include "ui/Icons.h"
@@ -37,7 +39,21 @@ ChordMachineInspectorComponent::ChordMachineInspectorComponent (const juce::Valu
     const auto chords = instrumentTree.getChildWithName (InstrumentIds::CHORDLIST);
 
     for (int i = 0; i < ChordMachine::numChords; ++i)
-        ChordNaming::storeChordNames (chords.getChild (i), ChordNaming::getChordNamesOfChord (chords.getChild (i)));
+    {
+        inputPanels.push_back (addPanel<InputCombinationPanel> (true, true, false));
+
+        const auto chord = chords.getChild (i);
+        ChordNaming::storeChordNames (chord, ChordNaming::getChordNamesOfChord (chord));
+
+        auto combination = chord.getChildWithName (InstrumentIds::INPUTCOMBINATION);
+        inputPanels.back()->setInputCombination (combination);
+
+        // A chord that is missing edits a threshold that is stored nowhere.
+        const auto threshold = combination.isValid()
+                                   ? combination.getPropertyAsValue (ModelIds::InputEventThreshold, nullptr)
+                                   : juce::Value();
+        thresholdPanels.push_back (addPanel<InputEventThresholdPanel> (threshold));
+    }
 
     selectionPanel = addPanel<ChordSelectionPanel> (instrumentTree);
     editingPanel = addPanel<ChordEditingPanel> (instrumentTree);
@@ -78,11 +94,49 @@ ChordMachineInspectorComponent::ChordMachineInspectorComponent (const juce::Valu
     modeButton.addListener (this);
     stopButton.addListener (this);
     instrumentTree.addListener (this);
+    startTimer (50);
 }
 
 ChordMachineInspectorComponent::~ChordMachineInspectorComponent()
 {
+    stopTimer();
     instrumentTree.removeListener (this);
+}
+
+int ChordMachineInspectorComponent::getShownChord() const noexcept
+{
+    return juce::isPositiveAndBelow (currentChord, (int) inputPanels.size()) ? currentChord : -1;
+}
+
+bool ChordMachineInspectorComponent::shouldShowPanel (std::shared_ptr<InspectorPanelComponent> panel)
+{
+    const int shown = getShownChord();
+    const auto indexIn = [&panel] (const auto& list)
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == panel)
+                return (int) i;
+
+        return -2;
+    };
+
+    if (const int i = indexIn (inputPanels); i != -2)
+        return i == shown;
+
+    if (const int i = indexIn (thresholdPanels); i != -2)
+        return i == shown &&
+               !InputCombination::containsOnlyQualifiers (inputPanels[(size_t) i]->getBox().getCombinationTree());
+
+    return true;
+}
+
+void ChordMachineInspectorComponent::timerCallback()
+{
+    // Taken and reset in one step, so a trigger arriving in between is not lost.
+    const float strength = ChordMachine::lastTriggerStrength.exchange (0.0f);
+
+    if (const int shown = getShownChord(); shown >= 0)
+        thresholdPanels[(size_t) shown]->graph.pushValue (strength);
 }
 
 void ChordMachineInspectorComponent::updateModeButton (int mode)
@@ -160,4 +214,16 @@ void ChordMachineInspectorComponent::valueTreePropertyChanged (juce::ValueTree& 
     {
         updateModeButton (instrumentTree[InstrumentIds::Mode]);
     }
+}
+
+void ChordMachineInspectorComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (child.hasType (ModelIds::INPUTIDENTIFIER))
+        resized();
+}
+
+void ChordMachineInspectorComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (child.hasType (ModelIds::INPUTIDENTIFIER))
+        resized();
 }

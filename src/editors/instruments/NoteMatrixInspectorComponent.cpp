@@ -16,6 +16,8 @@ NoteMatrixInspectorComponent::NoteMatrixInspectorComponent (const juce::ValueTre
     auto solo = instrumentTree.getPropertyAsValue (InstrumentIds::Solo, nullptr);
     showSoloButton (solo);
 
+    inputPanel = addPanel<InputCombinationPanel> (false, true, true);
+    inputPanel->setInputCombination (instrumentTree.getChildWithName (InstrumentIds::INPUTCOMBINATION));
     editPanel = addPanel<NoteMatrixEditPanel> (instrumentTree);
 
     InstrumentHeader::setUpSustainButton (sustainButton, instrumentTree, InstrumentIds::EndNotesUponSceneSwitch, 118);

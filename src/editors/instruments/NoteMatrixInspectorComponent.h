@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/inputs/InputCombinationPanel.h"
 #include "editors/instruments/NoteMatrixEditPanel.h"
 #include "ui/IconButton.h"
 #include "ui/InspectorComponent.h"
@@ -8,8 +9,9 @@
 #include "ui/NumberBox.h"
 
 /** The inspector page of a note matrix: a header with whether notes sound on
-    into the next scene, the MIDI channel and the output port, and the "Edit"
-    panel of its notes. Nothing here is undoable. Message thread only. */
+    into the next scene, the MIDI channel and the output port, the inputs that
+    play it (qualifiers and one movement) and the "Edit" panel of its notes. Nothing here is undoable. Message thread
+   only. */
 class NoteMatrixInspectorComponent : public InspectorComponent
 {
 public:
@@ -23,6 +25,7 @@ public:
     IntegerNumberBox channelBox;
     RegularLabel toLabel;
     MidiOutputComboBox portBox;
+    std::shared_ptr<InputCombinationPanel> inputPanel;
     std::shared_ptr<NoteMatrixEditPanel> editPanel;
 
 private:

@@ -1,6 +1,7 @@
 #include "editors/outputs/MIDIOutputComponent.h"
 
 #include "core/HelpText.h"
+#include "editors/outputs/OutputKindViews.h"
 #include "outputs/MidiOutputDevice.h"
 #include "outputs/OutputIds.h"
 
@@ -63,17 +64,12 @@ MIDIOutputComponent::MIDIOutputComponent()
     controllerWarning.setImage (getWarningImage(), juce::RectanglePlacement::centred);
     controllerWarning.setAlpha (0.7f);
 
-    const auto tip = [] (int id) { return HelpText::getText (id); };
-    portBox.setTooltip (tip (74));
-    portLabel.setTooltip (tip (74));
-    messageTypeBox.setTooltip (tip (75));
-    messageTypeLabel.setTooltip (tip (75));
-    channelBox.label.setTooltip (tip (76));
-    channelLabel.setTooltip (tip (76));
-    numberBox.label.setTooltip (tip (77));
-    numberLabel.setTooltip (tip (77));
-    controllerNameLabel.setTooltip (tip (73));
-    controllerWarning.setTooltip (tip (72));
+    OutputKindViews::setHelpTexts ({{portBox, portLabel, 74},
+                                    {messageTypeBox, messageTypeLabel, 75},
+                                    {channelBox.label, channelLabel, 76},
+                                    {numberBox.label, numberLabel, 77}});
+    controllerNameLabel.setTooltip (HelpText::getText (73));
+    controllerWarning.setTooltip (HelpText::getText (72));
 
     for (auto* child : std::initializer_list<juce::Component*>{
              &portBox, &messageTypeBox, &portLabel, &messageTypeLabel, &channelLabel, &numberLabel, &noteLengthLabel,

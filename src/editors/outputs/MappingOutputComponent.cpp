@@ -3,14 +3,12 @@
 #include "core/HelpText.h"
 #include "core/ModelIds.h"
 #include "editors/canvas/Clipboard.h"
-#include "editors/canvas/CopiedNodeColour.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
 #include "editors/outputs/MappingOutputInspectorComponent.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "model/MappingOutput.h"
 #include "outputs/OutputIds.h"
-#include "ui/ColourPalette.h"
 #include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
@@ -436,7 +434,7 @@ void MappingOutputComponent::showMenu()
     if (canvas != nullptr)
         canvas->addToSelection (this);
 
-    auto palette = std::make_shared<ColourPalette>();
+    const ColourItems colours (9);
     juce::PopupMenu menu;
     addEditItems (menu);
     menu.addSeparator();
@@ -458,15 +456,13 @@ void MappingOutputComponent::showMenu()
         menu.addSeparator();
     }
 
-    menu.addItem (9, "Copy Colour");
-    menu.addItem (10, "Paste Colour");
-    menu.addSeparator();
-    menu.addCustomItem (11, *palette, palette->getWidth(), palette->getHeight(), true);
+    colours.addTo (menu);
 
     menu.showMenuAsync (juce::PopupMenu::Options(),
-                        [safeThis = juce::Component::SafePointer<MappingOutputComponent> (this), palette] (int result)
+                        [safeThis = juce::Component::SafePointer<MappingOutputComponent> (this), colours] (int result)
                         {
-                            if (safeThis == nullptr || result == 0 || safeThis->performEditItem (result))
+                            if (safeThis == nullptr || result == 0 || safeThis->performEditItem (result) ||
+                                safeThis->performColourItem (result, colours))
                                 return;
 
                             auto& self = *safeThis;
@@ -487,17 +483,6 @@ void MappingOutputComponent::showMenu()
                                 case 8:
                                     if (scene != nullptr)
                                         scene->groupSelectedMappingOutputs();
-                                    break;
-                                case 9:
-                                    copiedNodeColour = self.labelColour;
-                                    break;
-                                case 10:
-                                    if (scene != nullptr && copiedNodeColour != juce::Colour (0x00000000))
-                                        scene->setColourOfSelection (copiedNodeColour);
-                                    break;
-                                case 11:
-                                    if (scene != nullptr && palette->selectedColour != juce::Colour (0x00000000))
-                                        scene->setColourOfSelection (palette->selectedColour);
                                     break;
                                 default:
                                     break;

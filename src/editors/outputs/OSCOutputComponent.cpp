@@ -4,6 +4,7 @@
 #include "core/HelpText.h"
 #include "core/MissingHook.h"
 #include "devices/OscMessage.h"
+#include "editors/outputs/OutputKindViews.h"
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OscOutputDevice.h"
 #include "outputs/OutputIds.h"
@@ -73,18 +74,12 @@ OSCOutputComponent::OSCOutputComponent()
     editButton.setTransparentBackground (true);
     editButton.setIconColours (juce::Colour (0xffffffff), juce::Colour (0xff000000), juce::Colour (0xffffa500));
 
-    const auto tip = [] (int id) { return HelpText::getText (id); };
-    addressBox.setTooltip (tip (93));
-    addressLabel.setTooltip (tip (93));
-    ipBox.label.setTooltip (tip (94));
-    ipLabel.setTooltip (tip (94));
-    portBox.label.setTooltip (tip (95));
-    portLabel.setTooltip (tip (95));
-    destinationTypeBox.setTooltip (tip (96));
-    destinationTypeLabel.setTooltip (tip (96));
-    destinationBox.setTooltip (tip (97));
-    destinationLabel.setTooltip (tip (97));
-    editButton.setTooltip (tip (97));
+    OutputKindViews::setHelpTexts ({{addressBox, addressLabel, 93},
+                                    {ipBox.label, ipLabel, 94},
+                                    {portBox.label, portLabel, 95},
+                                    {destinationTypeBox, destinationTypeLabel, 96},
+                                    {destinationBox, destinationLabel, 97}});
+    editButton.setTooltip (HelpText::getText (97));
 
     for (auto* child : std::initializer_list<juce::Component*>{&addressBox, &addressLabel, &ipBox, &ipLabel, &portBox,
                                                                &portLabel, &destinationTypeBox, &destinationTypeLabel,

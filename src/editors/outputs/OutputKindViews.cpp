@@ -1,5 +1,7 @@
 #include "editors/outputs/OutputKindViews.h"
 
+#include "core/HelpText.h"
+
 #include "core/Icons.h"
 #include "devices/Device.h"
 #include "devices/DeviceManager.h"
@@ -147,5 +149,14 @@ juce::Colour lighter (juce::Colour c)
 {
     return juce::Colour (scaledTowardsWhite (c.getRed()), scaledTowardsWhite (c.getGreen()),
                          scaledTowardsWhite (c.getBlue()), c.getAlpha());
+}
+void setHelpTexts (std::initializer_list<HelpedControl> controls)
+{
+    for (const auto& c : controls)
+    {
+        const auto text = HelpText::getText (c.helpText);
+        c.control.setTooltip (text);
+        c.caption.setTooltip (text);
+    }
 }
 } // namespace OutputKindViews

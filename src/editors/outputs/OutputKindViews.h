@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
 #include <memory>
 
 /** What the canvas node and the output rows show of one output node: the
@@ -35,6 +36,18 @@ bool isInvalidFeedback (const juce::ValueTree& outputNode);
     on unless the mapping output holds a scene switch (which gets a notice).
     Not undoable. */
 void toggleMappingOutputFlag (juce::ValueTree mappingOutput, const juce::Identifier& flag);
+
+/** A control of an output editor and its caption, which explain themselves
+    with the same help text. */
+struct HelpedControl
+{
+    juce::SettableTooltipClient& control;
+    juce::SettableTooltipClient& caption;
+    int helpText;
+};
+
+/** Gives each control and its caption the tooltip of their help text. */
+void setHelpTexts (std::initializer_list<HelpedControl> controls);
 
 /** The colour r, g, b * 5/7 (truncated), alpha kept. */
 juce::Colour darker (juce::Colour colour);
