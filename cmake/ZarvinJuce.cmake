@@ -22,6 +22,9 @@ set(_zarvin_juce_definitions
     $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
 target_compile_definitions(zarvin_juce PUBLIC ${_zarvin_juce_definitions})
+# A debug build's failed jassert reaches juce::Logger (juce::logAssertion is
+# compiled here), so the test runner's logger can fail the test that ran it.
+target_compile_definitions(zarvin_juce PRIVATE $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
 
 foreach(module ${ZARVIN_JUCE_MODULES})
     target_link_libraries(zarvin_juce PRIVATE juce::${module})

@@ -1,5 +1,7 @@
 #include "core/DialogService.h"
 
+#include <juce_events/juce_events.h>
+
 #include <iostream>
 
 namespace
@@ -30,6 +32,7 @@ void DialogService::reportUnanswered (const juce::String& kind, const juce::Stri
 
 int DialogService::askQuestion (const Question& question)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (currentAnswerer != nullptr)
         return currentAnswerer->answerQuestion (question);
 
@@ -39,6 +42,7 @@ int DialogService::askQuestion (const Question& question)
 
 void DialogService::showAlert (const juce::String& title, const juce::String& message, Icon icon)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (currentAnswerer != nullptr)
         currentAnswerer->alertShown (title, message, icon);
     else
@@ -47,6 +51,7 @@ void DialogService::showAlert (const juce::String& title, const juce::String& me
 
 void DialogService::showNotice (const juce::String& title, const juce::String& message, Icon icon)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (currentAnswerer != nullptr)
         currentAnswerer->noticeShown (title, message, icon);
     else
@@ -72,6 +77,7 @@ juce::File DialogService::chooseFolder (const juce::String& title, const juce::F
 
 juce::File DialogService::chooseFile (const FileRequest& request)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (currentAnswerer != nullptr)
         return currentAnswerer->chooseFile (request);
 
@@ -81,6 +87,7 @@ juce::File DialogService::chooseFile (const FileRequest& request)
 
 int DialogService::chooseFromList (const ListChoice& choice)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (currentAnswerer != nullptr)
         return currentAnswerer->chooseFromList (choice);
 

@@ -106,6 +106,7 @@ std::vector<juce::Path> Icons::parse (const juce::String& source)
 
 const juce::Path& Icons::get (int index)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     static const juce::Path empty;
     const auto& icons = table();
     return index >= 0 && index < numIcons ? icons[(size_t) index] : empty;

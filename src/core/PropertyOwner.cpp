@@ -34,6 +34,7 @@ void PropertyOwner::addRequiredChild (const juce::Identifier& type)
 
 void PropertyOwner::setTree (const juce::ValueTree& node)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     tree.removeListener (this);
     tree = node;
 
@@ -50,6 +51,7 @@ void PropertyOwner::setTree (const juce::ValueTree& node)
 
 void PropertyOwner::applyDefaults()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     for (const auto& entry : defaults)
         if (!tree.hasProperty (entry.name))
             tree.setPropertyExcludingListener (listenerExcludedFromDefaults, entry.name, entry.value, nullptr);
@@ -80,6 +82,7 @@ juce::var PropertyOwner::getProperty (const juce::Identifier& name) const
 
 void PropertyOwner::setProperty (const juce::Identifier& name, const juce::var& value)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (tree.isValid())
         tree.setProperty (name, value, nullptr);
 }

@@ -232,7 +232,7 @@ void SettingsInterface::addRecentFile (const juce::File& recentFile)
 
 void SettingsInterface::setValue (const juce::Identifier& key, const juce::var& value)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_THREAD;
     file->setValue (key.toString(), value);
 
     // A listener may remove itself (or others) during its call.
@@ -252,7 +252,7 @@ int SettingsInterface::getValue (const juce::Identifier& key) const
 
 void SettingsInterface::setTreeValue (const juce::Identifier& key, const juce::ValueTree& tree)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_THREAD;
 
     if (tree.isValid())
     {
@@ -284,11 +284,13 @@ juce::ValueTree SettingsInterface::getTreeValue (const juce::Identifier& key) co
 
 void SettingsInterface::addListener (Listener* listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     listeners.addIfNotAlreadyThere (listener);
 }
 
 void SettingsInterface::removeListener (Listener* listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     listeners.removeFirstMatchingValue (listener);
 }
 
@@ -309,5 +311,6 @@ bool SettingsInterface::needsToBeSaved() const noexcept
 
 bool SettingsInterface::saveIfNeeded()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     return file->saveIfNeeded();
 }

@@ -3,6 +3,7 @@
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "devices/ThreadJobs.h"
 
 #include <vector>
 
@@ -99,6 +100,7 @@ int Device::createUniqueDeviceId()
 
 void Device::setDeviceListSource (std::function<juce::ValueTree()> source)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     deviceListSource() = std::move (source);
 }
 
@@ -162,6 +164,7 @@ juce::Array<DeviceInput*> Device::getInputsInSet (int setIndex) const
 
 juce::Array<DeviceInput::Listener*> Device::getAllInputListeners() const
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     juce::Array<DeviceInput::Listener*> result;
 
     for (const auto& input : inputTable->current().inputs)
@@ -236,41 +239,48 @@ void Device::setInputValueAt (int index, int value) noexcept
 //==============================================================================
 void Device::addInputListener (int index, DeviceInput::Listener* listener)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     if (auto* input = getInput (index); input != nullptr && listener != nullptr)
         input->listeners.addIfNotAlreadyThere (listener);
 }
 
 void Device::removeInputListener (int index, DeviceInput::Listener* listener)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     if (auto* input = getInput (index))
         input->listeners.removeAllInstancesOf (listener);
 }
 
 void Device::removeListenerFromAllInputs (DeviceInput::Listener* listener)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     for (const auto& input : inputTable->current().inputs)
         input->listeners.removeAllInstancesOf (listener);
 }
 
 void Device::addDeviceListener (Listener* listener)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     if (listener != nullptr)
         deviceListeners.addIfNotAlreadyThere (listener);
 }
 
 void Device::removeDeviceListener (Listener* listener)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     deviceListeners.removeAllInstancesOf (listener);
 }
 
 void Device::addStatusListener (StatusListener* listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (listener != nullptr)
         statusListeners.addIfNotAlreadyThere (listener);
 }
 
 void Device::removeStatusListener (StatusListener* listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     statusListeners.removeAllInstancesOf (listener);
 }
 
@@ -296,6 +306,7 @@ void Device::sendConnectionAttemptFailed()
 
 void Device::sendStatusValue (const juce::Identifier& status, const juce::var& value)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     const int id = getDeviceUniqueId();
     callLastToFirst (statusListeners, [&] (StatusListener& l) { l.deviceStatusChanged (id, status, value); });
 }
@@ -303,6 +314,7 @@ void Device::sendStatusValue (const juce::Identifier& status, const juce::var& v
 //==============================================================================
 int Device::dispatchQueuedInputValues()
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     const int id = getDeviceUniqueId();
     const auto& table = inputTable->current();
     DeviceInputValue record;
@@ -325,6 +337,7 @@ int Device::dispatchQueuedInputValues()
 
 void Device::notifyRemoved()
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     const int id = getDeviceUniqueId();
     callLastToFirst (deviceListeners, [id] (Listener& l) { l.deviceRemoved (id); });
 

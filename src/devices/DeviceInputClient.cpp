@@ -1,6 +1,7 @@
 #include "devices/DeviceInputClient.h"
 
 #include "devices/DeviceInputMessageThreadReceiver.h"
+#include "devices/ThreadJobs.h"
 
 DeviceInputClient::~DeviceInputClient()
 {
@@ -9,11 +10,13 @@ DeviceInputClient::~DeviceInputClient()
 
 void DeviceInputClient::deviceInputReceived (int, const juce::String&, const DeviceInputValue& value)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     clientQueue.push (value);
 }
 
 void DeviceInputClient::deliverQueuedValues()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     DeviceInputValue record;
 
     while (clientQueue.pop (record))

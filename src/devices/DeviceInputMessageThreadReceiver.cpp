@@ -28,16 +28,19 @@ DeviceInputMessageThreadReceiver::~DeviceInputMessageThreadReceiver()
 
 void DeviceInputMessageThreadReceiver::startListening()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     client->startDelivery();
 }
 
 void DeviceInputMessageThreadReceiver::stopListening()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     client->stopDelivery();
 }
 
 void DeviceInputMessageThreadReceiver::listenToInput (const juce::Identifier& inputId)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     auto* manager = DeviceManager::getInstance();
 
     if (manager == nullptr)
@@ -64,6 +67,7 @@ void DeviceInputMessageThreadReceiver::listenToInput (const juce::Identifier& in
 
 void DeviceInputMessageThreadReceiver::stopListeningToAllInputs()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     auto* manager = DeviceManager::getInstance();
 
     if (manager == nullptr)

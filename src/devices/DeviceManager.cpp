@@ -144,6 +144,7 @@ DeviceManager* DeviceManager::getInstanceWithoutCreating() noexcept
 
 void DeviceManager::deleteInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     // Not under the lock: jobs of the final drain may still reach the instance.
     delete instance.load();
 }
@@ -249,6 +250,7 @@ void DeviceManager::callOnDeviceThreadWithoutDropping (Job job)
 
 void DeviceManager::postMidiOutputList()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     juce::StringArray names;
 
     for (const auto& device : juce::MidiOutput::getAvailableDevices())
@@ -396,6 +398,7 @@ void DeviceManager::run()
 //==============================================================================
 std::shared_ptr<Device> DeviceManager::makeDevice (const juce::ValueTree& deviceNode)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     DeviceFactory factory;
     {
         auto& table = deviceTypes();
@@ -410,6 +413,7 @@ std::shared_ptr<Device> DeviceManager::makeDevice (const juce::ValueTree& device
 
 void DeviceManager::createDevice (const juce::ValueTree& deviceNode)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     auto made = makeDevice (deviceNode);
 
     // A type without a class leaves its node in the project, without a device.
@@ -425,6 +429,7 @@ void DeviceManager::createDevice (const juce::ValueTree& deviceNode)
 
 void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     {
         const juce::ScopedLock sl (devicesLock);
         devices.push_back (device);
@@ -450,6 +455,7 @@ void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device)
 
 void DeviceManager::loadDevices (juce::ValueTree projectRoot)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     state.removeListener (this);
 
     auto node = projectRoot.getChildWithName (ModelIds::DEVICEMANGER);
@@ -483,6 +489,7 @@ void DeviceManager::removeDevice (int deviceUniqueId)
 
 void DeviceManager::removeDeviceOnDeviceThread (int deviceUniqueId)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     std::shared_ptr<Device> device;
     {
         const juce::ScopedLock sl (devicesLock);
@@ -517,6 +524,7 @@ void DeviceManager::removeAllDevices()
 
 bool DeviceManager::removeCurrentDevice()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     // The selected node names the device by its id: the device list has no
     // entry for a node whose type made no device, so positions may differ.
     const auto node = state.getChild ((int) state.getProperty (DeviceIds::CurrentDevice, -1));
@@ -592,6 +600,7 @@ juce::ValueTree DeviceManager::makeConvertedProject (const juce::ValueTree& proj
 
 void DeviceManager::convertDevice (int deviceUniqueId, const juce::String& newDeviceType)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     const auto& hooks = projectHooks();
 
     if (!hooks.getProject || !hooks.loadProject)
@@ -608,6 +617,7 @@ void DeviceManager::convertDevice (int deviceUniqueId, const juce::String& newDe
 
 void DeviceManager::selectDevice (const juce::ValueTree& deviceNode)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     const auto parent = deviceNode.getParent();
 
     if (!state.isValid() || !parent.isValid())
@@ -626,6 +636,7 @@ void DeviceManager::selectDevice (const juce::ValueTree& deviceNode)
 
 bool DeviceManager::isCurrentDevice (const juce::ValueTree& deviceNode) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     const auto parent = deviceNode.getParent();
     const int current = state.getProperty (DeviceIds::CurrentDevice, -1);
     return parent.isValid() && current >= 0 && parent.indexOf (deviceNode) == current;
@@ -679,6 +690,7 @@ int DeviceManager::getIndexOf (const Device* device) const
 
 juce::ValueTree DeviceManager::getDeviceTree (int deviceUniqueId) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     for (const auto& child : state)
         if (child.hasProperty (DeviceIds::DeviceUniqueId) && idOf (child) == deviceUniqueId)
             return child;

@@ -33,6 +33,7 @@ void RateIndicator::countEvent (int channel) noexcept
 
 void RateIndicator::update (double elapsedSeconds)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     totalRate = 0.0f;
 
     for (int i = 0; i < numChannels; ++i)
@@ -60,6 +61,7 @@ float RateIndicator::getRate (int channel) const noexcept
 
 const RateIndicator::History& RateIndicator::getRateHistory (int channel) const noexcept
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     static const History empty;
     return juce::isPositiveAndBelow (channel, numChannels) ? rateHistories[(size_t) channel] : empty;
 }

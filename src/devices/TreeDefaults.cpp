@@ -2,6 +2,7 @@
 
 void TreeDefaults::applyTo (juce::ValueTree& tree) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (!tree.isValid())
         return;
 

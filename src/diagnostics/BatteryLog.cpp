@@ -229,6 +229,7 @@ juce::MemoryBlock BatteryLog::createReportZip (const juce::String& reportName, c
 
 juce::File BatteryLog::saveReport (const GloveDetails& glove, float batteryHealth, float chargeCycles) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (samples.empty())
     {
         DialogService::showNotice ("Battery Report",

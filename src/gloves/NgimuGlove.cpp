@@ -74,6 +74,7 @@ void NgimuGlove::setGloveFinder (GloveFinder finder)
 
 void NgimuGlove::setBoardNetwork (NgimuHelpers::BoardNetwork network)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     boardNetwork() = std::move (network);
 }
 
@@ -630,6 +631,7 @@ void NgimuGlove::sendHaptic (int patternId)
 
 void NgimuGlove::sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     auto* link = feedbackLink->board.get();
     juce::Colour colour;
     float parameter = 0.0f;
@@ -759,6 +761,7 @@ void NgimuGlove::runFlexCalibration()
 
 NgimuGlove::BatteryReportData NgimuGlove::queryBatteryHealthAndCycles()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     JUCE_ASSERT_MESSAGE_THREAD
     BatteryReportData data;
 

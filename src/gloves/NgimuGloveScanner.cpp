@@ -44,6 +44,7 @@ int connectionTypeOf (const GloveInfo& glove)
 //==============================================================================
 std::shared_ptr<Scanner> Scanner::getInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     const std::lock_guard<std::mutex> lock (instanceLock);
 
     if (instance == nullptr)

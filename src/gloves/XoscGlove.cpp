@@ -3,6 +3,7 @@
 #include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "devices/ThreadJobs.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/GloveMotion.h"
 #include "gloves/XoscGloveIds.h"
@@ -383,6 +384,7 @@ void XoscGlove::setLed (uint32_t argb)
 
 void XoscGlove::sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     if (outputId == XoscGloveIds::LEDColourGradient)
     {
         setLed (DeviceOutputValue::colourOfGradient (storedValue, value).getARGB());

@@ -69,6 +69,7 @@ bool MicrobitManager::isAvailable (const std::string& id) const
 
 void MicrobitManager::setMicrobits (const juce::StringArray& connected, const juce::StringArray& available)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     connectedMicrobits = connected;
     availableMicrobits = available;
     sendChangeMessage();

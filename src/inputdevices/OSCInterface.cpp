@@ -93,6 +93,7 @@ void OSCInterface::rebuildFromTree()
 
 bool OSCInterface::addInput()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (oscInputs.size() >= maxInputs)
         return false;
 
@@ -140,6 +141,7 @@ void OSCInterface::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& chi
 //==============================================================================
 void OSCInterface::connectReceiver()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     // A port outside 1..65535 would wrap or bind any free port: it counts as one that cannot be bound.
     const bool bound = receivePort > 0 && receivePort <= 65535 && receiver.connect (receivePort);
 
@@ -168,12 +170,14 @@ void OSCInterface::connectReceiver()
 
 int OSCInterface::getBoundPort() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     return receiver.isConnected() ? receiver.getPort() : -1;
 }
 
 //==============================================================================
 void OSCInterface::purgeDeletedInputs()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     for (int i = oscInputs.size(); --i >= 0;)
         if (oscInputs.getUnchecked (i)->isMarkedForDeletion())
             oscInputs.remove (i);
@@ -193,6 +197,7 @@ void OSCInterface::storePendingRoutes()
 
 void OSCInterface::postUpdateInputs()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     purgeDeletedInputs();
     storePendingRoutes();
 
@@ -220,8 +225,29 @@ void OSCInterface::postUpdateInputs()
         rebuildPosted->store (false); // the ring was full: the next edit tries again
 }
 
+void OSCInterface::connect()
+{
+    if (DeviceManager::getInstanceWithoutCreating() == nullptr)
+    {
+        updateInputs();
+        return;
+    }
+
+    // Posted before the device joins the list, so the inputs exist before anyone can listen to one.
+    ThreadJobs::postToDeviceThread (
+        [weak = weak_from_this()]
+        {
+            if (auto self = weak.lock())
+            {
+                self->updateInputs();
+                ThreadJobs::releaseOnMessageThread (std::move (self));
+            }
+        });
+}
+
 void OSCInterface::updateInputs()
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     const std::lock_guard<std::mutex> rebuild (rebuildLock);
 
     std::shared_ptr<const Routes> definitions;

@@ -97,7 +97,8 @@ public:
         return nullptr;
     }
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
-    void connect() override { updateInputs(); }
+    /** Builds the inputs on the "DeviceManager" thread, which owns their listener lists. */
+    void connect() override;
     bool hasConfigurableInputs() const override { return true; }
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

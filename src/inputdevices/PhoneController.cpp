@@ -162,6 +162,7 @@ juce::String PhoneController::getConnectedPhoneDeviceId() const
 
 void PhoneController::updateConnectionState()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     connectionState = deviceId.isNotEmpty() ? 1 : 0;
 }
 
@@ -212,6 +213,7 @@ void PhoneController::changeListenerCallback (juce::ChangeBroadcaster* source)
 //==============================================================================
 void PhoneController::setForwards()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     forwardYaw = rawYaw.load();
 
     if (auto* discoverer = PhoneDiscoverer::getInstanceWithoutCreating())
@@ -220,6 +222,7 @@ void PhoneController::setForwards()
 
 void PhoneController::sendOutput (const juce::Identifier& outputId, juce::var storedValue, float)
 {
+    ZARVIN_ASSERT_DEVICE_THREAD;
     // Sends leave from the message thread, with the phone chosen by then.
     const std::weak_ptr<Device> weak = weak_from_this();
     const auto post = [weak] (auto action)

@@ -61,6 +61,7 @@ size_t sequenceLength (unsigned char lead)
 //==============================================================================
 PhoneDiscoverer* PhoneDiscoverer::getInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (auto* existing = instance.load())
         return existing;
 
@@ -87,6 +88,7 @@ PhoneDiscoverer* PhoneDiscoverer::getInstanceWithoutCreating() noexcept
 
 void PhoneDiscoverer::deleteInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     const juce::ScopedLock lock (instanceLock);
     delete instance.exchange (nullptr);
 }
@@ -138,6 +140,7 @@ PhoneDiscoverer::~PhoneDiscoverer()
 //==============================================================================
 void PhoneDiscoverer::addListener (Listener* listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     if (listener == nullptr)
         return;
 
@@ -147,6 +150,7 @@ void PhoneDiscoverer::addListener (Listener* listener)
 
 void PhoneDiscoverer::removeListener (Listener* listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     const std::lock_guard<std::mutex> lock (listenerLock);
     listeners.removeFirstMatchingValue (listener);
 }
@@ -244,6 +248,7 @@ void PhoneDiscoverer::sendVibrate (const juce::String& deviceId, int pattern)
 
 void PhoneDiscoverer::sendToPhone (const juce::String& deviceId, const OscMessage& message)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     for (const auto& address : addressesOf (deviceId))
         send (message, address, network.phonePort);
 }

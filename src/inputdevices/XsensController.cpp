@@ -56,12 +56,14 @@ void XsensController::registerDeviceType()
 
 bool XsensController::isOfferedInAddDeviceMenu()
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     const auto* settings = SettingsInterface::getInstance();
     return settings != nullptr && settings->getValue (SettingsIds::EnableXsensSuitDevice) == 1;
 }
 
 void XsensController::setLinkPorts (LinkPorts ports)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     linkPorts() = ports;
 }
 
@@ -210,6 +212,7 @@ int XsensController::getReceivePort() const noexcept
 
 void XsensController::replyReceived (int portOffset, uint32_t senderAddress)
 {
+    JUCE_ASSERT_MESSAGE_THREAD;
     replyPosted = false;
 
     // Only the reply to a handshake of ours rebinds: a stray or repeated one

@@ -94,30 +94,41 @@ struct DeviceInputTableTest : DeviceManagerFixture
 };
 } // namespace
 
+// The listener lists and the input edits of a running program belong to the
+// "DeviceManager" thread: these tests make their changes there.
 TEST_F (DeviceInputTableTest, ClearingEmptiesInputsIdentifiersAndSetsAndAddingCountsFromZeroAgain)
 {
     TestDevice device (makeDeviceNode());
     RecordingInputListener first, second;
-    device.addInputListener (0, &first);
-    device.addInputListener (1, &second);
-    device.addInputListener (2, &first);
-    EXPECT_EQ (device.getAllInputListeners(), (juce::Array<DeviceInput::Listener*>{&first, &second, &first}));
 
-    device.clearInputs();
-    EXPECT_EQ (device.getNumInputs(), 0);
-    EXPECT_EQ (device.getNumInputSets(), 0);
-    EXPECT_EQ (device.getInputIndex ("Pitch"), -1);
-    EXPECT_FALSE (device.hasInput ("Roll"));
-    EXPECT_TRUE (device.getAllInputListeners().isEmpty());
+    ASSERT_TRUE (runOnDeviceThread (
+        [&]
+        {
+            device.addInputListener (0, &first);
+            device.addInputListener (1, &second);
+            device.addInputListener (2, &first);
+            EXPECT_EQ (device.getAllInputListeners(), (juce::Array<DeviceInput::Listener*>{&first, &second, &first}));
+
+            device.clearInputs();
+            EXPECT_EQ (device.getNumInputs(), 0);
+            EXPECT_EQ (device.getNumInputSets(), 0);
+            EXPECT_EQ (device.getInputIndex ("Pitch"), -1);
+            EXPECT_FALSE (device.hasInput ("Roll"));
+            EXPECT_TRUE (device.getAllInputListeners().isEmpty());
+        }));
 
     // A value for an identifier the device no longer has queues nothing.
     device.setInputValue ("Pitch", 0.5f);
     device.setInputValueAt (0, 0.5f);
     EXPECT_EQ (device.getNumQueuedInputValues(), 0);
 
-    const int set = device.addInputSet ("Fresh");
-    device.addInput ("Yaw", "Yaw angle", toInt (InputType::movement), set);
-    EXPECT_EQ (set, 0);
+    ASSERT_TRUE (runOnDeviceThread (
+        [&]
+        {
+            const int set = device.addInputSet ("Fresh");
+            device.addInput ("Yaw", "Yaw angle", toInt (InputType::movement), set);
+            EXPECT_EQ (set, 0);
+        }));
     EXPECT_EQ (device.getInputIndex ("Yaw"), 0);
     EXPECT_EQ (device.getInput (0)->name, "Yaw");
     EXPECT_EQ (device.getInputSetName (0), "Fresh");
@@ -131,19 +142,23 @@ TEST_F (DeviceInputTableTest, AddingAnInputKeepsTheEarlierInputsWithTheirListene
 {
     TestDevice device (makeDeviceNode());
     RecordingInputListener listener;
-    device.addInputListener (0, &listener);
+    ASSERT_TRUE (runOnDeviceThread ([&] { device.addInputListener (0, &listener); }));
     device.setInputValue ("Pitch", 0.75f);
     auto* pitch = device.getInput (0);
 
-    device.addInput ("Extra", {}, toInt (InputType::event), -1);
+    ASSERT_TRUE (runOnDeviceThread ([&] { device.addInput ("Extra", {}, toInt (InputType::event), -1); }));
 
     EXPECT_EQ (device.getInput (0), pitch);
     EXPECT_FLOAT_EQ (pitch->getValue(), 0.75f);
     EXPECT_EQ (device.getInputIndex ("Extra"), 4);
-    EXPECT_EQ (device.getAllInputListeners(), (juce::Array<DeviceInput::Listener*>{&listener}));
 
     device.setInputValue ("Pitch", 0.5f);
-    device.dispatchQueuedInputValues();
+    ASSERT_TRUE (runOnDeviceThread (
+        [&]
+        {
+            EXPECT_EQ (device.getAllInputListeners(), (juce::Array<DeviceInput::Listener*>{&listener}));
+            device.dispatchQueuedInputValues();
+        }));
     EXPECT_EQ (listener.count.load(), 2);
 }
 

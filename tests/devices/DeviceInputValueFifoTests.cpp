@@ -135,25 +135,28 @@ TEST (DeviceInputValueFifo, DeviceProducerAndDispatchingConsumer)
     device.addInputListener (1, &listener);
     std::atomic<bool> done{false};
 
-    std::thread consumer (
+    // The receive thread produces; without a device manager the message
+    // thread stands in for the "DeviceManager" thread that dispatches.
+    std::thread producer (
         [&]
         {
-            while (!done.load() || device.getNumQueuedInputValues() > 0)
+            for (int i = 0; i < total; ++i)
             {
-                device.dispatchQueuedInputValues();
-                std::this_thread::yield();
+                while (device.getNumQueuedInputValues() >= DeviceInputValueFifo::capacity - 1)
+                    std::this_thread::yield();
+                device.setInputValueAt (1, (float) i);
             }
+
+            done = true;
         });
 
-    for (int i = 0; i < total; ++i)
+    while (!done.load() || device.getNumQueuedInputValues() > 0)
     {
-        while (device.getNumQueuedInputValues() >= DeviceInputValueFifo::capacity - 1)
-            std::this_thread::yield();
-        device.setInputValueAt (1, (float) i);
+        device.dispatchQueuedInputValues();
+        std::this_thread::yield();
     }
 
-    done = true;
-    consumer.join();
+    producer.join();
 
     const auto got = listener.snapshot();
     ASSERT_EQ (got.size(), (size_t) total);

@@ -1,6 +1,7 @@
 #include "DeviceManagerFixture.h"
 #include "core/DialogService.h"
 #include "devices/ThreadJobs.h"
+#include "support/ExpectedAssertions.h"
 
 #include <thread>
 
@@ -283,6 +284,37 @@ TEST_F (DeviceManagerTest, ThreadJobsReachTheirThreadsAndOnlyDroppableOnesAreLos
     manager->waitForTaskQueue();
     ASSERT_TRUE (runOnDeviceThread ([] {}));
     EXPECT_EQ (ran->load(), DeviceManager::taskRingSize - dropped + 1000);
+}
+
+TEST_F (DeviceManagerTest, ThreadChecksCatchCallsFromTheWrongThread)
+{
+    ExpectedAssertions expected;
+
+    EXPECT_FALSE (ThreadJobs::isDeviceThread());
+    ZARVIN_ASSERT_DEVICE_THREAD;
+    EXPECT_EQ (expected.getCount(), 1);
+
+    std::atomic<bool> onDeviceThread{false};
+    ASSERT_TRUE (runOnDeviceThread (
+        [&onDeviceThread]
+        {
+            onDeviceThread = ThreadJobs::isDeviceThread();
+            ZARVIN_ASSERT_DEVICE_THREAD;
+            JUCE_ASSERT_MESSAGE_THREAD;
+        }));
+    EXPECT_TRUE (onDeviceThread.load());
+    EXPECT_EQ (expected.getCount(), 2);
+}
+
+TEST (ThreadChecks, WithoutADeviceManagerTheMessageThreadStandsInForItsThread)
+{
+    ASSERT_EQ (DeviceManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_TRUE (ThreadJobs::isDeviceThread());
+
+    bool onOtherThread = true;
+    std::thread other ([&onOtherThread] { onOtherThread = ThreadJobs::isDeviceThread(); });
+    other.join();
+    EXPECT_FALSE (onOtherThread);
 }
 
 TEST_F (DeviceManagerTest, NewDevicesDrawIdsThatTheProjectDoesNotHave)

@@ -1,9 +1,13 @@
 // One JUCE runtime per test process: the main thread is the message thread.
 
+#include "support/ExpectedAssertions.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <iostream>
 
 #if ZARVIN_TEST_HAVE_X11
 #include <X11/Xlib.h>
@@ -20,6 +24,65 @@ int ignoreXError (Display*, XErrorEvent*)
 } // namespace
 #endif
 
+namespace
+{
+std::atomic<int> expectingAssertions{0};
+std::atomic<int> expectedAssertions{0};
+
+/** Turns a failed check of the program's own code (a jassert,
+    JUCE_ASSERT_MESSAGE_THREAD or ZARVIN_ASSERT_DEVICE_THREAD in a file of
+    ours) into a failure of the test that runs, whichever thread it fails on;
+    without it a debug build only prints it. JUCE's checks of its own files
+    and missing hooks are printed only. */
+class AssertionsFailTests : public juce::Logger
+{
+public:
+    void logMessage (const juce::String& message) override
+    {
+        std::cerr << message << std::endl;
+
+        const juce::String prefix ("JUCE Assertion failure in ");
+
+        const auto place = message.substring (prefix.length());
+
+        // Suites run parts of the program without its composition root: a hook
+        // they did not install is reported on the error stream by reportMissingHook.
+        if (!message.startsWith (prefix) || place.startsWith ("juce_") || place.startsWith ("MissingHook.h:"))
+            return;
+
+        if (expectingAssertions.load() > 0)
+        {
+            ++expectedAssertions;
+            return;
+        }
+
+        ++failures;
+        ADD_FAILURE() << message;
+    }
+
+    std::atomic<int> failures{0};
+};
+} // namespace
+
+namespace zarvin::test
+{
+ExpectedAssertions::ExpectedAssertions()
+    : countAtStart (expectedAssertions.load())
+{
+    ++expectingAssertions;
+}
+
+ExpectedAssertions::~ExpectedAssertions()
+{
+    --expectingAssertions;
+}
+
+int ExpectedAssertions::getCount() const
+{
+    return expectedAssertions.load() - countAtStart;
+}
+} // namespace zarvin::test
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -29,11 +92,24 @@ int main (int argc, char** argv)
         XSetErrorHandler (ignoreXError);
 #endif
 
+    AssertionsFailTests assertions;
+    juce::Logger::setCurrentLogger (&assertions);
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
         juce::DeletedAtShutdown::deleteAll();
     }
+
+    juce::Logger::setCurrentLogger (nullptr);
+
+    // One that failed outside a test (while the program shut down) fails the run.
+    if (assertions.failures.load() > 0 && result == 0)
+    {
+        std::cerr << assertions.failures.load() << " assertion(s) failed" << std::endl;
+        result = 1;
+    }
+
     return result;
 }
