@@ -178,6 +178,12 @@ void AppServices::installHooks()
     DeviceManager::setProjectHooks (
         {[this] { return project; }, [this] (juce::ValueTree tree) { requestProjectLoad (std::move (tree)); }});
 
+    // Removing a device asks about, and removes, the mappings that use it; the
+    // scene-switch and global-mute outputs change the project the arrangements belong to.
+    DeviceManager::setDeviceReferenceHooks (
+        {&ArrangementManager::countDeviceReferencesOfInstance, &ArrangementManager::removeDeviceReferencesOfInstance});
+    OutputDevice::setProjectRootSource (&ArrangementManager::getProjectRootOfInstance);
+
     DeviceManager::setServiceHooks ({[] (const juce::StringArray& names)
                                      { MidiOutputManager::updateAvailableOutputsOfInstance (names); },
                                      []
@@ -367,6 +373,8 @@ void AppServices::removeHooks()
     ToolbarViews::install ({});
     DeviceManager::setServiceHooks ({});
     DeviceManager::setProjectHooks ({});
+    DeviceManager::setDeviceReferenceHooks ({});
+    OutputDevice::setProjectRootSource ({});
     ProjectFiles::setLoadTargets ({});
     ProjectFiles::setRecentFiles ({});
     SceneInstrument::setFactory ({});

@@ -4,9 +4,7 @@
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
-#include "devices/DeviceManager.h"
 #include "model/Scene.h"
-#include "outputs/OutputDevice.h"
 
 #include <juce_events/juce_events.h>
 
@@ -47,25 +45,6 @@ ArrangementManager::ArrangementManager()
     : PropertyOwner (ModelIds::ARRANGEMENTMANAGER)
 {
     addProperty (ModelIds::CurrentArrangement, -1);
-
-    DeviceManager::setDeviceReferenceHooks ({[] (int id)
-                                             {
-                                                 auto* manager = getInstanceWithoutCreating();
-                                                 return manager != nullptr ? manager->countDeviceReferences (id) : 0;
-                                             },
-                                             [] (int id)
-                                             {
-                                                 if (auto* manager = getInstanceWithoutCreating())
-                                                     manager->removeDeviceReferences (id);
-                                             }});
-
-    // The scene-switch and global-mute outputs find the project through the manager's node.
-    OutputDevice::setProjectRootSource (
-        []
-        {
-            auto* manager = getInstanceWithoutCreating();
-            return manager != nullptr ? manager->getTree().getParent() : juce::ValueTree();
-        });
 }
 
 ArrangementManager::~ArrangementManager()
@@ -317,6 +296,24 @@ juce::Array<juce::ValueTree> ArrangementManager::findNodes (const juce::Identifi
     juce::Array<juce::ValueTree> found;
     collect (getTree(), type, found);
     return found;
+}
+
+int ArrangementManager::countDeviceReferencesOfInstance (int deviceUniqueId)
+{
+    auto* manager = getInstanceWithoutCreating();
+    return manager != nullptr ? manager->countDeviceReferences (deviceUniqueId) : 0;
+}
+
+void ArrangementManager::removeDeviceReferencesOfInstance (int deviceUniqueId)
+{
+    if (auto* manager = getInstanceWithoutCreating())
+        manager->removeDeviceReferences (deviceUniqueId);
+}
+
+juce::ValueTree ArrangementManager::getProjectRootOfInstance()
+{
+    auto* manager = getInstanceWithoutCreating();
+    return manager != nullptr ? manager->getTree().getParent() : juce::ValueTree();
 }
 
 int ArrangementManager::countDeviceReferences (int deviceUniqueId) const

@@ -70,6 +70,14 @@ public:
     /** Removes the mapping inputs, instruments and mapping outputs that use the device. */
     void removeDeviceReferences (int deviceUniqueId);
 
+    /** The instance's answers for the device manager's reference hooks and the
+        outputs' project root, which the composition root installs: 0, nothing
+        and an invalid tree while no instance exists. The root is the parent of
+        the instance's node. */
+    static int countDeviceReferencesOfInstance (int deviceUniqueId);
+    static void removeDeviceReferencesOfInstance (int deviceUniqueId);
+    static juce::ValueTree getProjectRootOfInstance();
+
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;

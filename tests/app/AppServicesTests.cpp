@@ -193,6 +193,46 @@ TEST_F (AppServicesTest, DeviceConversionLoadsTheConvertedProject)
     services.uninstall();
 }
 
+TEST_F (AppServicesTest, TheArrangementsAnswerForDeviceReferencesAndTheProjectRoot)
+{
+    {
+        AppServices services (options());
+        services.install();
+
+        juce::ValueTree project (ModelIds::ZARVIN);
+        juce::ValueTree devices (ModelIds::DEVICEMANGER);
+        devices.appendChild (deviceNode ("XsensSuitDevice", 12345), nullptr);
+        project.appendChild (devices, nullptr);
+        services.loadProject (project);
+        EXPECT_EQ (OutputDevice::getProjectRoot(), services.getProject());
+
+        // A mapping input of the current scene uses the device: removing it asks first.
+        auto inputs = Arrangement::getCurrentSceneTree().getChildWithName (ModelIds::MAPPINGINPUTLIST);
+        ASSERT_TRUE (inputs.isValid());
+        juce::ValueTree input (ModelIds::MAPPINGINPUT);
+        input.appendChild (
+            juce::ValueTree (ModelIds::INPUTIDENTIFIER).setProperty (DeviceIds::DeviceUniqueId, 12345, nullptr),
+            nullptr);
+        inputs.appendChild (input, nullptr);
+        ASSERT_EQ (ArrangementManager::countDeviceReferencesOfInstance (12345), 1);
+
+        auto* manager = DeviceManager::getInstance();
+        manager->selectDevice (services.getProject().getChildWithName (ModelIds::DEVICEMANGER).getChild (0));
+        EXPECT_FALSE (manager->removeCurrentDevice()); // the answerer cancels
+        EXPECT_EQ (answerer.questions, 1);
+
+        services.uninstall();
+    }
+
+    // The hooks went with the services: an arrangement manager alone answers nothing.
+    juce::ValueTree root (ModelIds::ZARVIN);
+    juce::ValueTree arrangements (ModelIds::ARRANGEMENTMANAGER);
+    root.appendChild (arrangements, nullptr);
+    ArrangementManager::bindProject (arrangements);
+    EXPECT_FALSE (OutputDevice::getProjectRoot().isValid());
+    ArrangementManager::deleteInstance();
+}
+
 TEST_F (AppServicesTest, GlobalMuteOfTheOpenProjectReachesTheOutputs)
 {
     AppServices services (options());

@@ -8,6 +8,7 @@
 #include "model/SoloManager.h"
 #include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"
+#include "support/ArrangementHooks.h"
 
 #include <mutex>
 #include <vector>
@@ -156,6 +157,7 @@ struct SceneTest : MappingChainTest
         return *ArrangementManager::getInstance();
     }
 
+    zarvin::test::ScopedArrangementHooks arrangementHooks;
     SendLog log;
     juce::OwnedArray<Scene> scenes;
     juce::ValueTree root;
