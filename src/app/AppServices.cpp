@@ -10,6 +10,7 @@
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
+#include "diagnostics/views/WifiAnalyserComponent.h"
 #include "editors/arrangement/ArrangementManagerComponent.h"
 #include "editors/arrangement/AssociatedFilesViewerComponent.h"
 #include "editors/arrangement/SceneNotesComponent.h"
@@ -252,6 +253,9 @@ void AppServices::installWindowOpeners()
         opener ("Preferences", [this] { return std::make_unique<ZarvinPreferencesPanel> (*settings); }));
 
     ZarvinCommandTarget::setWindowOpener (Ids::giveFeedback, opener ("User Feedback", makeFeedbackForm()));
+    ZarvinCommandTarget::setWindowOpener (
+        Ids::networkAnalyser,
+        opener ("Wireless Network Analyser", [] { return std::make_unique<WifiAnalyserComponent>(); }));
 
     // The micro:bit firmware commands offer a copy of the chosen file.
     for (const auto& [command, file] :

@@ -13,6 +13,7 @@
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceIds.h"
+#include "diagnostics/views/WifiAnalyserComponent.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
@@ -201,7 +202,7 @@ TEST_F (CommandTest, EnabledAndTickedStatesFollowTheProject)
 
 TEST_F (CommandTest, CommandsWhoseWindowsAreMissingAreShownGreyed)
 {
-    for (const auto id : {Ids::gloveSetup, Ids::networkAnalyser})
+    for (const auto id : {Ids::gloveSetup})
     {
         EXPECT_FALSE (isActive (id)) << id;
         EXPECT_FALSE (invoke (id)) << id;
@@ -256,6 +257,21 @@ TEST_F (CommandTest, ImportPresetCopiesTheChosenPresetIntoTheUserFolder)
     EXPECT_EQ (currentScene()[ModelIds::Title].toString(), "Groove");
 
     zarvin::platform::SystemFolders::clearOverride();
+}
+
+TEST_F (CommandTest, TheGloveToolCommandsOpenTheirWindows)
+{
+    showMainWindow();
+
+    for (const auto& [id, title] : {std::pair (Ids::networkAnalyser, "Wireless Network Analyser")})
+    {
+        SCOPED_TRACE (title);
+        EXPECT_TRUE (isActive (id));
+        ASSERT_TRUE (invoke (id));
+        ASSERT_NE (waitForToolWindow (title), nullptr);
+    }
+
+    EXPECT_NE (toolContent<WifiAnalyserComponent> ("Wireless Network Analyser"), nullptr);
 }
 
 TEST_F (CommandTest, SaveAsWritesTheProjectAndRemembersIt)

@@ -63,4 +63,11 @@ inline bool chooseFromContextMenu (juce::Component& component, juce::Rectangle<i
     return chooseFromOpenMenu (entryPosition);
 }
 
+/** Opens a combo box's list with a held click and clicks the entry at the position. */
+inline bool chooseFromComboBox (juce::ComboBox& box, int entryPosition)
+{
+    DesktopInput::clickAndHold (box.getScreenBounds().getCentre());
+    return chooseFromOpenMenu (entryPosition);
+}
+
 } // namespace zarvin::test

@@ -1,0 +1,343 @@
+#include "diagnostics/views/WifiAnalyserComponent.h"
+
+#include "core/Utf8Text.h"
+#include "ui/ZarvinLookAndFeel.h"
+
+namespace
+{
+const juce::Identifier networkType{"NETWORK"};
+const juce::Identifier ssidProperty{"SSID"};
+const juce::Identifier colourProperty{"Colour"};
+
+constexpr int cellWidth = 64;
+constexpr int margin = 10;
+constexpr int stripHeight = 20;
+
+std::vector<int> makeChannels (bool is5GHz)
+{
+    std::vector<int> channels;
+
+    if (!is5GHz)
+    {
+        for (int channel = 1; channel <= 13; ++channel)
+            channels.push_back (channel);
+        return channels;
+    }
+
+    for (int channel = 36; channel <= 64; channel += 2)
+        channels.push_back (channel);
+    for (int channel = 100; channel <= 144; channel += 2)
+        channels.push_back (channel);
+    return channels;
+}
+
+/** The cells of the channel strip, left to right, each with its channel. */
+std::vector<std::pair<int, juce::Rectangle<int>>> layOutCells (bool is5GHz, juce::Rectangle<int> strip)
+{
+    std::vector<std::pair<int, juce::Rectangle<int>>> cells;
+    strip.removeFromLeft (juce::jmin (strip.getWidth(), cellWidth));
+
+    for (const auto channel : NetworkStrengthGraph::getChannels (is5GHz))
+        cells.emplace_back (channel, strip.removeFromLeft (juce::jmin (strip.getWidth(), cellWidth)));
+
+    return cells;
+}
+
+juce::Rectangle<int> graphArea (int width, int height)
+{
+    return {margin, margin, juce::jmax (width - 2 * margin, 0), juce::jmax (height - 2 * margin, 0)};
+}
+} // namespace
+
+//==============================================================================
+NetworkStrengthGraph::NetworkStrengthGraph (WifiAnalyserComponent* ownerToUse)
+    : owner (ownerToUse)
+{
+    setSize (graphWidth, graphHeight);
+}
+
+const std::vector<int>& NetworkStrengthGraph::getChannels (bool is5GHz)
+{
+    static const auto band24 = makeChannels (false);
+    static const auto band5 = makeChannels (true);
+    return is5GHz ? band5 : band24;
+}
+
+std::optional<float> NetworkStrengthGraph::getChannelCentre (int channel, bool is5GHz, int width)
+{
+    auto area = graphArea (width, graphHeight);
+
+    for (const auto& [cellChannel, cell] : layOutCells (is5GHz, area.removeFromBottom (stripHeight)))
+        if (cellChannel == channel)
+            return (float) cell.getCentreX();
+
+    return std::nullopt;
+}
+
+int NetworkStrengthGraph::getQuality (int signalDbm)
+{
+    return juce::jlimit (0, 100, 2 * (100 + signalDbm));
+}
+
+juce::String NetworkStrengthGraph::toDisplayName (const std::string& ssid)
+{
+    juce::String text;
+
+    if (const auto decoded = Utf8Text::decode (ssid))
+    {
+        text = *decoded;
+    }
+    else
+    {
+        // Bytes that are not UTF-8 (the air carries any bytes): ASCII kept, the rest shown as '?'.
+        for (const auto byte : ssid)
+            text += (byte > 0 && static_cast<unsigned char> (byte) < 0x80)
+                        ? juce::String::charToString ((juce::juce_wchar) byte)
+                        : juce::String ("?");
+    }
+
+    // One line of plain text: control characters become spaces.
+    juce::String line;
+
+    for (auto character : text)
+        line += juce::String::charToString (character < 0x20 || character == 0x7f ? (juce::juce_wchar) ' ' : character);
+
+    return line;
+}
+
+juce::Colour NetworkStrengthGraph::colourFor (const juce::String& name)
+{
+    const auto known = colourTree.getChildWithProperty (ssidProperty, name);
+
+    if (known.isValid())
+        return juce::Colour ((juce::uint32) known[colourProperty].toString().getHexValue64());
+
+    juce::Random random;
+    juce::uint8 components[3]; // blue, green, red
+
+    for (auto& component : components)
+        component = (juce::uint8) (random.nextInt() % 128 + 128);
+
+    const auto colour = juce::Colour (components[2], components[1], components[0]);
+    juce::ValueTree child (networkType);
+    child.setProperty (ssidProperty, name, nullptr);
+    child.setProperty (colourProperty, colour.toString(), nullptr);
+    colourTree.appendChild (child, nullptr);
+    return colour;
+}
+
+void NetworkStrengthGraph::paint (juce::Graphics& g)
+{
+    const bool is5GHz = owner->is5GHzShown();
+    auto area = graphArea (getWidth(), getHeight());
+    const auto strip = area.removeFromBottom (juce::jmin (area.getHeight(), stripHeight));
+
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (14.0f));
+
+    std::map<int, float> centres;
+
+    for (const auto& [channel, cell] : layOutCells (is5GHz, strip))
+    {
+        g.drawText (juce::String (channel), cell, juce::Justification::centred, false);
+        centres[channel] = (float) cell.getCentreX();
+    }
+
+    const auto& list = owner->getCurrentList();
+
+    if (list == nullptr || list->networks.empty())
+    {
+        g.setColour (juce::Colour (0xffd3d3d3));
+        auto box = juce::Rectangle<int> (100, 100, 700, juce::jmax (getHeight() - 200, 0));
+        g.setFont (juce::Font (24.0f));
+        g.drawFittedText ("Loading...", box.removeFromTop (juce::jmin (box.getHeight(), 100)),
+                          juce::Justification::centred, 3);
+        box.removeFromTop (juce::jmin (box.getHeight(), 10));
+        g.setFont (juce::Font (18.0f));
+        g.drawFittedText ("(Turn on Wi-Fi)", box.removeFromTop (juce::jmin (box.getHeight(), 50)),
+                          juce::Justification::centred, 3);
+
+        if (owner->getScanMessage().isNotEmpty())
+        {
+            g.setFont (juce::Font (14.0f));
+            g.drawFittedText (owner->getScanMessage(), box.removeFromTop (juce::jmin (box.getHeight(), 40)),
+                              juce::Justification::centred, 2);
+        }
+        return;
+    }
+
+    const auto base = (float) (area.getHeight() - 10);
+    const auto halfWidth = (is5GHz ? 0.5f : 2.5f) * (float) cellWidth;
+
+    for (const auto& network : list->networks)
+    {
+        const auto name = toDisplayName (network.ssid);
+        const auto colour = colourFor (name);
+        const auto centre = centres.find (network.channel);
+
+        if (centre == centres.end())
+            continue;
+
+        const auto quality = getQuality (network.signalDbm);
+        const auto peak = base - 4.0f * (float) quality;
+        const auto x = centre->second;
+
+        juce::Path triangle;
+        triangle.addTriangle (x - halfWidth, base, x + halfWidth, base, x, peak);
+        g.setColour (colour.withAlpha ((juce::uint8) 0x66));
+        g.fillPath (triangle);
+        g.setColour (colour);
+        g.strokePath (triangle, juce::PathStrokeType (2.0f));
+
+        g.setFont (juce::Font (14.0f));
+        g.drawText (name + " (" + juce::String (quality) + "%)",
+                    juce::Rectangle<float> (x - (float) cellWidth, peak - 20.0f, 2.0f * (float) cellWidth, 20.0f),
+                    juce::Justification::centred, true);
+    }
+}
+
+//==============================================================================
+WifiAnalyserComponent::WifiAnalyserComponent()
+    : juce::Thread ("WifiScannerThread")
+{
+    // Made here, on the message thread, before the scanner thread can ask for it.
+    self = this;
+
+    graph.setVisible (true);
+    viewport.setViewedComponent (&graph, false);
+    viewport.setScrollBarsShown (false, false, false, true);
+
+    bandBox.addItem ("2.4 GHz", 1);
+    bandBox.addItem ("5 GHz", 2);
+    bandBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffffa500));
+    bandBox.onChange = [this] { bandChanged(); };
+    bandBox.setSelectedId (2, juce::sendNotificationAsync);
+
+    titleLabel.setText ("Wireless Network Analyser", juce::dontSendNotification);
+    titleLabel.setFont (juce::Font (20.0f));
+    titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
+
+    addAndMakeVisible (viewport);
+    addAndMakeVisible (bandBox);
+    addAndMakeVisible (titleLabel);
+    setSize (1000, 600);
+
+    startThread();
+}
+
+WifiAnalyserComponent::~WifiAnalyserComponent()
+{
+    stopThread (3000);
+    currentList.reset();
+}
+
+void WifiAnalyserComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (findColour (ZarvinLookAndFeel::grey1ColourId));
+}
+
+void WifiAnalyserComponent::resized()
+{
+    const auto w = juce::jmax (getWidth() - 20, 0);
+    const auto h = juce::jmax (getHeight() - 20, 0);
+    const auto row = juce::jmin (h, 20);
+    const auto titleWidth = juce::jmin (w, 400);
+    const auto rest = w - titleWidth;
+    const auto boxWidth = juce::jmin (rest, 100);
+
+    titleLabel.setBounds (10, 10, titleWidth, row);
+    bandBox.setBounds (10 + w - boxWidth, 10, boxWidth, row);
+
+    const auto gap = juce::jmin (h - row, 10);
+    viewport.setBounds (10, 10 + row + gap, w, juce::jmin (h - row - gap, graph.getHeight()));
+}
+
+void WifiAnalyserComponent::bandChanged()
+{
+    is5GHz = bandBox.getSelectedId() == 2;
+    currentList.reset();
+    repaint();
+    resized();
+}
+
+void WifiAnalyserComponent::run()
+{
+    int pauses = 0;
+
+    while (!threadShouldExit())
+    {
+        if (pauses > 0)
+        {
+            --pauses;
+        }
+        else
+        {
+            scanStep();
+            pauses = pausesBetweenScans;
+        }
+
+        wait (pauseMilliseconds);
+    }
+}
+
+void WifiAnalyserComponent::scanStep()
+{
+    if (scanPending.exchange (true))
+        return;
+
+    auto list = std::make_shared<zarvin::platform::NetworkList>();
+
+    if (!list->networks.empty())
+    {
+        lastPostedMessage.clear();
+        deliver (std::move (list));
+        return;
+    }
+
+    scanPending = false;
+
+    // Why nothing was found, told to the window once per change.
+    if (list->message != lastPostedMessage)
+    {
+        lastPostedMessage = list->message;
+        juce::MessageManager::callAsync (
+            [weak = self, message = Utf8Text::decode (list->message).value_or (juce::String())]
+            {
+                if (auto* component = weak.get())
+                {
+                    component->scanMessage = message;
+                    component->graph.repaint();
+                }
+            });
+    }
+}
+
+void WifiAnalyserComponent::requestScan()
+{
+    scanPending = true;
+    auto list = std::make_shared<zarvin::platform::NetworkList>();
+
+    if (list->networks.empty())
+        scanPending = false;
+    else
+        deliver (std::move (list));
+}
+
+void WifiAnalyserComponent::deliver (std::shared_ptr<zarvin::platform::NetworkList> list)
+{
+    juce::MessageManager::callAsync (
+        [weak = self, list = std::move (list)]
+        {
+            auto* component = weak.get();
+
+            if (component == nullptr)
+                return;
+
+            component->currentList = list;
+            component->scanMessage.clear();
+            component->scanPending = false;
+            component->repaint();
+            component->graph.repaint();
+            component->resized();
+        });
+}

@@ -1,0 +1,189 @@
+// The Wireless Network Analyser in a real window under Xvfb, fed by a fixed
+// list of networks in place of the system's scanner.
+
+#include "diagnostics/views/WifiAnalyserComponent.h"
+#include "support/DesktopInput.h"
+#include "support/MessageLoop.h"
+#include "support/PopupMenuInput.h"
+#include "ui/UiTestSupport.h"
+
+#include <atomic>
+#include <mutex>
+
+using namespace zarvin::test;
+using zarvin::platform::WifiNetwork;
+
+namespace
+{
+/** The networks a scan finds, as the test sets them; counts the scans. */
+class FixedNetworks : public zarvin::platform::WifiNetworkSource
+{
+public:
+    explicit FixedNetworks (std::vector<WifiNetwork> networksToUse)
+        : networks (std::move (networksToUse))
+    {
+    }
+
+    std::vector<WifiNetwork> scan (std::string& message) override
+    {
+        ++scans;
+        if (networks.empty())
+            message = "No Wi-Fi scanner on this computer";
+        return networks;
+    }
+
+    std::vector<WifiNetwork> networks;
+    std::atomic<int> scans{0};
+};
+
+constexpr int baseY = NetworkStrengthGraph::graphHeight - 20 - 20 - 10; // 20 px above the channel strip
+
+bool isDrawnAt (const juce::Image& image, float x, int y)
+{
+    return image.getPixelAt (juce::roundToInt (x), y).getAlpha() > 0;
+}
+
+/** The channels of the band whose cell shows a triangle just above the base line. */
+std::vector<int> channelsWithTriangles (NetworkStrengthGraph& graph, bool is5GHz)
+{
+    const auto image = render (graph);
+    std::vector<int> channels;
+
+    for (const auto channel : NetworkStrengthGraph::getChannels (is5GHz))
+        if (isDrawnAt (image, *NetworkStrengthGraph::getChannelCentre (channel, is5GHz, graph.getWidth()), baseY - 10))
+            channels.push_back (channel);
+
+    return channels;
+}
+
+struct AnalyserWindow
+{
+    explicit AnalyserWindow (std::vector<WifiNetwork> networks)
+        : source (std::move (networks))
+    {
+        analyser = std::make_unique<WifiAnalyserComponent>();
+        analyser->setName ("Wireless Network Analyser");
+    }
+
+    ScopedZarvinLookAndFeel lookAndFeel;
+    FixedNetworks source;
+    zarvin::platform::ScopedWifiNetworkSource scope{source};
+    std::unique_ptr<WifiAnalyserComponent> analyser;
+};
+} // namespace
+
+TEST (WifiAnalyser, ChannelsQualityAndNames)
+{
+    EXPECT_EQ (NetworkStrengthGraph::getChannels (false).size(), 13u);
+    EXPECT_EQ (NetworkStrengthGraph::getChannels (true).size(), 38u);
+    EXPECT_EQ (NetworkStrengthGraph::getChannels (true)[15], 100);
+
+    EXPECT_EQ (*NetworkStrengthGraph::getChannelCentre (1, false, 2644), 74.0f + 32.0f);
+    EXPECT_EQ (*NetworkStrengthGraph::getChannelCentre (38, true, 2644), 74.0f + 64.0f + 32.0f);
+    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (14, false, 2644));
+    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (165, true, 2644));
+    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (6, true, 2644));
+
+    const std::pair<int, int> qualities[] = {{-30, 100}, {-50, 100}, {-70, 60}, {-99, 2}, {-100, 0}, {-120, 0}};
+    for (const auto& [dbm, quality] : qualities)
+        EXPECT_EQ (NetworkStrengthGraph::getQuality (dbm), quality) << dbm;
+
+    // Names are plain single-line text; bytes that are not UTF-8 do not reach the font.
+    EXPECT_EQ (NetworkStrengthGraph::toDisplayName ("<b>Stage</b>"), "<b>Stage</b>");
+    EXPECT_EQ (NetworkStrengthGraph::toDisplayName ("two\nlines"), "two lines");
+    EXPECT_EQ (NetworkStrengthGraph::toDisplayName ("bad\xff\xfe"), "bad??");
+    EXPECT_EQ (NetworkStrengthGraph::toDisplayName ("Caf\xc3\xa9"), juce::String::fromUTF8 ("Caf\xc3\xa9"));
+}
+
+TEST (WifiAnalyser, DrawsEachNetworkOverItsChannelOnBothBands)
+{
+    AnalyserWindow window (
+        {{"Stage", -50, 36}, {"Backstage", -70, 64}, {"Bar 2.4", -60, 6}, {"Far", -60, 165}, {"Stage", -80, 144}});
+    auto& analyser = *window.analyser;
+    ASSERT_TRUE (DesktopInput::showWindow (analyser, {0, 0, 1000, 600}));
+    ASSERT_TRUE (pumpUntil ([&] { return analyser.getCurrentList() != nullptr; }));
+    pumpFor (100);
+
+    // 5 GHz at first: a narrow triangle within each network's own cell.
+    EXPECT_TRUE (analyser.is5GHzShown());
+    EXPECT_EQ (channelsWithTriangles (analyser.getGraph(), true), (std::vector<int>{36, 64, 144}));
+
+    // Heights: -70 dBm is 60 %, a peak 240 px above the base.
+    const auto image = render (analyser.getGraph());
+    const auto x64 = *NetworkStrengthGraph::getChannelCentre (64, true, NetworkStrengthGraph::graphWidth);
+    EXPECT_TRUE (isDrawnAt (image, x64, baseY - 240 + 6));
+    EXPECT_FALSE (isDrawnAt (image, x64, baseY - 240 - 30));
+    const auto x36 = *NetworkStrengthGraph::getChannelCentre (36, true, NetworkStrengthGraph::graphWidth);
+    EXPECT_TRUE (isDrawnAt (image, x36, baseY - 400 + 6));
+
+    // Every name has a colour, the one on the other band and the one without a cell too;
+    // the same name twice shares one.
+    const auto& colours = analyser.getGraph().getColourTree();
+    EXPECT_EQ (colours.getNumChildren(), 4);
+    const auto stageColour = colours.getChildWithProperty ("SSID", "Stage")["Colour"].toString();
+    const juce::Colour expected ((juce::uint32) stageColour.getHexValue64());
+    const auto inside = image.getPixelAt (juce::roundToInt (x36), baseY - 200); // filled at 40 %
+    EXPECT_NEAR (inside.getAlpha(), 0x66, 2);
+    EXPECT_NEAR (inside.getRed(), expected.getRed(), 3);
+    EXPECT_NEAR (inside.getGreen(), expected.getGreen(), 3);
+    EXPECT_NEAR (inside.getBlue(), expected.getBlue(), 3);
+    EXPECT_TRUE (
+        DesktopInput::saveToGallery (analyser, "wifi-analyser-5ghz", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+
+    // The band box, as a person uses it: the networks go at once, the channels are relabelled.
+    const auto scansBefore = window.source.scans.load();
+    ASSERT_TRUE (chooseFromComboBox (analyser.getBandBox(), 0));
+    EXPECT_FALSE (analyser.is5GHzShown());
+    EXPECT_EQ (analyser.getCurrentList(), nullptr);
+    EXPECT_TRUE (channelsWithTriangles (analyser.getGraph(), false).empty());
+    EXPECT_TRUE (DesktopInput::saveToGallery (analyser, "wifi-analyser-loading", juce::File (ZARVIN_GALLERY_DIR))
+                     .existsAsFile());
+
+    // The next scan (5.2 s after the last) brings the 2.4 GHz network: a wide triangle over five cells.
+    ASSERT_TRUE (pumpUntil ([&] { return analyser.getCurrentList() != nullptr; }));
+    EXPECT_GT (window.source.scans.load(), scansBefore);
+    pumpFor (100);
+    EXPECT_EQ (channelsWithTriangles (analyser.getGraph(), false), (std::vector<int>{4, 5, 6, 7, 8}));
+    EXPECT_EQ (colours.getNumChildren(), 4);
+    EXPECT_EQ (colours.getChildWithProperty ("SSID", "Stage")["Colour"].toString(), stageColour);
+    EXPECT_TRUE (
+        DesktopInput::saveToGallery (analyser, "wifi-analyser-2ghz", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+}
+
+TEST (WifiAnalyser, WithoutNetworksTheGraphAsksForWifiAndKeepsScanning)
+{
+    AnalyserWindow window ({});
+    auto& analyser = *window.analyser;
+    ASSERT_TRUE (DesktopInput::showWindow (analyser, {0, 0, 1000, 600}));
+    ASSERT_TRUE (pumpUntil ([&] { return analyser.getScanMessage().isNotEmpty(); }));
+    pumpFor (100);
+
+    EXPECT_EQ (analyser.getCurrentList(), nullptr);
+    const auto image = render (analyser.getGraph());
+    int lightGrey = 0;
+    for (int y = 100; y < 300; ++y)
+        for (int x = 100; x < 800; ++x)
+            lightGrey += image.getPixelAt (x, y) == juce::Colour (0xffd3d3d3) ? 1 : 0;
+    EXPECT_GT (lightGrey, 50); // "Loading..." and "(Turn on Wi-Fi)"
+    EXPECT_TRUE (channelsWithTriangles (analyser.getGraph(), true).empty());
+    EXPECT_TRUE (
+        DesktopInput::saveToGallery (analyser, "wifi-analyser-empty", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+
+    // A scan at once, the next one 5.2 s later.
+    ASSERT_TRUE (pumpUntil ([&] { return window.source.scans.load() >= 2; }, 30000));
+}
+
+TEST (WifiAnalyser, ClosingTheWindowWhileAScanIsOnItsWayIsSafe)
+{
+    ScopedZarvinLookAndFeel lookAndFeel;
+    FixedNetworks source ({{"Stage", -50, 36}});
+    zarvin::platform::ScopedWifiNetworkSource scope (source);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto analyser = std::make_unique<WifiAnalyserComponent>();
+        pumpUntil ([&] { return source.scans.load() > i; });
+        analyser.reset(); // the posted delivery finds the window gone
+        pumpFor (20);
+    }
+}
