@@ -11,6 +11,7 @@
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
 #include "diagnostics/views/WifiAnalyserComponent.h"
+#include "diagnostics/views/glovesetup/NgimuConfigurationComponent.h"
 #include "editors/arrangement/ArrangementManagerComponent.h"
 #include "editors/arrangement/AssociatedFilesViewerComponent.h"
 #include "editors/arrangement/SceneNotesComponent.h"
@@ -253,6 +254,8 @@ void AppServices::installWindowOpeners()
         opener ("Preferences", [this] { return std::make_unique<ZarvinPreferencesPanel> (*settings); }));
 
     ZarvinCommandTarget::setWindowOpener (Ids::giveFeedback, opener ("User Feedback", makeFeedbackForm()));
+    ZarvinCommandTarget::setWindowOpener (
+        Ids::gloveSetup, opener ("Orbek Glove Setup", [] { return std::make_unique<NgimuConfigurationComponent>(); }));
     ZarvinCommandTarget::setWindowOpener (
         Ids::networkAnalyser,
         opener ("Wireless Network Analyser", [] { return std::make_unique<WifiAnalyserComponent>(); }));

@@ -14,6 +14,7 @@
 #include "core/SettingsInterface.h"
 #include "devices/DeviceIds.h"
 #include "diagnostics/views/WifiAnalyserComponent.h"
+#include "diagnostics/views/glovesetup/NgimuConfigurationComponent.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
@@ -200,16 +201,8 @@ TEST_F (CommandTest, EnabledAndTickedStatesFollowTheProject)
     EXPECT_TRUE ((bool) project[ModelIds::PerformMode]);
 }
 
-TEST_F (CommandTest, CommandsWhoseWindowsAreMissingAreShownGreyed)
+TEST_F (CommandTest, CommandsWithoutAHandlerDoNothing)
 {
-    for (const auto id : {Ids::gloveSetup})
-    {
-        EXPECT_FALSE (isActive (id)) << id;
-        EXPECT_FALSE (invoke (id)) << id;
-    }
-
-    EXPECT_TRUE (user.asked.isEmpty());
-
     // The connection helper is not handled; the preset builder does nothing.
     juce::ApplicationCommandTarget::InvocationInfo helper (Ids::connectionHelper);
     EXPECT_FALSE (component->perform (helper));
@@ -259,18 +252,21 @@ TEST_F (CommandTest, ImportPresetCopiesTheChosenPresetIntoTheUserFolder)
     zarvin::platform::SystemFolders::clearOverride();
 }
 
-TEST_F (CommandTest, TheGloveToolCommandsOpenTheirWindows)
+TEST_F (CommandTest, TheGloveSetupCommandOpensTheWizard)
 {
     showMainWindow();
+    EXPECT_TRUE (isActive (Ids::gloveSetup));
+    ASSERT_TRUE (invoke (Ids::gloveSetup));
+    ASSERT_NE (waitForToolWindow ("Orbek Glove Setup"), nullptr);
+    EXPECT_NE (toolContent<NgimuConfigurationComponent> ("Orbek Glove Setup"), nullptr);
+}
 
-    for (const auto& [id, title] : {std::pair (Ids::networkAnalyser, "Wireless Network Analyser")})
-    {
-        SCOPED_TRACE (title);
-        EXPECT_TRUE (isActive (id));
-        ASSERT_TRUE (invoke (id));
-        ASSERT_NE (waitForToolWindow (title), nullptr);
-    }
-
+TEST_F (CommandTest, TheNetworkAnalyserCommandOpensTheAnalyser)
+{
+    showMainWindow();
+    EXPECT_TRUE (isActive (Ids::networkAnalyser));
+    ASSERT_TRUE (invoke (Ids::networkAnalyser));
+    ASSERT_NE (waitForToolWindow ("Wireless Network Analyser"), nullptr);
     EXPECT_NE (toolContent<WifiAnalyserComponent> ("Wireless Network Analyser"), nullptr);
 }
 

@@ -371,6 +371,26 @@ int findFreeUdpPort()
     return findFreeUdpPorts (1).front();
 }
 
+int findRetargetBase (int firstByte, int lastByte)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const int base = findFreeUdpPort() - firstByte;
+        bool allFree = true;
+
+        for (int b = firstByte + 1; b <= lastByte && allFree; ++b)
+        {
+            juce::DatagramSocket probe (false);
+            allFree = probe.bindToPort (base + b);
+        }
+
+        if (allFree)
+            return base;
+    }
+
+    throw std::runtime_error ("no free retarget ports");
+}
+
 std::vector<int> findFreeUdpPorts (size_t n)
 {
     // Held until all are found, so that no port is handed out twice.

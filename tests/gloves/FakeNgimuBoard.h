@@ -242,6 +242,9 @@ private:
 int findFreeUdpPort();
 /** n different free ports. */
 std::vector<int> findFreeUdpPorts (size_t n);
+/** A base port such that base + every byte from firstByte to lastByte is free: where
+    retargeting points boards at 127.0.0.<byte>. */
+int findRetargetBase (int firstByte, int lastByte);
 void sendDatagramFrom (const juce::String& fromAddress, const std::vector<char>& bytes, int toPort);
 std::vector<char> encode (const OscContent& content);
 

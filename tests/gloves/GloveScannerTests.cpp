@@ -59,34 +59,9 @@ struct GloveScanning : ::testing::Test
         const auto ports = findFreeUdpPorts (2);
         network.ahoyPort = ports[0];
         network.ahoyAnswerPort = ports[1];
-        network.retargetBasePort = findRetargetBase();
-        network.listSerialPorts = [this]
-        {
-            const std::lock_guard<std::mutex> l (portLock);
-            return serialPorts;
-        };
+        network.retargetBasePort = findRetargetBase (firstByte, lastByte);
+        network.listSerialPorts = usb.lister();
         ahoys = std::make_unique<FakeBoardNetwork> (network.ahoyPort, network.ahoyAnswerPort);
-    }
-
-    /** A base such that base + every last byte used below is free. */
-    static int findRetargetBase()
-    {
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            const int base = findFreeUdpPort() - firstByte;
-            bool allFree = true;
-
-            for (int b = firstByte + 1; b <= lastByte && allFree; ++b)
-            {
-                juce::DatagramSocket probe (false);
-                allFree = probe.bindToPort (base + b);
-            }
-
-            if (allFree)
-                return base;
-        }
-
-        throw std::runtime_error ("no free retarget ports");
     }
 
     FakeUdpNgimuBoard& addWifiGlove (int addressByte, const Identity& id)
@@ -102,22 +77,12 @@ struct GloveScanning : ::testing::Test
 
     FakeSerialNgimuBoard& addUsbGlove (const Identity& id)
     {
-        usbBoards.push_back (std::make_unique<FakeSerialNgimuBoard>());
-        auto& board = *usbBoards.back();
+        auto& board = usb.plugIn ("NGIMU " + id.serial);
         answerAsGlove (board, id);
-        board.setAnswer ("/ahoy", OscMessage ("/ahoy", "NGIMU " + id.serial));
-        modemNames.push_back (
-            std::make_unique<UsbModemName> (board.getPortPath(), "cu.usbmodem" + std::to_string (modemNames.size())));
-        const std::lock_guard<std::mutex> l (portLock);
-        serialPorts.push_back (modemNames.back()->path);
         return board;
     }
 
-    void unplugUsbGloves()
-    {
-        const std::lock_guard<std::mutex> l (portLock);
-        serialPorts.clear();
-    }
+    void unplugUsbGloves() { usb.unplugAll(); }
 
     NgimuHelpers::ConnectionSettings settingsOf (FakeUdpNgimuBoard& board, int addressByte)
     {
@@ -139,10 +104,7 @@ struct GloveScanning : ::testing::Test
     NgimuHelpers::BoardNetwork network;
     std::unique_ptr<FakeBoardNetwork> ahoys;
     std::vector<std::unique_ptr<FakeUdpNgimuBoard>> wifiBoards;
-    std::vector<std::unique_ptr<FakeSerialNgimuBoard>> usbBoards;
-    std::vector<std::unique_ptr<UsbModemName>> modemNames;
-    std::mutex portLock;
-    std::vector<std::string> serialPorts;
+    PluggedUsbBoards usb;
     RecordingUser user;
     DialogService::ScopedAnswerer answering{user};
 };
@@ -212,7 +174,7 @@ TEST_F (GloveScanning, QueryOverUsbNeedsNoRetargetingAndFalseMeansRight)
 
     GloveInfo info;
     info.settings.type = 1;
-    info.settings.serialPortName = serialPorts.front();
+    info.settings.serialPortName = usb.listPorts().front();
     NgimuGloveHelpers::queryGloveInfo (info, network);
 
     EXPECT_TRUE (info.isComplete());
@@ -238,7 +200,7 @@ TEST_F (GloveScanning, MalformedAnswersLeaveTheTextsAsTheyWere)
 
     GloveInfo info;
     info.settings.type = 1;
-    info.settings.serialPortName = serialPorts.front();
+    info.settings.serialPortName = usb.listPorts().front();
     info.name = "earlier name";
     info.hand = "earlier hand";
     NgimuGloveHelpers::queryGloveInfo (info, network);
@@ -256,7 +218,7 @@ TEST_F (GloveScanning, BoardWithoutAFlexSensorBoardIsNotAskedItsHand)
 
     GloveInfo info;
     info.settings.type = 1;
-    info.settings.serialPortName = serialPorts.front();
+    info.settings.serialPortName = usb.listPorts().front();
     NgimuGloveHelpers::queryGloveInfo (info, network);
 
     EXPECT_EQ (board.countReceived ("/glove/firmware"), 6u); // five retries
@@ -286,7 +248,7 @@ TEST_F (GloveScanning, HostileTextsAreBounded)
 
     GloveInfo info;
     info.settings.type = 1;
-    info.settings.serialPortName = serialPorts.front();
+    info.settings.serialPortName = usb.listPorts().front();
     NgimuGloveHelpers::queryGloveInfo (info, network);
 
     EXPECT_EQ (info.name, juce::String::repeatedString ("N", GloveInfo::maxTextLength));
@@ -315,7 +277,7 @@ TEST_F (GloveScanning, OneScanAnswersEveryWaitingRequestFromTheSameGloves)
     EXPECT_EQ (right.gloves[0].settings.receivePort, network.retargetBasePort + 37);
     EXPECT_EQ (left.serials(), juce::StringArray ("L-usb")); // relaxed twice
     EXPECT_EQ (left.gloves[0].settings.type, 1);
-    EXPECT_EQ (left.gloves[0].settings.serialPortName, serialPorts.front());
+    EXPECT_EQ (left.gloves[0].settings.serialPortName, usb.listPorts().front());
     EXPECT_EQ (scanner->getKnownGloves().size(), 2u);
 
     EXPECT_EQ (ahoys->getAhoys().size(), 5u); // one network scan: five rounds over one adapter

@@ -30,4 +30,28 @@ UsbModemName::~UsbModemName()
     folder.deleteRecursively();
 }
 
+FakeSerialNgimuBoard& PluggedUsbBoards::plugIn (const std::string& boardName)
+{
+    boards.push_back (std::make_unique<FakeSerialNgimuBoard>());
+    auto& board = *boards.back();
+    board.setAnswer ("/ahoy", OscMessage ("/ahoy", boardName));
+    names.push_back (
+        std::make_unique<UsbModemName> (board.getPortPath(), "cu.usbmodem" + std::to_string (names.size())));
+    const std::lock_guard<std::mutex> l (lock);
+    ports.push_back (names.back()->path);
+    return board;
+}
+
+void PluggedUsbBoards::unplugAll()
+{
+    const std::lock_guard<std::mutex> l (lock);
+    ports.clear();
+}
+
+std::vector<std::string> PluggedUsbBoards::listPorts() const
+{
+    const std::lock_guard<std::mutex> l (lock);
+    return ports;
+}
+
 } // namespace zarvin::test
