@@ -201,6 +201,19 @@ TEST_F (CommandTest, EnabledAndTickedStatesFollowTheProject)
     EXPECT_TRUE ((bool) project[ModelIds::PerformMode]);
 }
 
+TEST_F (CommandTest, EveryCommandIsEnabledOnceTheProgramIsWired)
+{
+    // Save, Undo and Redo follow the project (saved, with an empty history);
+    // every window a command opens exists.
+    const juce::Array<juce::CommandID> greyed = {Ids::save, juce::StandardApplicationCommandIDs::undo,
+                                                 juce::StandardApplicationCommandIDs::redo};
+    juce::Array<juce::CommandID> ids;
+    component->getAllCommands (ids);
+
+    for (const auto id : ids)
+        EXPECT_EQ (isActive (id), !greyed.contains (id)) << commandManager.getNameOfCommand (id);
+}
+
 TEST_F (CommandTest, CommandsWithoutAHandlerDoNothing)
 {
     // The connection helper is not handled; the preset builder does nothing.

@@ -8,11 +8,16 @@
 #include "devices/DeviceIds.h"
 #include "editors/presets/PresetBrowserComponent.h"
 #include "editors/presets/PresetBuilderComponent.h"
+#include "editors/sidebar/DynamicSidebarComponent.h"
+#include "editors/sidebar/SceneListComponent.h"
+#include "editors/sidebar/SidebarIds.h"
 #include "editors/toolbars/ToolbarComponent.h"
+#include "model/ArrangementManager.h"
 #include "model/Preset.h"
 #include "model/PresetFiles.h"
 #include "model/PresetIds.h"
 #include "platform/SystemFolders.h"
+#include "support/PopupMenuInput.h"
 
 namespace
 {
@@ -288,6 +293,33 @@ TEST_F (PresetWindowTest, LoadingWithoutASelectionSaysSoAndADoubleClickLoadsAndC
     DesktopInput::doubleClickAt (
         browser->getTable().localPointToGlobal (browser->getTable().getRowPosition (row, true).getCentre()));
     EXPECT_TRUE (pumpUntil ([&] { return findWindow ("Presets") == nullptr; }));
+}
+
+TEST_F (PresetWindowTest, SaveAsPresetFromTheScenesPanelOpensTheBuilderOnThatScene)
+{
+    auto arrangement = ArrangementManager::getInstance()->getCurrentArrangementTree();
+    arrangement.getChild (0).setProperty (ModelIds::Title, "Opening", nullptr);
+    ArrangementManager::getInstance()->getArrangement().addScene ("Finale");
+
+    auto* sidebar = dynamic_cast<DynamicSidebarComponent*> (&component->getSidebar());
+    ASSERT_NE (sidebar, nullptr);
+    auto* list =
+        dynamic_cast<SceneListComponent*> (sidebar->getPanelList().findPanel (SidebarIds::scenesPanel)->getContent());
+    ASSERT_NE (list, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return list->isShowing() && list->getNumRows() == 2; }));
+
+    // "Save As Preset" is the last entry of the row's menu (separators counted).
+    ASSERT_TRUE (chooseFromContextMenu (list->getListBox(), list->getListBox().getRowPosition (1, true), 11));
+    ASSERT_TRUE (pumpUntil ([&] { return findWindow ("Create Preset") != nullptr; }));
+
+    auto* builder = dynamic_cast<PresetBuilderComponent*> (findWindow ("Create Preset")->getContentComponent());
+    ASSERT_NE (builder, nullptr);
+    EXPECT_EQ (builder->nameField.getText(), "Finale");
+    const auto scenes = builder->getPreset()->getTree().getChildWithName (PresetIds::SCENELIST);
+    ASSERT_EQ (scenes.getNumChildren(), 1);
+    EXPECT_EQ (scenes.getChild (0)[ModelIds::Title].toString(), "Finale");
+
+    delete findWindow ("Create Preset");
 }
 
 TEST_F (PresetWindowTest, TheBuilderChecksItsFieldsAndSavesThePreset)

@@ -48,13 +48,9 @@ protected:
                (currentScene() < 0 || box.isRowSelected (currentScene()));
     }
 
-    /** Right-clicks the row and clicks the menu entry at the position (separators counted). */
-    void chooseFromMenu (int row, int entryPosition)
+    /** The entries of the open menu from the top, separators counted. */
+    static juce::Array<juce::Component*> menuEntries()
     {
-        clickRow (row, 3);
-        ASSERT_TRUE (pumpUntil ([] { return menuIsOpen(); }));
-        pumpFor (100);
-
         auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
         juce::Array<juce::Component*> entries;
 
@@ -63,6 +59,19 @@ protected:
                 entries.add (child);
 
         std::sort (entries.begin(), entries.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+        return entries;
+    }
+
+    static constexpr int saveAsPresetEntry = 11;
+
+    /** Right-clicks the row and clicks the menu entry at the position (separators counted). */
+    void chooseFromMenu (int row, int entryPosition)
+    {
+        clickRow (row, 3);
+        ASSERT_TRUE (pumpUntil ([] { return menuIsOpen(); }));
+        pumpFor (100);
+
+        const auto entries = menuEntries();
         ASSERT_LT (entryPosition, entries.size());
         DesktopInput::click (*entries[entryPosition]);
         ASSERT_TRUE (pumpUntil ([] { return !menuIsOpen(); }));
@@ -195,6 +204,44 @@ TEST_F (SceneListTest, TheRowMenuActsOnTheClickedScene)
 
     EXPECT_FALSE (getGlobalUndoManager()->canUndo()); // none of these is undoable
     Clipboard::clearSelectionAndClipboard();
+}
+
+TEST_F (SceneListTest, SaveAsPresetOpensTheBuilderOnlyOnceItsMakerIsInstalled)
+{
+    SceneListComponent::setPresetBuilderFactory ({});
+    showScenes ({"Intro", "Verse"});
+
+    // Without a maker the entry is greyed: a click leaves the menu open and opens nothing.
+    clickRow (1, 3);
+    ASSERT_TRUE (pumpUntil ([] { return menuIsOpen(); }));
+    pumpFor (150);
+    DesktopInput::saveToGallery (*juce::ModalComponentManager::getInstance()->getModalComponent (0),
+                                 "scenes-menu-without-preset-builder", gallery());
+    DesktopInput::click (*menuEntries()[saveAsPresetEntry]);
+    pumpFor (200);
+    EXPECT_TRUE (menuIsOpen());
+    DesktopInput::pressKeys ({"Escape"});
+    ASSERT_TRUE (pumpUntil ([] { return !menuIsOpen(); }));
+    DesktopInput::waitOutDoubleClick();
+    EXPECT_EQ (list().getPresetDialog(), nullptr);
+
+    juce::StringArray madeFor;
+    SceneListComponent::setPresetBuilderFactory (
+        [&] (const juce::ValueTree& scene)
+        {
+            madeFor.add (scene[ModelIds::Title].toString());
+            auto view = std::make_unique<juce::Component>();
+            view->setSize (300, 200);
+            return view;
+        });
+
+    chooseFromMenu (1, saveAsPresetEntry);
+    ASSERT_TRUE (pumpUntil ([&] { return list().getPresetDialog() != nullptr; }));
+    EXPECT_EQ (list().getPresetDialog()->getName(), "Create Preset");
+    EXPECT_EQ (madeFor, juce::StringArray ({"Verse"}));
+
+    delete list().getPresetDialog();
+    SceneListComponent::setPresetBuilderFactory ({});
 }
 
 TEST_F (SceneListTest, GlobalScenesAreGreyWhileAnExclusiveSceneIsCurrent)

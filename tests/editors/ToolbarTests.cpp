@@ -305,4 +305,162 @@ TEST_F (ArrangementToolbarTest, DeleteAsksOnceAndRefusesTheLastArrangement)
     EXPECT_EQ (questions.alerts, juce::StringArray ({"Error"}));
     EXPECT_EQ (ArrangementManager::getInstance()->getNumArrangements(), 1);
 }
+
+//==============================================================================
+/** Stand-ins for the views other parts of the program make, so the toolbar's
+    buttons can be seen opening them without the rest of the program. */
+struct StandInView : juce::Component
+{
+    explicit StandInView (const juce::String& name)
+    {
+        setName (name);
+        setSize (200, 100);
+    }
+};
+
+struct StandInNotes : SceneNotesView
+{
+    StandInNotes()
+    {
+        setName ("notes");
+        setSize (200, 100);
+    }
+    void updateScene() override {}
+};
+
+class ToolbarViewsTest : public ToolbarTest
+{
+protected:
+    void SetUp() override
+    {
+        ToolbarTest::SetUp();
+        ToolbarViews::install ({});
+    }
+
+    void TearDown() override
+    {
+        closeOpenViews();
+        ToolbarTest::TearDown();
+        ToolbarViews::install ({});
+    }
+
+    static ToolbarViews standIns()
+    {
+        ToolbarViews views;
+        views.presetBrowser = [] { return std::make_unique<StandInView> ("presets"); };
+        views.userFeedback = [] { return std::make_unique<StandInView> ("feedback"); };
+        views.instrumentSelector = [] { return std::make_unique<StandInView> ("instruments"); };
+        views.sceneNotes = [] { return std::make_unique<StandInNotes>(); };
+        views.associatedFiles = [] (const juce::ValueTree& arrangement)
+        { return std::make_unique<StandInView> ("files of " + arrangement[ModelIds::Name].toString()); };
+        return views;
+    }
+
+    /** The names of the stand-ins shown in windows on the desktop. */
+    static juce::String openViewNames()
+    {
+        juce::StringArray names;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int c = 0; c < desktop.getNumComponents(); ++c)
+            if (auto* shown = desktop.getComponent (c); shown != nullptr && shown->isShowing())
+                for (auto* view : findStandIns (*shown))
+                    names.add (view->getName());
+
+        names.sort (false);
+        return names.joinIntoString (", ");
+    }
+
+    static juce::Array<juce::Component*> findStandIns (juce::Component& parent)
+    {
+        juce::Array<juce::Component*> found;
+
+        for (auto* child : parent.getChildren())
+        {
+            if (dynamic_cast<StandInView*> (child) != nullptr || dynamic_cast<StandInNotes*> (child) != nullptr)
+                found.add (child);
+            else
+                found.addArray (findStandIns (*child));
+        }
+
+        return found;
+    }
+
+    /** Closes the modal dialogs and call-out box the buttons opened, and the scene notes window. */
+    void closeOpenViews()
+    {
+        // Each was launched to delete itself when it leaves its modal state.
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+        {
+            modal->exitModalState (0);
+            pumpUntil ([modal] { return juce::Component::getCurrentlyModalComponent() != modal; });
+        }
+
+        if (toolbar != nullptr)
+            toolbar->closeSceneNotes();
+
+        pumpFor (50);
+    }
+
+    std::vector<juce::Button*> viewButtons()
+    {
+        return {&toolbar->getPresetsButton(), &toolbar->getFeedbackButton(), &toolbar->getAddInstrumentButton(),
+                &toolbar->getSceneNotesButton(), &toolbar->getArrangementToolbar().getAssociatedFilesButton()};
+    }
+};
+
+TEST_F (ToolbarViewsTest, ButtonsWhoseViewIsNotInstalledStayDisabledUntilItIs)
+{
+    showToolbar ({{"Live", {"Intro"}}});
+
+    for (auto* button : viewButtons())
+        EXPECT_FALSE (button->isEnabled()) << button->getTooltip();
+
+    pumpFor (100);
+    DesktopInput::saveToGallery (window, "toolbar-views-not-installed", gallery());
+
+    // A real click on a disabled button opens nothing.
+    for (auto* button : viewButtons())
+    {
+        if (!button->isVisible())
+            continue; // "Feedback" keeps its slot but is not shown
+
+        press (*button);
+        EXPECT_EQ (openViewNames(), "") << button->getTooltip();
+    }
+
+    // Installing the makers enables the open toolbar's buttons at once.
+    ToolbarViews::install (standIns());
+
+    for (auto* button : viewButtons())
+        EXPECT_TRUE (button->isEnabled()) << button->getTooltip();
+
+    struct Case
+    {
+        juce::Button* button;
+        const char* opened;
+    };
+
+    const Case cases[] = {
+        {&toolbar->getPresetsButton(), "presets"},
+        {&toolbar->getAddInstrumentButton(), "instruments"},
+        {&toolbar->getArrangementToolbar().getAssociatedFilesButton(), "files of Live"},
+        {&toolbar->getSceneNotesButton(), "notes"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.opened);
+        DesktopInput::focus (window);
+        press (*c.button);
+        EXPECT_TRUE (pumpUntil ([&] { return openViewNames() == c.opened; })) << openViewNames();
+        closeOpenViews();
+    }
+
+    // Taking them away again (as the program does at shut-down) disables the buttons.
+    ToolbarViews::install ({});
+
+    for (auto* button : viewButtons())
+        EXPECT_FALSE (button->isEnabled()) << button->getTooltip();
+}
 } // namespace

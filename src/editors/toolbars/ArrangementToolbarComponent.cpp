@@ -4,7 +4,6 @@
 #include "core/HelpText.h"
 #include "core/Icons.h"
 #include "core/ModelIds.h"
-#include "editors/toolbars/ToolbarViews.h"
 #include "model/ArrangementManager.h"
 
 namespace
@@ -80,13 +79,21 @@ ArrangementToolbarComponent::ArrangementToolbarComponent (juce::ValueTree rootNo
     addAndMakeVisible (selector);
     selector.getComboBox().addListener (this);
     root.addListener (this);
+    ToolbarViews::addListener (this);
+    toolbarViewsChanged();
     refreshArrangementList();
 }
 
 ArrangementToolbarComponent::~ArrangementToolbarComponent()
 {
+    ToolbarViews::removeListener (this);
     delete associatedFilesDialog.getComponent();
     root.removeListener (this);
+}
+
+void ArrangementToolbarComponent::toolbarViewsChanged()
+{
+    ToolbarViews::enableWhileInstalled (associatedFilesButton, ToolbarViews::get().associatedFiles != nullptr);
 }
 
 void ArrangementToolbarComponent::updateCurrentArrangement()

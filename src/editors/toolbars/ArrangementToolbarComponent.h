@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/toolbars/ToolbarViews.h"
 #include "ui/IconButton.h"
 #include "ui/ZarvinLookAndFeel.h"
 
@@ -26,11 +27,13 @@ private:
 /** The left end of the main toolbar: the arrangement selector and the new,
     associated-files and delete buttons. It follows the project's root node;
     choosing an arrangement posts the switch, renaming and deleting change
-    the tree without undo. Message thread only. */
+    the tree without undo. The associated-files button is disabled while its
+    view's maker is not installed. Message thread only. */
 class ArrangementToolbarComponent : public juce::Component,
                                     public juce::Button::Listener,
                                     public juce::ComboBox::Listener,
-                                    private juce::ValueTree::Listener
+                                    private juce::ValueTree::Listener,
+                                    private ToolbarViews::Listener
 {
 public:
     explicit ArrangementToolbarComponent (juce::ValueTree rootNode);
@@ -54,6 +57,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void toolbarViewsChanged() override;
 
     void askForNewArrangement();
     void deleteCurrentArrangement();

@@ -124,12 +124,15 @@ ToolbarComponent::ToolbarComponent (juce::ValueTree rootNode)
 
     addChildComponent (newVersionButton);
     root.addListener (this);
+    ToolbarViews::addListener (this);
+    toolbarViewsChanged();
     bindArrangement();
     refreshFromProject();
 }
 
 ToolbarComponent::~ToolbarComponent()
 {
+    ToolbarViews::removeListener (this);
     newVersionAvailable.removeListener (this);
     root.removeListener (this);
     arrangement.removeListener (this);
@@ -342,6 +345,15 @@ void ToolbarComponent::buttonClicked (juce::Button* button)
         updateClearSolosButton();
         updateSceneNotesButton();
     }
+}
+
+void ToolbarComponent::toolbarViewsChanged()
+{
+    const auto& views = ToolbarViews::get();
+    ToolbarViews::enableWhileInstalled (presetsButton, views.presetBrowser != nullptr);
+    ToolbarViews::enableWhileInstalled (feedbackButton, views.userFeedback != nullptr);
+    ToolbarViews::enableWhileInstalled (addInstrumentButton, views.instrumentSelector != nullptr);
+    ToolbarViews::enableWhileInstalled (sceneNotesButton, views.sceneNotes != nullptr);
 }
 
 void ToolbarComponent::addToScene (const juce::String& transaction, const std::function<void (juce::ValueTree)>& add)

@@ -23,12 +23,14 @@ private:
     (mapping input, output, connected pair, instrument), scene notes, and the
     clear-solos, Perform Mode and global-mute state buttons, which follow the
     project tree only: a click changes the tree and the tree's notice sets the
-    button. The add-mapping buttons are named undo transactions; the rest
+    button. Buttons that open a view of another part of the program are
+    disabled while that view's maker is not installed. The add-mapping buttons are named undo transactions; the rest
     changes the tree without undo. Message thread only. */
 class ToolbarComponent : public juce::Component,
                          private juce::ValueTree::Listener,
                          public juce::Button::Listener,
-                         private juce::Value::Listener
+                         private juce::Value::Listener,
+                         private ToolbarViews::Listener
 {
 public:
     explicit ToolbarComponent (juce::ValueTree rootNode);
@@ -65,6 +67,7 @@ private:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
     void valueChanged (juce::Value&) override;
+    void toolbarViewsChanged() override;
 
     void bindArrangement();
     void bindSceneName();

@@ -15,10 +15,17 @@ public:
 
 /** The views the toolbars open whose classes belong to other parts of the
     program (presets, feedback, instruments, scene notes, associated files).
-    The application installs the makers once; a missing maker leaves its
-    button without effect. Message thread only. */
+    The application installs the makers once; a button whose maker is missing
+    stays disabled until one is installed. Message thread only. */
 struct ToolbarViews
 {
+    /** Told after every install, so buttons can follow which makers exist. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void toolbarViewsChanged() = 0;
+    };
+
     using Maker = std::function<std::unique_ptr<juce::Component>()>;
 
     Maker presetBrowser;
@@ -31,4 +38,8 @@ struct ToolbarViews
 
     static void install (ToolbarViews views);
     static const ToolbarViews& get();
+    static void addListener (Listener*);
+    static void removeListener (Listener*);
+    /** Enables a button exactly while its maker is installed; a disabled one is drawn faded. */
+    static void enableWhileInstalled (juce::Button&, bool installed);
 };
