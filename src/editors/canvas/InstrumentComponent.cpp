@@ -1,6 +1,7 @@
 #include "editors/canvas/InstrumentComponent.h"
 
 #include "core/HelpText.h"
+#include "core/Icons.h"
 #include "editors/canvas/Clipboard.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
@@ -8,7 +9,6 @@
 #include "editors/instruments/NoteMatrixInspectorComponent.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "outputs/InstrumentIds.h"
-#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

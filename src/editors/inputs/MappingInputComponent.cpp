@@ -1,6 +1,7 @@
 #include "editors/inputs/MappingInputComponent.h"
 
 #include "core/HelpText.h"
+#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "editors/canvas/Clipboard.h"
@@ -10,7 +11,6 @@
 #include "editors/outputs/OutputKindViews.h"
 #include "model/MappingInput.h"
 #include "model/SignalHistory.h"
-#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 
 namespace

@@ -1,6 +1,7 @@
 #include "editors/outputs/MappingOutputComponent.h"
 
 #include "core/HelpText.h"
+#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "editors/canvas/Clipboard.h"
 #include "editors/canvas/PlainNodeFace.h"
@@ -9,7 +10,6 @@
 #include "editors/outputs/OutputKindViews.h"
 #include "model/MappingOutput.h"
 #include "outputs/OutputIds.h"
-#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

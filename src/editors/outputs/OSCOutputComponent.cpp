@@ -2,6 +2,7 @@
 #include "devices/ThreadJobs.h"
 
 #include "core/HelpText.h"
+#include "core/Icons.h"
 #include "core/MissingHook.h"
 #include "devices/OscMessage.h"
 #include "editors/outputs/OutputKindViews.h"
@@ -9,7 +10,6 @@
 #include "outputs/OscOutputDevice.h"
 #include "outputs/OutputIds.h"
 #include "ui/CallOutMessage.h"
-#include "ui/Icons.h"
 
 namespace
 {

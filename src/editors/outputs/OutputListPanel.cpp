@@ -2,10 +2,10 @@
 
 #include "core/DialogService.h"
 #include "core/HelpText.h"
+#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "model/MappingOutput.h"
 #include "outputs/OutputIds.h"
-#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace
