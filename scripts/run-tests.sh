@@ -6,7 +6,8 @@
 #    library coverage-instrumented for libFuzzer. It runs the unit suites, the
 #    window suites under Xvfb and each fuzz target for a bounded time, and
 #    builds the benchmarks (not run here).
-#  - build-tsan: g++ with ThreadSanitizer, for the threaded suites.
+#  - build-tsan: clang with ThreadSanitizer, for the threaded suites (clang
+#    for its precompiled headers: g++ compiles each file about 2.5 times slower).
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
@@ -41,7 +42,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" -L gui || status=1
 bash fuzz/run-all.sh build || status=1
 
 if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
-    zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF
+    CC=clang CXX=clang++ zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF
     zarvin_build build-tsan --target zarvin_threaded_tests
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded || status=1
