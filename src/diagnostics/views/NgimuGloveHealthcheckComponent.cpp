@@ -14,12 +14,12 @@
 NgimuGloveHealthcheckComponent::NgimuGloveHealthcheckComponent (Device* gloveUnderTest)
     : glove (gloveUnderTest)
 {
-    pages[beginPage] = std::make_shared<Healthcheck::BeginComponent> (this);
-    pages[flexPage] = std::make_shared<NgimuGloveAnalysisComponent> (this, glove);
-    pages[ledPage] = std::make_shared<Healthcheck::LEDTestComponent> (this, glove);
-    pages[buttonPage] = std::make_shared<Healthcheck::ButtonTestComponent> (this, glove);
-    pages[motorPage] = std::make_shared<Healthcheck::VibrationMotorTestComponent> (this, glove);
-    pages[savePage] = std::make_shared<Healthcheck::SaveResultsComponent> (this);
+    pages.add (beginPage, std::make_shared<Healthcheck::BeginComponent> (this));
+    pages.add (flexPage, std::make_shared<NgimuGloveAnalysisComponent> (this, glove));
+    pages.add (ledPage, std::make_shared<Healthcheck::LEDTestComponent> (this, glove));
+    pages.add (buttonPage, std::make_shared<Healthcheck::ButtonTestComponent> (this, glove));
+    pages.add (motorPage, std::make_shared<Healthcheck::VibrationMotorTestComponent> (this, glove));
+    pages.add (savePage, std::make_shared<Healthcheck::SaveResultsComponent> (this));
 
     showPage (beginPage);
     setSize (900, 600);
@@ -33,62 +33,34 @@ juce::DialogWindow* NgimuGloveHealthcheckComponent::showWindow (Device& glove)
 
 NgimuGloveHealthcheckComponent::~NgimuGloveHealthcheckComponent()
 {
-    animator.cancelAllAnimations (false);
-    removeAllChildren();
+    pages.clear();
 }
 
 void NgimuGloveHealthcheckComponent::showPage (int pageNumber)
 {
-    const auto found = pages.find (pageNumber);
-
-    if (found == pages.end())
+    // The pages start and stop their tests on these commands.
+    if (!pages.show (pageNumber))
         return;
 
-    if (found->second == currentPage)
-    {
-        resized();
-        return;
-    }
+    if (auto* leaving = pages.getPrevious())
+        leaving->postCommandMessage (0);
 
-    previousPage = currentPage;
-    currentPage = found->second;
-
-    if (previousPage != nullptr)
-        previousPage->postCommandMessage (0);
-
-    currentPage->postCommandMessage (1);
-    addAndMakeVisible (*currentPage);
-
-    const int w = getWidth(), h = getHeight();
-
-    if (previousPage != nullptr)
-    {
-        currentPage->setBounds (w, 0, w, h);
-        animator.animateComponent (currentPage.get(), {0, 0, w, h}, 1.0f, 250, true, 1.0, 1.0);
-        animator.animateComponent (previousPage.get(), {-w, 0, w, h}, 1.0f, 250, true, 1.0, 1.0);
-    }
-    else
-    {
-        currentPage->setBounds (0, 0, w, h);
-    }
+    pages.getCurrent()->postCommandMessage (1);
 }
 
 void NgimuGloveHealthcheckComponent::resized()
 {
-    if (currentPage != nullptr)
-        currentPage->setBounds (getLocalBounds());
+    pages.layOut();
 }
 
 std::shared_ptr<NgimuGloveAnalysisComponent> NgimuGloveHealthcheckComponent::getAnalysisPage() const
 {
-    const auto found = pages.find (flexPage);
-    return found == pages.end() ? nullptr : std::dynamic_pointer_cast<NgimuGloveAnalysisComponent> (found->second);
+    return std::dynamic_pointer_cast<NgimuGloveAnalysisComponent> (pages.find (flexPage));
 }
 
 juce::Component* NgimuGloveHealthcheckComponent::getPage (int pageNumber) const
 {
-    const auto found = pages.find (pageNumber);
-    return found == pages.end() ? nullptr : found->second.get();
+    return pages.get (pageNumber);
 }
 
 void NgimuGloveHealthcheckComponent::setTesterName (const juce::String& name)

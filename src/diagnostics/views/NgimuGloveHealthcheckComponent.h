@@ -1,11 +1,11 @@
 #pragma once
 
 #include "diagnostics/HealthCheckReport.h"
+#include "diagnostics/views/SlidingPages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class Device;
@@ -45,7 +45,7 @@ public:
 
     std::shared_ptr<NgimuGloveAnalysisComponent> getAnalysisPage() const;
     juce::Component* getPage (int pageNumber) const;
-    juce::Component* getCurrentPage() const noexcept { return currentPage.get(); }
+    juce::Component* getCurrentPage() const noexcept { return pages.getCurrent(); }
     Device* getGlove() const noexcept { return glove; }
 
     void setTesterName (const juce::String& name);
@@ -62,10 +62,7 @@ public:
 
 private:
     Device* const glove;
-    std::unordered_map<int, std::shared_ptr<juce::Component>> pages;
-    std::shared_ptr<juce::Component> currentPage;
-    std::shared_ptr<juce::Component> previousPage;
-    juce::ComponentAnimator animator;
+    SlidingPages pages{*this, 250};
     HealthCheckResults results;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NgimuGloveHealthcheckComponent)

@@ -63,12 +63,12 @@ void wipeText (std::string& text)
 NgimuConfigurationComponent::NgimuConfigurationComponent (NgimuHelpers::BoardNetwork networkToUse)
     : network (std::move (networkToUse))
 {
-    pages[beginPage] = std::make_shared<ConfigScreens::BeginComponent> (this);
-    pages[scanResultsPage] = std::make_shared<ConfigScreens::GloveScanResultsComponent> (this);
-    pages[connectionTypePage] = std::make_shared<ConfigScreens::ConnectionTypeSelectionComponent> (this);
-    pages[networkDetailsPage] = std::make_shared<ConfigScreens::NetworkDetailsComponent> (this);
-    pages[completionPage] = std::make_shared<ConfigScreens::ProcessCompletionComponent> (this);
-    pages[connectionTipsPage] = std::make_shared<ConfigScreens::ConnectionTipsComponent> (this);
+    pages.add (beginPage, std::make_shared<ConfigScreens::BeginComponent> (this));
+    pages.add (scanResultsPage, std::make_shared<ConfigScreens::GloveScanResultsComponent> (this));
+    pages.add (connectionTypePage, std::make_shared<ConfigScreens::ConnectionTypeSelectionComponent> (this));
+    pages.add (networkDetailsPage, std::make_shared<ConfigScreens::NetworkDetailsComponent> (this));
+    pages.add (completionPage, std::make_shared<ConfigScreens::ProcessCompletionComponent> (this));
+    pages.add (connectionTipsPage, std::make_shared<ConfigScreens::ConnectionTipsComponent> (this));
 
     setSize (wizardWidth, wizardHeight);
     showPage (beginPage);
@@ -76,20 +76,13 @@ NgimuConfigurationComponent::NgimuConfigurationComponent (NgimuHelpers::BoardNet
 
 NgimuConfigurationComponent::~NgimuConfigurationComponent()
 {
-    animator.cancelAllAnimations (false);
-
     if (discoverer != nullptr)
         discoverer->removeListener (this);
 
     wipeRouterKey();
 
-    for (auto& [id, page] : pages)
-        removeChildComponent (page.get());
-
-    currentPage.reset();
-    previousPage.reset();
-    scanningOverlay.reset();
     pages.clear();
+    scanningOverlay.reset();
     foundGloves.clear();
     discoverer.reset();
 }
@@ -104,14 +97,12 @@ void NgimuConfigurationComponent::wipeRouterKey()
 
 juce::Component* NgimuConfigurationComponent::getPage (int pageId) const
 {
-    const auto found = pages.find (pageId);
-    return found != pages.end() ? found->second.get() : nullptr;
+    return pages.get (pageId);
 }
 
 void NgimuConfigurationComponent::resized()
 {
-    if (currentPage != nullptr)
-        currentPage->setBounds (getLocalBounds());
+    pages.layOut();
 
     if (scanningOverlay != nullptr)
         scanningOverlay->setBounds (getLocalBounds());
@@ -120,35 +111,7 @@ void NgimuConfigurationComponent::resized()
 void NgimuConfigurationComponent::showPage (int pageId)
 {
     showScanning (false);
-
-    const auto found = pages.find (pageId);
-
-    if (found == pages.end())
-        return;
-
-    if (found->second == currentPage)
-    {
-        resized();
-        return;
-    }
-
-    previousPage = currentPage;
-    currentPage = found->second;
-    addAndMakeVisible (*currentPage);
-
-    const auto width = getWidth(), height = getHeight();
-
-    if (previousPage != nullptr)
-    {
-        currentPage->setBounds (width, 0, width, height);
-        animator.animateComponent (currentPage.get(), {0, 0, width, height}, 1.0f, slideMilliseconds, true, 1.0, 1.0);
-        animator.animateComponent (previousPage.get(), {-width, 0, width, height}, 1.0f, slideMilliseconds, true, 1.0,
-                                   1.0);
-    }
-    else
-    {
-        currentPage->setBounds (0, 0, width, height);
-    }
+    pages.show (pageId);
 }
 
 void NgimuConfigurationComponent::showScanning (bool show)

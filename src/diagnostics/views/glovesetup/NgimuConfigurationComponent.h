@@ -1,13 +1,13 @@
 #pragma once
 
 #include "devices/OscMessage.h"
+#include "diagnostics/views/SlidingPages.h"
 #include "gloves/NgimuBoardNetwork.h"
 #include "gloves/NgimuDiscoverer.h"
 #include "gloves/NgimuGloveInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -76,9 +76,9 @@ public:
     juce::String routerKey;
 
     juce::Component* getPage (int pageId) const;
-    juce::Component* getCurrentPage() const noexcept { return currentPage.get(); }
+    juce::Component* getCurrentPage() const noexcept { return pages.getCurrent(); }
     bool isScanning() const noexcept { return scanningOverlay != nullptr; }
-    bool isSliding() const noexcept { return animator.isAnimating(); }
+    bool isSliding() const noexcept { return pages.isSliding(); }
     const std::vector<NgimuGloveHelpers::GloveInfo>& getFoundGloves() const noexcept { return foundGloves; }
 
     /** The messages of the default-settings pass, the magnetometer setting read once. */
@@ -100,10 +100,8 @@ private:
     NgimuHelpers::BoardNetwork network;
     std::shared_ptr<NgimuHelpers::Discoverer> discoverer;
     std::vector<NgimuGloveHelpers::GloveInfo> foundGloves;
-    std::map<int, std::shared_ptr<juce::Component>> pages;
-    std::shared_ptr<juce::Component> currentPage, previousPage;
+    SlidingPages pages{*this, slideMilliseconds};
     std::shared_ptr<ConfigScreens::ScanningComponent> scanningOverlay;
-    juce::ComponentAnimator animator;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NgimuConfigurationComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NgimuConfigurationComponent)
