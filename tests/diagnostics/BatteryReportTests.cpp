@@ -1,9 +1,12 @@
+#include "ReportPageSupport.h"
 #include "core/DialogService.h"
 #include "diagnostics/BatteryLog.h"
 #include "diagnostics/HtmlText.h"
 #include "outputs/PrivateTempFolder.h"
 
 #include <gtest/gtest.h>
+
+using namespace zarvin::test;
 
 namespace
 {
@@ -37,29 +40,6 @@ BatteryLog logWithSamples (int count)
     return log;
 }
 
-juce::String chartOf (const juce::String& html, const char* canvasId)
-{
-    return html.fromFirstOccurrenceOf ("new Chart(document.getElementById(\"" + juce::String (canvasId), true, false)
-        .upToFirstOccurrenceOf ("});", true, false);
-}
-
-struct SavingUser : DialogService::Answerer
-{
-    int answerQuestion (const DialogService::Question&) override { return 0; }
-    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
-    {
-        notices.add (title + ": " + message);
-    }
-    juce::File chooseFile (const DialogService::FileRequest& request) override
-    {
-        requests.push_back (request);
-        return answer;
-    }
-
-    juce::File answer;
-    juce::StringArray notices;
-    std::vector<DialogService::FileRequest> requests;
-};
 } // namespace
 
 TEST (HtmlText, MarkupCharactersAreEscaped)
@@ -132,10 +112,10 @@ TEST (BatteryReport, ChartScriptForTwoSamples)
 TEST (BatteryReport, AverageOfTheCurrentOnlyFromTwoPointsOn)
 {
     const auto with150 = logWithSamples (150).createHtml (gloveDetails(), -1.0f, -1.0f);
-    EXPECT_FALSE (chartOf (with150, "current-graph").contains ("rgb(0, 0, 0)"));
+    EXPECT_FALSE (chartOf (with150, "\"current-graph\"").contains ("rgb(0, 0, 0)"));
 
     const auto with151 = logWithSamples (151).createHtml (gloveDetails(), -1.0f, -1.0f);
-    const auto current = chartOf (with151, "current-graph");
+    const auto current = chartOf (with151, "\"current-graph\"");
     // Points at indices 60 and 120 (minutes 1 and 2), each the mean of 60 reports
     // alternating 100 and 200 mA; the average dataset comes first.
     EXPECT_TRUE (current.contains ("        datasets: [{\r\n"
@@ -148,10 +128,10 @@ TEST (BatteryReport, AverageOfTheCurrentOnlyFromTwoPointsOn)
     EXPECT_TRUE (current.contains ("borderColor: \"rgb(255, 165, 0)\""));
 
     // Voltage and charging never have an average.
-    EXPECT_FALSE (chartOf (with151, "voltage-graph").contains ("rgb(0, 0, 0)"));
-    EXPECT_FALSE (chartOf (with151, "charging-graph").contains ("rgb(0, 0, 0)"));
-    EXPECT_TRUE (chartOf (with151, "charging-graph").contains ("data: [0, 0, "));
-    EXPECT_TRUE (chartOf (with151, "charging-graph").contains (", 1, 1]"));
+    EXPECT_FALSE (chartOf (with151, "\"voltage-graph\"").contains ("rgb(0, 0, 0)"));
+    EXPECT_FALSE (chartOf (with151, "\"charging-graph\"").contains ("rgb(0, 0, 0)"));
+    EXPECT_TRUE (chartOf (with151, "\"charging-graph\"").contains ("data: [0, 0, "));
+    EXPECT_TRUE (chartOf (with151, "\"charging-graph\"").contains (", 1, 1]"));
 }
 
 TEST (BatteryReport, PageWithOneSample)
@@ -242,8 +222,8 @@ TEST (BatteryReport, NumbersABoardGarbledStillMakeAValidScript)
         {80.0f, 100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), false, start});
     const auto html = log.createHtml (gloveDetails(), -1.0f, -1.0f);
 
-    EXPECT_TRUE (chartOf (html, "voltage-graph").contains ("data: [null]"));
-    EXPECT_TRUE (chartOf (html, "current-graph").contains ("data: [null]"));
+    EXPECT_TRUE (chartOf (html, "\"voltage-graph\"").contains ("data: [null]"));
+    EXPECT_TRUE (chartOf (html, "\"current-graph\"").contains ("data: [null]"));
     EXPECT_FALSE (html.containsIgnoreCase ("nan,") || html.contains ("inf]"));
 }
 
@@ -281,7 +261,7 @@ TEST (BatteryReport, ZipHoldsThePageThenTheTableUncompressed)
 
 TEST (BatteryReport, NoSampleYetIsToldAndNothingIsAsked)
 {
-    SavingUser user;
+    ReportSavingUser user;
     const DialogService::ScopedAnswerer answering (user);
 
     BatteryLog log (nullptr);
@@ -294,7 +274,7 @@ TEST (BatteryReport, NoSampleYetIsToldAndNothingIsAsked)
 TEST (BatteryReport, SavedWhereTheUserChoseReplacingAnOldFile)
 {
     zarvin::test::PrivateTempFolder temp;
-    SavingUser user;
+    ReportSavingUser user;
     const DialogService::ScopedAnswerer answering (user);
     user.answer = temp.get().getChildFile ("report.zip");
     ASSERT_TRUE (user.answer.replaceWithText (juce::String::repeatedString ("old ", 100000)));
@@ -322,7 +302,7 @@ TEST (BatteryReport, SavedWhereTheUserChoseReplacingAnOldFile)
 TEST (BatteryReport, CancelledOrUnwritableSavesNothing)
 {
     zarvin::test::PrivateTempFolder temp;
-    SavingUser user;
+    ReportSavingUser user;
     const DialogService::ScopedAnswerer answering (user);
     const auto log = logWithSamples (2);
 

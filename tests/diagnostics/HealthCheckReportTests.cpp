@@ -1,3 +1,4 @@
+#include "ReportPageSupport.h"
 #include "core/DialogService.h"
 #include "diagnostics/ConnectionAnalyser.h"
 #include "diagnostics/HealthCheckReport.h"
@@ -7,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+
+using namespace zarvin::test;
 
 namespace
 {
@@ -38,32 +41,6 @@ juce::StringArray linesOf (const juce::String& page)
     lines.addTokens (page, "\n", {});
     return lines;
 }
-
-/** The script of one chart, from "new Chart(" to its "});". */
-juce::String chartOf (const juce::String& page, const juce::String& canvasId)
-{
-    return page.fromFirstOccurrenceOf ("getElementById(", true, false)
-        .fromFirstOccurrenceOf (canvasId, true, false)
-        .upToFirstOccurrenceOf ("});", true, false);
-}
-
-struct SavingUser : DialogService::Answerer
-{
-    int answerQuestion (const DialogService::Question&) override { return 0; }
-    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
-    {
-        notices.add (title + ": " + message);
-    }
-    juce::File chooseFile (const DialogService::FileRequest& request) override
-    {
-        requests.push_back (request);
-        return answer;
-    }
-
-    juce::File answer;
-    juce::StringArray notices;
-    std::vector<DialogService::FileRequest> requests;
-};
 
 class HealthCheckReportTest : public ::testing::Test
 {
@@ -161,8 +138,8 @@ TEST_F (HealthCheckReportTest, NumbersThatAreNotFiniteAreWrittenAsNoValue)
     const auto page = HealthCheckReport::createPage (results, completeGlove(), colours, when);
 
     EXPECT_TRUE (page.contains ("        data: [0.5, null, null, null, 0, 0.25, 1, 0.75],\n"));
-    EXPECT_TRUE (chartOf (page, "line-chart-3").contains ("            data: [0.25, null, null, 0.5],\n"));
-    EXPECT_TRUE (chartOf (page, "line-chart-3").contains ("        labels: [0.0, 0.0, 0.0, 0.1],\n"));
+    EXPECT_TRUE (chartOf (page, "\"line-chart-3\"").contains ("            data: [0.25, null, null, 0.5],\n"));
+    EXPECT_TRUE (chartOf (page, "\"line-chart-3\"").contains ("        labels: [0.0, 0.0, 0.0, 0.1],\n"));
 
     const auto script = page.fromFirstOccurrenceOf ("<script>\n", false, false);
     EXPECT_FALSE (script.containsIgnoreCase ("nan"));
@@ -340,7 +317,7 @@ TEST (HealthCheckReportSave, WritesTheChosenFileAtomicallyWithCrLf)
     const auto folder = folderName.getFile();
     ASSERT_TRUE (folder.createDirectory());
 
-    SavingUser user;
+    ReportSavingUser user;
     DialogService::ScopedAnswerer scope (user);
     GloveReportDetails glove;
     glove.serialNumber = "0042";

@@ -4,6 +4,7 @@
 // back and opened in headless Chromium; every page and the report go to the gallery.
 
 #include "FakeNgimuBoard.h"
+#include "ReportPageSupport.h"
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
@@ -35,23 +36,6 @@ namespace
 namespace input = DesktopInput;
 
 constexpr int gloveId = 20039;
-
-struct Answers : DialogService::Answerer
-{
-    int answerQuestion (const DialogService::Question&) override { return 1; }
-    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
-    {
-        notices.add (title + ": " + message);
-    }
-    juce::File chooseFile (const DialogService::FileRequest& request) override
-    {
-        requests.add (request.title);
-        return fileToSave;
-    }
-
-    juce::StringArray notices, requests;
-    juce::File fileToSave;
-};
 
 /** What the fake glove does: which flex sensor (as the board lists them, thumb first)
     never moves, and whether the gyroscope is noise. */
@@ -336,25 +320,12 @@ protected:
         auto& save = page<Healthcheck::SaveResultsComponent> (NgimuGloveHealthcheckComponent::savePage);
         screenshot (save, gallery + "5-save");
         results = wizard().getResults();
-        answers.fileToSave = folder.getChildFile (juce::String ("results-") + behaviour.name + ".html");
+        answers.answer = folder.getChildFile (juce::String ("results-") + behaviour.name + ".html");
         input::click (save.getSaveButton());
         EXPECT_TRUE (pumpUntil ([&] { return window == nullptr; }, 60000));
-        EXPECT_TRUE (answers.requests.contains ("Save Glove Health Check File"));
+        EXPECT_TRUE (answers.requestTitles().contains ("Save Glove Health Check File"));
         EXPECT_TRUE (answers.notices.isEmpty()) << answers.notices.joinIntoString ("\n");
-        return answers.fileToSave.loadFileAsString();
-    }
-
-    /** The values of a chart's "data: [...]" list. */
-    static std::vector<juce::String> chartData (const juce::String& page, const juce::String& canvasId)
-    {
-        const auto chart = page.fromFirstOccurrenceOf ("getElementById(" + canvasId, false, false);
-        const auto list =
-            chart.fromFirstOccurrenceOf ("data: [", false, false).upToFirstOccurrenceOf ("]", false, false);
-        juce::StringArray values;
-        values.addTokens (list, ",", {});
-        values.trim();
-        values.removeEmptyStrings();
-        return {values.begin(), values.end()};
+        return answers.answer.loadFileAsString();
     }
 
     /** The eight ranges of the range chart, by sensor index. */
@@ -412,7 +383,7 @@ protected:
     NgimuHelpers::BoardNetwork network;
     DeviceManager* manager = nullptr;
     juce::ValueTree root{ModelIds::ZARVIN};
-    Answers answers;
+    ReportSavingUser answers{1};
     DialogService::ScopedAnswerer dialogScope{answers};
     ScopedZarvinLookAndFeel lookAndFeel;
     juce::Component::SafePointer<juce::DialogWindow> window;
@@ -455,7 +426,7 @@ TEST_F (HealthCheckWizard, AHealthyGloveReportsEveryFlexSensorMovingAndEveryPart
     const auto observed = page.fromFirstOccurrenceOf ("<h5>Observed</h5>", false, false);
     EXPECT_TRUE (observed.upToFirstOccurrenceOf ("<h3>Button</h3>", false, false).contains ("#000000"));
 
-    renderInChromium (answers.fileToSave, "health-check-report-healthy");
+    renderInChromium (answers.answer, "health-check-report-healthy");
 }
 
 TEST_F (HealthCheckWizard, ADeadFlexSensorShowsNoRange)
@@ -481,7 +452,7 @@ TEST_F (HealthCheckWizard, ADeadFlexSensorShowsNoRange)
     EXPECT_TRUE (page.contains ("<p>Vibration Motor Not Detected</p>"));
     EXPECT_TRUE (page.contains ("<p>Button Press Detected</p>"));
 
-    renderInChromium (answers.fileToSave, "health-check-report-dead-flex");
+    renderInChromium (answers.answer, "health-check-report-dead-flex");
 }
 
 TEST_F (HealthCheckWizard, ANoisyGyroscopeChangesNothingTheReportConcludes)
