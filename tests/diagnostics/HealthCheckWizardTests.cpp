@@ -3,12 +3,10 @@
 // own OSC with known flex, IMU and battery behaviour. The saved results page is read
 // back and opened in headless Chromium; every page and the report go to the gallery.
 
+#include "FakeBoardGloveFixture.h"
 #include "FakeNgimuBoard.h"
 #include "ReportPageSupport.h"
 #include "core/DialogService.h"
-#include "core/ModelIds.h"
-#include "devices/DeviceIds.h"
-#include "devices/DeviceManager.h"
 #include "diagnostics/HealthCheckReport.h"
 #include "diagnostics/views/HealthcheckBeginComponent.h"
 #include "diagnostics/views/HealthcheckButtonTestComponent.h"
@@ -18,8 +16,6 @@
 #include "diagnostics/views/NgimuGloveAnalysisComponent.h"
 #include "diagnostics/views/NgimuGloveHealthcheckComponent.h"
 #include "gloves/NgimuGlove.h"
-#include "gloves/NgimuGloveIds.h"
-#include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
 #include "ui/UiTestSupport.h"
@@ -34,8 +30,6 @@ using namespace zarvin::test;
 namespace
 {
 namespace input = DesktopInput;
-
-constexpr int gloveId = 20039;
 
 /** What the fake glove does: which flex sensor (as the board lists them, thumb first)
     never moves, and whether the gyroscope is noise. */
@@ -100,68 +94,47 @@ int pixelsOfColour (const juce::Image& image, juce::Colour colour)
     return count;
 }
 
-class HealthCheckWizard : public ::testing::Test, public UdpBoardSetup
+class HealthCheckWizard : public FakeBoardGloveFixture
 {
 protected:
     HealthCheckWizard()
-        : UdpBoardSetup ("NGIMU 0039")
+        : FakeBoardGloveFixture ("NGIMU 0039", 20039)
     {
     }
 
     void SetUp() override
     {
-        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
-        network.retargetBasePort = computerPort - boardLastByte;
-        NgimuGlove::setBoardNetwork (network);
-        NgimuGlove::registerDeviceType();
-        board->setAnswer ("/glove/left", OscMessage ("/glove/left", false)); // a right glove
-        manager = DeviceManager::getInstance();
+        FakeBoardGloveFixture::SetUp();
         ASSERT_TRUE (folder.createDirectory());
     }
 
     void TearDown() override
     {
-        streamer.reset();
+        FakeBoardGloveFixture::TearDown();
+        folder.deleteRecursively();
+    }
+
+    void closeViews() override
+    {
         delete window.getComponent();
         input::release();
-        NgimuGlove::setGloveFinder ({});
-        DeviceManager::deleteInstance();
-        pumpFor (20);
-        NgimuGlove::setBoardNetwork ({});
-        folder.deleteRecursively();
     }
 
     void connectGlove (const juce::String& serial)
     {
-        NgimuGlove::setGloveFinder (
-            [this, serial] (NgimuGlove& glove)
-            {
-                NgimuGloveHelpers::GloveInfo info;
-                info.settings = settings;
-                info.settings.receivePort = 0; // learnt by retargeting
-                info.serialNumber = serial;
-                info.name = "Right <Glove>";
-                info.firmware = "v1.8";
-                info.hardware = "v2.1";
-                info.bootloader = "v1.0";
-                info.wifiFirmware = "v1.3";
-                info.gloveFirmware = "g0.9";
-                info.hand = "right";
-                glove.connectToFoundGlove (info);
-            });
-
-        juce::ValueTree node (ModelIds::DEVICE);
-        node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
-        node.setProperty (DeviceIds::DeviceUniqueId, gloveId, nullptr);
-        node.setProperty (DeviceIds::UserDeviceName, "Right Glove", nullptr);
-        node.setProperty (NgimuGloveIds::Hand, 1, nullptr);
-        root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr).appendChild (node, nullptr);
-        manager->loadDevices (root);
-        ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == 1; }));
-        ASSERT_TRUE (pumpUntil ([this] { return (int) glove()->getConnectionState().getValue() == 1; }, 20000));
+        NgimuGloveHelpers::GloveInfo info;
+        info.serialNumber = serial;
+        info.name = "Right <Glove>";
+        info.firmware = "v1.8";
+        info.hardware = "v2.1";
+        info.bootloader = "v1.0";
+        info.wifiFirmware = "v1.3";
+        info.gloveFirmware = "g0.9";
+        info.hand = "right";
+        addGlove (info);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitUntilConnected());
     }
-
-    std::shared_ptr<NgimuGlove> glove() { return std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (gloveId)); }
 
     NgimuGloveHealthcheckComponent& wizard()
     {
@@ -380,14 +353,10 @@ protected:
         EXPECT_TRUE (png.copyFileTo (gallery.getChildFile (galleryName + ".png")));
     }
 
-    NgimuHelpers::BoardNetwork network;
-    DeviceManager* manager = nullptr;
-    juce::ValueTree root{ModelIds::ZARVIN};
     ReportSavingUser answers{1};
     DialogService::ScopedAnswerer dialogScope{answers};
     ScopedZarvinLookAndFeel lookAndFeel;
     juce::Component::SafePointer<juce::DialogWindow> window;
-    std::unique_ptr<BoardStreamer> streamer;
     HealthCheckResults results;
     juce::File folder = juce::File::createTempFile ("health-check");
 };

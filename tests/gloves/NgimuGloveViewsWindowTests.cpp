@@ -3,11 +3,11 @@
 // glove board on 127.0.0.37 streaming the board's own OSC. Screenshots go to
 // the gallery.
 
+#include "FakeBoardGloveFixture.h"
 #include "FakeNgimuBoard.h"
 #include "GloveViewsFixture.h"
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
-#include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "devices/views/DeviceComponentContainer.h"
 #include "diagnostics/views/ConnectionAnalysisComponent.h"
@@ -19,7 +19,6 @@
 #include "gloves/views/NgimuGloveInspectorComponent.h"
 #include "gloves/views/NgimuGloveListComponent.h"
 #include "gloves/views/NgimuGlovePanelComponent.h"
-#include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
 #include "support/PopupMenuInput.h"
@@ -32,8 +31,6 @@ using namespace zarvin::test;
 namespace
 {
 namespace input = DesktopInput;
-
-constexpr int gloveId = 20002;
 
 struct Answers : DialogService::Answerer
 {
@@ -70,71 +67,42 @@ std::vector<OscMessage> boardStream (int count)
     return messages;
 }
 
-class NgimuGloveViews : public ::testing::Test, public UdpBoardSetup
+class NgimuGloveViews : public FakeBoardGloveFixture
 {
 protected:
     NgimuGloveViews()
-        : UdpBoardSetup ("NGIMU 0037")
+        : FakeBoardGloveFixture ("NGIMU 0037", 20002)
     {
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
-        network.retargetBasePort = computerPort - boardLastByte;
-        NgimuGlove::setBoardNetwork (network);
-        NgimuGlove::registerDeviceType();
-        board->setAnswer ("/glove/left", OscMessage ("/glove/left", false)); // a right glove
-        manager = DeviceManager::getInstance();
     }
 
     void TearDown() override
     {
-        streamer.reset();
-        views.reset();
-        NgimuGlove::setGloveFinder ({});
-        DeviceManager::deleteInstance();
-        pumpFor (20);
-        NgimuGlove::setBoardNetwork ({});
+        FakeBoardGloveFixture::TearDown();
         folder.deleteRecursively();
     }
+
+    void closeViews() override { views.reset(); }
 
     /** A project with one right glove that the finder connects to the fake board (or finds nowhere). */
     void openWithGlove (bool boardFound)
     {
-        NgimuGlove::setGloveFinder (
-            [this, boardFound] (NgimuGlove& glove)
-            {
-                if (!boardFound)
-                {
-                    glove.gloveNotFound();
-                    return;
-                }
+        std::optional<NgimuGloveHelpers::GloveInfo> found;
 
-                NgimuGloveHelpers::GloveInfo info;
-                info.settings = settings;
-                info.settings.receivePort = 0; // learnt by retargeting
-                info.serialNumber = "0037-TEST";
-                glove.connectToFoundGlove (info);
-            });
+        if (boardFound)
+        {
+            found.emplace();
+            found->serialNumber = "0037-TEST";
+        }
 
-        juce::ValueTree node (ModelIds::DEVICE);
-        node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
-        node.setProperty (DeviceIds::DeviceUniqueId, gloveId, nullptr);
-        node.setProperty (DeviceIds::UserDeviceName, "Right Glove", nullptr);
-        node.setProperty (NgimuGloveIds::Hand, 1, nullptr);
-        root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr).appendChild (node, nullptr);
-        manager->loadDevices (root);
-        ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == 1; }));
+        addGlove (found);
+        ASSERT_FALSE (HasFatalFailure());
 
         views = std::make_unique<GloveViewsWindow>();
         views->open (1);
 
         if (boardFound)
-            ASSERT_TRUE (pumpUntil ([this] { return (int) glove()->getConnectionState().getValue() == 1; }, 20000));
+            ASSERT_TRUE (waitUntilConnected());
     }
-
-    std::shared_ptr<NgimuGlove> glove() { return std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (gloveId)); }
 
     NgimuGloveComponent& tile()
     {
@@ -156,13 +124,9 @@ protected:
         return views->openInspector<NgimuGloveInspectorComponent> (tile());
     }
 
-    NgimuHelpers::BoardNetwork network;
-    DeviceManager* manager = nullptr;
-    juce::ValueTree root{ModelIds::ZARVIN};
     Answers answers;
     DialogService::ScopedAnswerer dialogScope{answers};
     std::unique_ptr<GloveViewsWindow> views;
-    std::unique_ptr<BoardStreamer> streamer;
     juce::File folder = juce::File::createTempFile ("glove-views");
 };
 } // namespace
