@@ -1,13 +1,5 @@
 new Chart(document.getElementById("connection-data"), {
-    type: 'line',
-    data: {
-        labels: [{{labels}}],
-        datasets: [{{datasets}}]
-    },
-    options: {
-        scales: {
-            xAxes: [{
-                display: true,
+{{lineChartStart}}
                 ticks: {
                     maxTicksLimit: 20
                 },

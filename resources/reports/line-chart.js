@@ -1,13 +1,5 @@
 new Chart(document.getElementById("{{canvasId}}"), {
-    type: 'line',
-    data: {
-        labels: [{{labels}}],
-        datasets: [{{datasets}}]
-    },
-    options: {
-        scales: {
-            xAxes: [{
-                display: true,
+{{lineChartStart}}
                 scaleLabel: {
                     display: true,
                     labelString: 'Time (Minutes)'

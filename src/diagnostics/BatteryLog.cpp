@@ -144,16 +144,15 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
     writeLineChart (charts, minutes, charging, "charging-graph", "Battery: Charging State", {},
                     juce::Colour (255, 105, 180), false);
 
-    const auto html = ReportTemplate::fill (ReportTemplate::load ("battery-report.html"),
-                                            {{"head", ReportAssets::pageHead ("Glove Battery Health Report")},
-                                             {"date", formatClockText (now.toMilliseconds())},
-                                             {"version", escape (ReportFile::applicationVersion())},
-                                             {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
-                                             {"connectionType", glove.connectionTypeText()},
-                                             {"hand", glove.handText()},
-                                             {"serialNumber", escape (glove.serialNumber)},
-                                             {"details", details},
-                                             {"charts", charts.trimCharactersAtEnd ("\n")}});
+    const auto html = ReportTemplate::fill (
+        ReportTemplate::load ("battery-report.html"),
+        {{"head", ReportAssets::pageHead ("Glove Battery Health Report")},
+         {"date", formatClockText (now.toMilliseconds())},
+         {"version", escape (ReportFile::applicationVersion())},
+         {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
+         {"connectionType", glove.connectionTypeText()},
+         {"gloveHardware", ReportAssets::gloveHardwareCard (glove.handText(), escape (glove.serialNumber), details)},
+         {"foot", ReportAssets::pageFoot (charts.trimCharactersAtEnd ("\n"))}});
 
     return ReportFile::withCrLf (html);
 }
@@ -200,11 +199,12 @@ void BatteryLog::writeLineChart (juce::String& html, const std::vector<float>& m
         (withAverage && averageCount >= 2 ? dataset (averagePoints, "0, 0, 0") + "," : juce::String()) +
         dataset (points.joinIntoString (", "), rgb);
 
-    html << ReportTemplate::fill (ReportTemplate::load ("line-chart.js"), {{"canvasId", canvasId},
-                                                                           {"labels", labels.joinIntoString (", ")},
-                                                                           {"datasets", datasets},
-                                                                           {"yLabel", yLabel},
-                                                                           {"title", title}})
+    html << ReportTemplate::fill (
+                ReportTemplate::load ("line-chart.js"),
+                {{"canvasId", canvasId},
+                 {"lineChartStart", ReportAssets::lineChartStart (labels.joinIntoString (", "), datasets)},
+                 {"yLabel", yLabel},
+                 {"title", title}})
          << "\n";
 }
 

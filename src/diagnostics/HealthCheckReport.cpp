@@ -180,9 +180,9 @@ void writeConnectionChart (juce::String& html, ConnectionAnalyser* analyser, con
     for (int j = 0; j < connectionSeconds; ++j)
         labels.add (juce::String (j));
 
-    html << ReportTemplate::fill (
-                ReportTemplate::load ("connection-chart.js"),
-                {{"labels", labels.joinIntoString (", ")}, {"datasets", datasets.joinIntoString (",\n")}})
+    html << ReportTemplate::fill (ReportTemplate::load ("connection-chart.js"),
+                                  {{"lineChartStart", ReportAssets::lineChartStart (labels.joinIntoString (", "),
+                                                                                    datasets.joinIntoString (",\n"))}})
          << "\n";
 }
 
@@ -215,13 +215,13 @@ juce::String createPage (const HealthCheckResults& results, const Glove& glove, 
          {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
          {"connectionType", glove.details.connectionTypeText()},
          {"batteryLevel", batteryLevelText (glove.batteryLevel)},
-         {"hand", glove.details.handText()},
-         {"serialNumber", escape (glove.details.serialNumber)},
-         {"details", hardwareDetails (glove.details.info)},
+         {"gloveHardware",
+          ReportAssets::gloveHardwareCard (glove.details.handText(), escape (glove.details.serialNumber),
+                                           hardwareDetails (glove.details.info))},
          {"lineCanvases", lineCanvases.joinIntoString ("\n")},
          {"led", led},
          {"buttonAndMotor", buttonAndMotor},
-         {"charts", charts.trimCharactersAtEnd ("\n")}});
+         {"foot", ReportAssets::pageFoot (charts.trimCharactersAtEnd ("\n"))}});
 
     return page + "\n" + digestComment (page) + "\n";
 }

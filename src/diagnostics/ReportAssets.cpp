@@ -41,4 +41,21 @@ juce::String pageHead (const juce::String& title)
                                   {"materializeJs", scriptTag (materializeJs)},
                                   {"chartJs", scriptTag (chartJs)}});
 }
+
+juce::String pageFoot (const juce::String& charts)
+{
+    return ReportTemplate::fill (ReportTemplate::load ("report-foot.html"), {{"charts", charts}});
+}
+
+juce::String gloveHardwareCard (const juce::String& hand, const juce::String& serialNumber, const juce::String& details)
+{
+    return ReportTemplate::fill (ReportTemplate::load ("report-glove-hardware.html"),
+                                 {{"hand", hand}, {"serialNumber", serialNumber}, {"details", details}});
+}
+
+juce::String lineChartStart (const juce::String& labels, const juce::String& datasets)
+{
+    return ReportTemplate::fill (ReportTemplate::load ("line-chart-start.js"),
+                                 {{"labels", labels}, {"datasets", datasets}});
+}
 } // namespace ReportAssets

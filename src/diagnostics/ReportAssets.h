@@ -34,4 +34,17 @@ juce::String stylesheetTag (const Asset& asset);
 /** The start of a report page up to its container: the head with the title "Orbek | " +
     title, the stylesheets and scripts above, and the opening of the body. */
 juce::String pageHead (const juce::String& title);
+
+/** The end of a report page from the close of its container: the script that draws
+    its charts (the charts' code as given), and the close of the body. */
+juce::String pageFoot (const juce::String& charts);
+
+/** The "Glove Hardware" card of a report page: the hand, the serial number, then the
+    detail lines. Values go in as given: escape text first. */
+juce::String gloveHardwareCard (const juce::String& hand, const juce::String& serialNumber,
+                                const juce::String& details);
+
+/** The opening of a line chart's settings: its type, labels and data sets (each as
+    given), and the start of its shown time axis. */
+juce::String lineChartStart (const juce::String& labels, const juce::String& datasets);
 } // namespace ReportAssets

@@ -36,7 +36,8 @@ TEST (ReportTemplate, EmbeddedPagesLoseOnlyTheirFinalLineBreak)
 
     const auto page = ReportTemplate::load ("battery-report.html");
     EXPECT_TRUE (page.startsWith ("{{head}}\n<h1>"));
-    EXPECT_TRUE (page.endsWith ("</body>\n</html>"));
+    EXPECT_TRUE (page.endsWith ("\n{{foot}}"));
+    EXPECT_TRUE (ReportTemplate::load ("report-foot.html").endsWith ("</body>\n</html>"));
 
     const auto detail = ReportTemplate::load ("report-detail.html");
     EXPECT_EQ (detail, "                    <b>{{label}}:</b> {{value}}<br>");

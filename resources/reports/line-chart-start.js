@@ -1,0 +1,9 @@
+    type: 'line',
+    data: {
+        labels: [{{labels}}],
+        datasets: [{{datasets}}]
+    },
+    options: {
+        scales: {
+            xAxes: [{
+                display: true,
