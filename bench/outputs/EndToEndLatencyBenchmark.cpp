@@ -6,8 +6,10 @@
 // Values arrive at 1000 a second for three seconds; the OSC road is also
 // loaded with 8 devices at 100 values a second each and with one device at
 // 20,000 a second. Reported per run: median and 99th percentile latency, its
-// spread (jitter, the standard deviation), losses, and the median and 99th
-// percentile of the first two stages.
+// spread (jitter, the standard deviation), losses and where they happened,
+// and the median and 99th percentile of the stages: datagram to the value set
+// on the device, datagram to the mapped value, and the span between the two
+// (the "DeviceManager" thread's share).
 
 #include "OutputCatchers.h"
 #include "common/JuceBenchmarkMain.h"
@@ -110,7 +112,7 @@ struct Timings
 
     void report (benchmark::State& state) const
     {
-        std::vector<double> latencyUs, receiveUs, mappedUs;
+        std::vector<double> latencyUs, receiveUs, mappedUs, deviceThreadUs;
 
         for (size_t i = 0; i < (size_t) valueCount; ++i)
         {
@@ -123,6 +125,12 @@ struct Timings
             since (arrivedNs, latencyUs);
             since (receivedNs, receiveUs);
             since (mappedNs, mappedUs);
+
+            // The "DeviceManager" thread's share alone: from the value set on
+            // the device to the mapped value. The receive thread stamps after
+            // setting, so a device thread that runs first gives a negative span.
+            if (const auto received = receivedNs[i].load(), mapped = mappedNs[i].load(); received != 0 && mapped != 0)
+                deviceThreadUs.push_back ((double) std::max<int64_t> (0, mapped - received) / 1000.0);
         }
 
         if (latencyUs.size() < 2)
@@ -134,13 +142,22 @@ struct Timings
         zarvin::bench::SampleSummary::of (latencyUs).report (state, "_us");
         // The stages: datagram sent to the value set on the device (receive),
         // and to the mapped value handed to the outputs (mapped).
-        for (const auto& [name, samples] : {std::pair{"receive", &receiveUs}, std::pair{"mapped", &mappedUs}})
+        // The last is the span between the two, which shows whether a tail is
+        // the device thread's own or the receive thread's carried along.
+        for (const auto& [name, samples] : {std::pair{"receive", &receiveUs}, std::pair{"mapped", &mappedUs},
+                                            std::pair{"device_thread", &deviceThreadUs}})
         {
             const auto stage = zarvin::bench::SampleSummary::of (*samples);
             state.counters[std::string (name) + "_median_us"] = stage.median;
             state.counters[std::string (name) + "_p99_us"] = stage.p99;
         }
         state.counters["lost"] = double (valueCount - (int) latencyUs.size());
+        // Where the lost values stopped: never read from the device's socket
+        // (the system's receive queue), read but never mapped (the device's
+        // value queue), mapped but never caught (the output or the catcher).
+        state.counters["lost_before_device"] = double (valueCount - (int) receiveUs.size());
+        state.counters["lost_in_device_queue"] = double ((int) receiveUs.size() - (int) mappedUs.size());
+        state.counters["lost_after_mapping"] = double ((int) mappedUs.size() - (int) latencyUs.size());
         state.counters["values_per_second"] = load.valuesPerSecond;
         state.counters["devices"] = load.numDevices;
     }
