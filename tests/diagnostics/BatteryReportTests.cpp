@@ -18,15 +18,7 @@ BatteryLog::GloveDetails gloveDetails()
     glove.rightHand = true;
     glove.serialNumber = "0042-1234";
     glove.connectionState = 1;
-    auto& info = glove.info;
-    info.name = "Right Glove";
-    info.serialNumber = "0042-1234";
-    info.firmware = "v1.8";
-    info.hardware = "v2.1";
-    info.bootloader = "v1.0";
-    info.wifiFirmware = "v1.3";
-    info.gloveFirmware = "g0.9";
-    info.hand = "right";
+    describeRightGlove (glove.info, "0042-1234", "Right Glove");
     return glove;
 }
 

@@ -21,15 +21,7 @@ HealthCheckReport::Glove completeGlove()
     glove.details.rightHand = true;
     glove.details.serialNumber = "0042-1234";
     glove.details.connectionState = 2;
-    auto& info = glove.details.info;
-    info.name = "Right Glove";
-    info.serialNumber = "0042-1234";
-    info.firmware = "v1.8";
-    info.hardware = "v2.1";
-    info.bootloader = "v1.0";
-    info.wifiFirmware = "v1.3";
-    info.gloveFirmware = "g0.9";
-    info.hand = "right";
+    describeRightGlove (glove.details.info, "0042-1234", "Right Glove");
     glove.batteryLevel = 0.875f;
     return glove;
 }

@@ -123,14 +123,7 @@ protected:
     void connectGlove (const juce::String& serial)
     {
         NgimuGloveHelpers::GloveInfo info;
-        info.serialNumber = serial;
-        info.name = "Right <Glove>";
-        info.firmware = "v1.8";
-        info.hardware = "v2.1";
-        info.bootloader = "v1.0";
-        info.wifiFirmware = "v1.3";
-        info.gloveFirmware = "g0.9";
-        info.hand = "right";
+        describeRightGlove (info, serial, "Right <Glove>");
         addGlove (info);
         ASSERT_FALSE (HasFatalFailure());
         ASSERT_TRUE (waitUntilConnected());

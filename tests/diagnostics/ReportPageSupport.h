@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DialogService.h"
+#include "diagnostics/GloveIdentity.h"
 
 #include <juce_core/juce_core.h>
 
@@ -43,6 +44,19 @@ struct ReportSavingUser : DialogService::Answerer
     juce::StringArray notices;
     std::vector<DialogService::FileRequest> requests;
 };
+
+/** Fills in every text the board of a right glove tells, the serial number and name as given. */
+inline void describeRightGlove (GloveIdentity& info, const juce::String& serialNumber, const juce::String& name)
+{
+    info.name = name;
+    info.serialNumber = serialNumber;
+    info.firmware = "v1.8";
+    info.hardware = "v2.1";
+    info.bootloader = "v1.0";
+    info.wifiFirmware = "v1.3";
+    info.gloveFirmware = "g0.9";
+    info.hand = "right";
+}
 
 /** The script of one chart of a report page, from its getElementById(<canvasId> to its
     "});"; the id is given with its quotes, as the page writes it. */
