@@ -112,29 +112,13 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
     }
 
     const auto escape = HtmlText::escape;
-    const auto detailTemplate = ReportTemplate::load ("report-detail.html");
-    juce::String details;
-
-    const auto addDetail = [&] (const juce::String& label, const juce::String& value) {
-        details << ReportTemplate::fill (detailTemplate, {{"label", label}, {"value", value}}) << "\n";
-    };
-
-    if (glove.info.isComplete())
-    {
-        const auto& info = glove.info;
-        addDetail ("Name", escape (info.name));
-        addDetail ("Firmware", escape (info.firmware));
-        addDetail ("Hardware", escape (info.hardware));
-        addDetail ("Bootloader", escape (info.bootloader));
-        addDetail ("WiFi Firmware", escape (info.wifiFirmware));
-        addDetail ("Quellar Firmware", escape (info.gloveFirmware));
-    }
+    juce::String batteryDetails;
 
     if (batteryHealth != notGiven)
-        addDetail ("Battery Health Estimate", twoDecimals (batteryHealth) + "%");
+        batteryDetails << ReportAssets::detailLine ("Battery Health Estimate", twoDecimals (batteryHealth) + "%");
 
     if (chargeCycles != notGiven)
-        addDetail ("Battery Charge Cycles", twoDecimals (chargeCycles));
+        batteryDetails << ReportAssets::detailLine ("Battery Charge Cycles", twoDecimals (chargeCycles));
 
     juce::String charts;
     writeLineChart (charts, minutes, voltage, "voltage-graph", "Battery: Voltage", "Volts", juce::Colour (37, 205, 189),
@@ -144,15 +128,14 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
     writeLineChart (charts, minutes, charging, "charging-graph", "Battery: Charging State", {},
                     juce::Colour (255, 105, 180), false);
 
-    const auto html = ReportTemplate::fill (
-        ReportTemplate::load ("battery-report.html"),
-        {{"head", ReportAssets::pageHead ("Glove Battery Health Report")},
-         {"date", formatClockText (now.toMilliseconds())},
-         {"version", escape (ReportFile::applicationVersion())},
-         {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
-         {"connectionType", glove.connectionTypeText()},
-         {"gloveHardware", ReportAssets::gloveHardwareCard (glove.handText(), escape (glove.serialNumber), details)},
-         {"foot", ReportAssets::pageFoot (charts.trimCharactersAtEnd ("\n"))}});
+    const auto html = ReportTemplate::fill (ReportTemplate::load ("battery-report.html"),
+                                            {{"head", ReportAssets::pageHead ("Glove Battery Health Report")},
+                                             {"date", formatClockText (now.toMilliseconds())},
+                                             {"version", escape (ReportFile::applicationVersion())},
+                                             {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
+                                             {"connectionType", glove.connectionTypeText()},
+                                             {"gloveHardware", ReportAssets::gloveHardwareCard (glove, batteryDetails)},
+                                             {"foot", ReportAssets::pageFoot (charts.trimCharactersAtEnd ("\n"))}});
 
     return ReportFile::withCrLf (html);
 }

@@ -55,28 +55,6 @@ juce::String resultIcon (bool detected, const juce::String& what)
                                   {"text", what + (detected ? " Detected" : " Not Detected")}});
 }
 
-juce::String hardwareDetails (const GloveIdentity& info)
-{
-    if (!info.isComplete())
-        return {};
-
-    const auto detail = ReportTemplate::load ("report-detail.html");
-    juce::String html;
-
-    const std::pair<const char*, const juce::String*> lines[] = {{"Name", &info.name},
-                                                                 {"Firmware", &info.firmware},
-                                                                 {"Hardware", &info.hardware},
-                                                                 {"Bootloader", &info.bootloader},
-                                                                 {"WiFi Firmware", &info.wifiFirmware},
-                                                                 {"Quellar Firmware", &info.gloveFirmware}};
-
-    for (const auto& line : lines)
-        html << ReportTemplate::fill (detail, {{"label", line.first}, {"value", HtmlText::escape (*line.second)}})
-             << "\n";
-
-    return html;
-}
-
 juce::String lastMinuteOf (const StatisticHistory& ring)
 {
     juce::StringArray values;
@@ -215,9 +193,7 @@ juce::String createPage (const HealthCheckResults& results, const Glove& glove, 
          {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
          {"connectionType", glove.details.connectionTypeText()},
          {"batteryLevel", batteryLevelText (glove.batteryLevel)},
-         {"gloveHardware",
-          ReportAssets::gloveHardwareCard (glove.details.handText(), escape (glove.details.serialNumber),
-                                           hardwareDetails (glove.details.info))},
+         {"gloveHardware", ReportAssets::gloveHardwareCard (glove.details, {})},
          {"lineCanvases", lineCanvases.joinIntoString ("\n")},
          {"led", led},
          {"buttonAndMotor", buttonAndMotor},

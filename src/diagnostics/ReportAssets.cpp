@@ -1,5 +1,6 @@
 #include "diagnostics/ReportAssets.h"
 
+#include "diagnostics/HtmlText.h"
 #include "diagnostics/ReportTemplate.h"
 
 namespace ReportAssets
@@ -47,10 +48,34 @@ juce::String pageFoot (const juce::String& charts)
     return ReportTemplate::fill (ReportTemplate::load ("report-foot.html"), {{"charts", charts}});
 }
 
-juce::String gloveHardwareCard (const juce::String& hand, const juce::String& serialNumber, const juce::String& details)
+juce::String detailLine (const juce::String& label, const juce::String& value)
 {
+    return ReportTemplate::fill (ReportTemplate::load ("report-detail.html"), {{"label", label}, {"value", value}}) +
+           "\n";
+}
+
+juce::String gloveHardwareCard (const GloveReportDetails& glove, const juce::String& furtherDetails)
+{
+    juce::String details;
+    const auto& info = glove.info;
+
+    if (info.isComplete())
+    {
+        const std::pair<const char*, const juce::String*> lines[] = {{"Name", &info.name},
+                                                                     {"Firmware", &info.firmware},
+                                                                     {"Hardware", &info.hardware},
+                                                                     {"Bootloader", &info.bootloader},
+                                                                     {"WiFi Firmware", &info.wifiFirmware},
+                                                                     {"Quellar Firmware", &info.gloveFirmware}};
+
+        for (const auto& line : lines)
+            details << detailLine (line.first, HtmlText::escape (*line.second));
+    }
+
     return ReportTemplate::fill (ReportTemplate::load ("report-glove-hardware.html"),
-                                 {{"hand", hand}, {"serialNumber", serialNumber}, {"details", details}});
+                                 {{"hand", glove.handText()},
+                                  {"serialNumber", HtmlText::escape (glove.serialNumber)},
+                                  {"details", details + furtherDetails}});
 }
 
 juce::String lineChartStart (const juce::String& labels, const juce::String& datasets)

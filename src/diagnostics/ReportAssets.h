@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diagnostics/GloveIdentity.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -7,7 +9,8 @@
 /** The scripts and stylesheets the report pages load from public servers. Each
     static file carries its SRI hash (sha384 of the same version's file in the
     npm registry's package), so a browser refuses a file that was changed on the
-    server instead of running it in the user's report. */
+    server instead of running it in the user's report. Also the parts every
+    report page shares: its head and foot, the glove's card, a line chart's opening. */
 namespace ReportAssets
 {
 struct Asset
@@ -39,10 +42,14 @@ juce::String pageHead (const juce::String& title);
     its charts (the charts' code as given), and the close of the body. */
 juce::String pageFoot (const juce::String& charts);
 
-/** The "Glove Hardware" card of a report page: the hand, the serial number, then the
-    detail lines. Values go in as given: escape text first. */
-juce::String gloveHardwareCard (const juce::String& hand, const juce::String& serialNumber,
-                                const juce::String& details);
+/** One "<b>label:</b> value<br>" line of a report card, with its line break. The
+    value goes in as given: escape text first. */
+juce::String detailLine (const juce::String& label, const juce::String& value);
+
+/** The "Glove Hardware" card of a report page: the hand, the serial number, what the
+    board told of itself when all of it is known, then the further lines given (as
+    given). The glove's texts are escaped. */
+juce::String gloveHardwareCard (const GloveReportDetails& glove, const juce::String& furtherDetails);
 
 /** The opening of a line chart's settings: its type, labels and data sets (each as
     given), and the start of its shown time axis. */
