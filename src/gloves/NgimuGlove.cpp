@@ -277,21 +277,36 @@ void NgimuGlove::findAndConnectGlove()
     std::weak_ptr<Device> weak = weak_from_this();
     request.callback = [weak] (std::vector<NgimuGloveHelpers::GloveInfo> gloves)
     {
-        auto device = weak.lock();
-        if (device == nullptr)
-            return;
-
-        auto& glove = static_cast<NgimuGlove&> (*device);
-        // With several gloves the user chooses (a modal list); no lock is held here.
-        const auto chosen = NgimuGloveHelpers::chooseGlove (gloves);
-
-        if (chosen.isComplete())
-            glove.connectToFoundGlove (chosen);
-        else
-            glove.gloveNotFound();
+        if (auto device = weak.lock())
+            static_cast<NgimuGlove&> (*device).connectToOneOf (gloves);
     };
 
     NgimuGloveHelpers::Scanner::getInstance()->scan (std::move (request));
+}
+
+void NgimuGlove::connectToOneOf (const std::vector<NgimuGloveHelpers::GloveInfo>& gloves)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::weak_ptr<Device> weak = weak_from_this();
+    const bool listed = getTree().getParent().isValid();
+
+    // With several gloves the user's choice comes later: the glove may have been removed by then.
+    NgimuGloveHelpers::chooseGlove (gloves, this,
+                                    [weak, listed] (const NgimuGloveHelpers::GloveInfo& chosen)
+                                    {
+                                        auto device = weak.lock();
+
+                                        if (device == nullptr || device->isRemoved() ||
+                                            (listed && !device->getTree().getParent().isValid()))
+                                            return;
+
+                                        auto& glove = static_cast<NgimuGlove&> (*device);
+
+                                        if (chosen.isComplete())
+                                            glove.connectToFoundGlove (chosen);
+                                        else
+                                            glove.gloveNotFound();
+                                    });
 }
 
 void NgimuGlove::setConnectionTypeAndReconnect()

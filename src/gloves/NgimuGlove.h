@@ -134,6 +134,10 @@ public:
     void findAndConnectGlove();
     /** ConnectionType 2 (either), then findAndConnectGlove. */
     void setConnectionTypeAndReconnect();
+    /** What a scan found: with none the glove is not found, one is connected
+        to, and among several the user chooses (see chooseGlove). A choice that
+        comes after the glove left the device list connects nothing. */
+    void connectToOneOf (const std::vector<NgimuGloveHelpers::GloveInfo>& gloves);
     /** The finder found no glove (or the user chose none): connection state 0. */
     void gloveNotFound();
     /** Keeps the glove's record, prefers its serial number and transport next

@@ -21,16 +21,19 @@ void setChooserWindow (ChooserWindow window)
     chooserWindow() = std::move (window);
 }
 
-GloveInfo chooseGlove (const std::vector<GloveInfo>& gloves)
+void chooseGlove (const std::vector<GloveInfo>& gloves, const Device* forDevice, GloveChosen onChosen)
 {
-    if (gloves.empty())
-        return {};
-
-    if (gloves.size() == 1)
-        return gloves.front();
+    if (gloves.size() <= 1)
+    {
+        onChosen (gloves.empty() ? GloveInfo() : gloves.front());
+        return;
+    }
 
     if (const auto& window = chooserWindow())
-        return window (gloves);
+    {
+        window (gloves, forDevice, std::move (onChosen));
+        return;
+    }
 
     DialogService::ListChoice choice;
     choice.title = "Scanning for gloves...";
@@ -39,7 +42,7 @@ GloveInfo chooseGlove (const std::vector<GloveInfo>& gloves)
         choice.items.add (describeForChooser (glove));
 
     const auto index = DialogService::chooseFromList (choice);
-    return juce::isPositiveAndBelow (index, (int) gloves.size()) ? gloves[(size_t) index] : GloveInfo();
+    onChosen (juce::isPositiveAndBelow (index, (int) gloves.size()) ? gloves[(size_t) index] : GloveInfo());
 }
 
 juce::String describeForChooser (const GloveInfo& glove)

@@ -5,19 +5,29 @@
 #include <functional>
 #include <vector>
 
+class Device;
+
 namespace NgimuGloveHelpers
 {
 
-/** The glove to connect to among those a scan offered: none gives an empty record,
-    one is taken as it is, and among several the user chooses ("Scanning for
-    gloves..."). An empty (incomplete) record when the user chooses none. Message
-    thread; never call it with a lock held, as the choice runs a modal loop. */
-GloveInfo chooseGlove (const std::vector<GloveInfo>& gloves);
+/** Told the glove to connect to; an empty (incomplete) record for none. */
+using GloveChosen = std::function<void (const GloveInfo& chosen)>;
 
-/** The window in which the user chooses among several gloves: given the gloves,
-    it returns the chosen one or an empty record. Without one, the dialog
-    service's plain list asks. Message thread. */
-using ChooserWindow = std::function<GloveInfo (const std::vector<GloveInfo>&)>;
+/** The glove to connect to among those a scan offered, for the glove device
+    forDevice (may be null): none gives an empty record and one is taken as it
+    is, both told at once; among several the user chooses ("Scanning for
+    gloves...") in a modal dialog, and onChosen is told when it closes: an
+    empty record when the user closed it without a choice, or when forDevice
+    left the device list meanwhile (the dialog then closes by itself).
+    Message thread. */
+void chooseGlove (const std::vector<GloveInfo>& gloves, const Device* forDevice, GloveChosen onChosen);
+
+/** The window in which the user chooses among several gloves, as chooseGlove
+    describes; it tells onChosen exactly once, unless the program shuts down
+    while it is open. Without one, the dialog service's plain list asks.
+    Message thread. */
+using ChooserWindow =
+    std::function<void (const std::vector<GloveInfo>& gloves, const Device* forDevice, GloveChosen onChosen)>;
 void setChooserWindow (ChooserWindow window);
 
 /** A glove as the chooser lists it: name + " - " + serial number. */

@@ -84,7 +84,9 @@ protected:
     void TearDown() override
     {
         input::release();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         pumpFor (50);
+        DeviceManager::setProjectHooks ({});
         InspectorContainerComponent::getInstance()->clearInspector();
         sidebarPanel.reset();
         window.reset();
@@ -163,8 +165,7 @@ protected:
     /** Loads a project holding one device of each type, in this order. */
     void loadProject (const juce::StringArray& deviceTypes)
     {
-        juce::ValueTree root (ModelIds::ZARVIN);
-        auto list = root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr);
+        auto list = project.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr);
         int id = 41000;
         for (const auto& type : deviceTypes)
         {
@@ -173,8 +174,41 @@ protected:
             node.setProperty (DeviceIds::DeviceUniqueId, ++id, nullptr);
             list.appendChild (node, nullptr);
         }
-        manager->loadDevices (root);
+        manager->loadDevices (project);
         ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == deviceTypes.size(); }));
+    }
+
+    /** Right-clicks the tile and opens its menu's "Convert To..." sub-menu
+        (the menu opens under the pointer, which may open it at once; else the
+        pointer moves onto the row); false when either did not open. */
+    bool openConvertMenu (juce::Component& tile)
+    {
+        const auto subMenuIsOpen = []
+        { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 2; };
+
+        input::waitOutDoubleClick();
+        input::clickIn (tile, {20, 40, 10, 10}, 3);
+
+        if (!pumpUntil (modalWindowIsOpen))
+        {
+            ADD_FAILURE() << "no menu opened";
+            return false;
+        }
+
+        if (pumpUntil (subMenuIsOpen, 1000))
+            return true;
+
+        const auto entries = openMenuEntries();
+
+        if (entries.size() != 1)
+        {
+            ADD_FAILURE() << "the menu has " << entries.size() << " rows";
+            return false;
+        }
+
+        const auto row = entries[0]->getScreenBounds().getCentre();
+        input::runTool ({"xdotool", "mousemove", juce::String (row.x), juce::String (row.y)});
+        return pumpUntil (subMenuIsOpen);
     }
 
     /** Selects the tile with a real click and waits for its inspector page. */
@@ -204,6 +238,7 @@ protected:
     DialogService::ScopedAnswerer answering{user};
     juce::File settingsFolder;
     std::unique_ptr<SettingsInterface> settings;
+    juce::ValueTree project{ModelIds::ZARVIN};
     DeviceManager* manager = nullptr;
     std::unique_ptr<juce::Component> window;
     std::unique_ptr<SidebarPanelComponent> sidebarPanel;
@@ -344,4 +379,45 @@ TEST_F (DeviceLifecycle, RemovingADeviceClosesItsInspectorAndItsConnectionWindow
         EXPECT_EQ (InspectorContainerComponent::getInstance()->getCurrentInspector(), nullptr);
         ASSERT_TRUE (pumpUntil ([&] { return tiles().getNumTiles() == remaining; }));
     }
+}
+
+TEST_F (DeviceLifecycle, TheConvertMenuConvertsItsDeviceAndClosesWithNoChoiceWhenTheDeviceIsRemoved)
+{
+    loadProject ({"LeapMotionDevice", "OscInterfaceDevice"});
+    openWindow();
+    ASSERT_TRUE (pumpUntil ([this] { return tiles().getNumTiles() == 2; }));
+
+    // The conversion hands the converted project to the program to load.
+    std::vector<juce::ValueTree> loaded;
+    DeviceManager::setProjectHooks (
+        {[this] { return project; }, [&] (juce::ValueTree tree) { loaded.push_back (tree); }});
+
+    ASSERT_TRUE (openConvertMenu (*tiles().getTile (1)));
+    const auto rows = openMenuEntries();
+    ASSERT_EQ (rows.size(), 3);
+    // The menu and its sub-menu are windows of their own.
+    auto* modal = juce::ModalComponentManager::getInstance();
+    EXPECT_TRUE (
+        input::saveToGallery (*modal->getModalComponent (1), "device-tile-menu", juce::File (ZARVIN_GALLERY_DIR))
+            .existsAsFile());
+    EXPECT_TRUE (input::saveToGallery (*modal->getModalComponent (0), "device-tile-convert-menu",
+                                       juce::File (ZARVIN_GALLERY_DIR))
+                     .existsAsFile());
+    ASSERT_TRUE (chooseFromOpenMenu (1)); // "Orbek Glove"
+    ASSERT_TRUE (pumpUntil ([&] { return loaded.size() == 1; }));
+    const auto converted = loaded[0].getChildWithName (ModelIds::DEVICEMANGER).getChild (1);
+    EXPECT_EQ ((int) converted[DeviceIds::DeviceUniqueId], 41002);
+    EXPECT_EQ (converted[DeviceIds::DeviceType].toString(), "NgimuGloveDevice");
+
+    // Open again, the menu closes when its device is removed, and nothing is converted.
+    input::release();
+    ASSERT_TRUE (openConvertMenu (*tiles().getTile (1)));
+    const auto survivor = deviceList().getChild (0).createCopy();
+    ASSERT_TRUE (manager->removeCurrentDevice());
+    ASSERT_TRUE (pumpUntil ([] { return !modalWindowIsOpen(); }));
+    ASSERT_TRUE (pumpUntil ([this] { return tiles().getNumTiles() == 1; }));
+    pumpFor (300);
+    EXPECT_EQ (loaded.size(), 1u);
+    ASSERT_EQ (deviceList().getNumChildren(), 1);
+    EXPECT_TRUE (deviceList().getChild (0).isEquivalentTo (survivor));
 }

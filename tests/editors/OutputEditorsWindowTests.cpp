@@ -18,6 +18,8 @@
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OscDestinationManager.h"
 #include "support/DesktopInput.h"
+#include "support/PopupMenuInput.h"
+#include "support/ScriptedUser.h"
 #include "ui/InspectorContainerComponent.h"
 
 using namespace zarvin::test;
@@ -134,6 +136,47 @@ protected:
         EXPECT_TRUE (pumpUntil ([&] { return list.getSelectedIndex() == 1; }));
         pumpFor (100);
         return *inspector.settingsPanel;
+    }
+
+    /** A glove on the fake board, and mapping output 0 driving its LED colour,
+        chosen in the inspector's device feedback editor as the user does; the
+        colour editor shown, or null. */
+    ColourSelectorDeviceOutputComponent* showGloveLedColourOutput (FakeXoscBoard& board)
+    {
+        const int appPort = findFreePort();
+        board.answerPings (appPort, "127.0.0.1");
+
+        XoscGlove::registerDeviceType();
+        juce::ValueTree gloveNode (ModelIds::DEVICE);
+        gloveNode.setProperty (DeviceIds::DeviceType, XoscGloveIds::deviceType.toString(), nullptr)
+            .setProperty (DeviceIds::DeviceUniqueId, 30001, nullptr)
+            .setProperty (DeviceIds::UserDeviceName, "Left Glove", nullptr)
+            .setProperty (XoscGloveIds::CustomConnectionData, true, nullptr)
+            .setProperty (XoscGloveIds::IPAddress, "127.0.0.1", nullptr)
+            .setProperty (XoscGloveIds::SendPort, board.getPort(), nullptr)
+            .setProperty (XoscGloveIds::ReceivePort, appPort, nullptr);
+        manager->createDevice (gloveNode);
+        EXPECT_TRUE (pumpUntil ([this] { return manager->getDeviceIndex (30001) >= 0; }));
+
+        auto& inspector = inspect (0);
+        auto mappingOutput = outputs().getChild (0);
+        chooseOutputType (inspector, MappingOutput::deviceFeedback);
+        EXPECT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+        auto feedback = mappingOutput.getChild (1);
+        auto& editor = inspector.settingsPanel->deviceFeedbackOutputComponent;
+        EXPECT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.deviceBox.getNumItems() == 2; }));
+
+        pick (editor.deviceBox, 1);
+        EXPECT_TRUE (pumpUntil ([&] { return (int) feedback[OutputIds::DeviceUniqueId] == 30001; }));
+        EXPECT_EQ (feedback[OutputIds::DeviceIdentifier].toString(), XoscGloveIds::deviceType.toString());
+        EXPECT_TRUE (pumpUntil ([&] { return editor.outputBox.getNumItems() == 4; }));
+
+        pick (editor.outputBox, 0);
+        EXPECT_TRUE (pumpUntil ([&] { return feedback[OutputIds::OutputIdentifier].toString() == "LEDColour"; }));
+        EXPECT_EQ (feedback[OutputIds::OutputValue].toString(), "ff25cdbd") << "the output's default value";
+        auto* colourEditor = dynamic_cast<ColourSelectorDeviceOutputComponent*> (editor.shownEditor.get());
+        EXPECT_TRUE (colourEditor != nullptr && colourEditor->isShowing());
+        return colourEditor;
     }
 };
 } // namespace
@@ -359,40 +402,10 @@ TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputChoosesAGloveAndItsOutputA
     // The glove's board is a fake on the loopback network.
     FakeXoscBoard board (0);
     ASSERT_TRUE (board.isBound());
-    const int appPort = findFreePort();
-    board.answerPings (appPort, "127.0.0.1");
-
-    XoscGlove::registerDeviceType();
-    juce::ValueTree gloveNode (ModelIds::DEVICE);
-    gloveNode.setProperty (DeviceIds::DeviceType, XoscGloveIds::deviceType.toString(), nullptr)
-        .setProperty (DeviceIds::DeviceUniqueId, 30001, nullptr)
-        .setProperty (DeviceIds::UserDeviceName, "Left Glove", nullptr)
-        .setProperty (XoscGloveIds::CustomConnectionData, true, nullptr)
-        .setProperty (XoscGloveIds::IPAddress, "127.0.0.1", nullptr)
-        .setProperty (XoscGloveIds::SendPort, board.getPort(), nullptr)
-        .setProperty (XoscGloveIds::ReceivePort, appPort, nullptr);
-    manager->createDevice (gloveNode);
-    ASSERT_TRUE (pumpUntil ([this] { return manager->getDeviceIndex (30001) >= 0; }));
-
-    auto& inspector = inspect (0);
-    auto mappingOutput = outputs().getChild (0);
-    chooseOutputType (inspector, MappingOutput::deviceFeedback);
-    ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
-    auto feedback = mappingOutput.getChild (1);
-    auto& editor = inspector.settingsPanel->deviceFeedbackOutputComponent;
-    ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.deviceBox.getNumItems() == 2; }));
-
-    pick (editor.deviceBox, 1);
-    ASSERT_TRUE (pumpUntil ([&] { return (int) feedback[OutputIds::DeviceUniqueId] == 30001; }));
-    EXPECT_EQ (feedback[OutputIds::DeviceIdentifier].toString(), XoscGloveIds::deviceType.toString());
-    ASSERT_TRUE (pumpUntil ([&] { return editor.outputBox.getNumItems() == 4; }));
-
-    pick (editor.outputBox, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return feedback[OutputIds::OutputIdentifier].toString() == "LEDColour"; }));
-    EXPECT_EQ (feedback[OutputIds::OutputValue].toString(), "ff25cdbd") << "the output's default value";
-    auto* colourEditor = dynamic_cast<ColourSelectorDeviceOutputComponent*> (editor.shownEditor.get());
+    auto* colourEditor = showGloveLedColourOutput (board);
     ASSERT_NE (colourEditor, nullptr);
-    EXPECT_TRUE (colourEditor->isShowing());
+    auto mappingOutput = outputs().getChild (0);
+    auto feedback = mappingOutput.getChild (1);
 
     colourEditor->colourChosen (juce::Colour (0xffff0000));
     EXPECT_EQ (feedback[OutputIds::OutputValue].toString(), "ffff0000");
@@ -419,6 +432,49 @@ TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputChoosesAGloveAndItsOutputA
     ASSERT_TRUE (
         pumpUntil ([&] { return node->deviceOutputEditor != nullptr && node->deviceOutputEditor->isShowing(); }));
     screenshot ("output-node-device-feedback");
+}
+
+TEST_F (OutputEditorsWindowTest, TheLedColourBoxOfADeviceFeedbackOutputClosesWhenTheGloveIsRemoved)
+{
+    FakeXoscBoard board (0);
+    ASSERT_TRUE (board.isBound());
+    auto* colourEditor = showGloveLedColourOutput (board);
+    ASSERT_NE (colourEditor, nullptr);
+    auto feedback = outputs().getChild (0).getChild (1);
+
+    // The colour button opens the colour box; a colour picked in it is stored.
+    click (colourEditor->colourButton);
+    ASSERT_TRUE (
+        pumpUntil ([&] { return colourEditor->openSelector != nullptr && colourEditor->openSelector->isShowing(); }));
+    pumpFor (300);
+    juce::Component::SafePointer<juce::Component> box (colourEditor->openSelector->getTopLevelComponent());
+    ASSERT_TRUE (dynamic_cast<juce::CallOutBox*> (box.getComponent()) != nullptr);
+    EXPECT_TRUE (
+        input::saveToGallery (*box, "device-feedback-led-colour-box", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+    colourEditor->openSelector->setCurrentColour (juce::Colour (0xff00ff00));
+    ASSERT_TRUE (pumpUntil ([&] { return feedback[OutputIds::OutputValue].toString() == "ff00ff00"; }));
+
+    // The glove is removed while the box is open: the box closes and the stored colour stays.
+    juce::Component::SafePointer<ColourSelectorDeviceOutputComponent> shownEditor (colourEditor);
+    const auto before = feedback.createCopy();
+    ScriptedUser user;
+    user.answers = {1}; // "Continue": the mapping that uses the glove goes with it
+    const DialogService::ScopedAnswerer answering (user);
+    manager->selectDevice (manager->getDevice (30001)->getTree());
+    ASSERT_TRUE (manager->removeCurrentDevice());
+    EXPECT_EQ (user.asked, juce::StringArray ("Device Is Used In Project"));
+    ASSERT_TRUE (pumpUntil ([&] { return box == nullptr; }));
+    pumpFor (300);
+    EXPECT_TRUE (feedback.isEquivalentTo (before));
+
+    // Without its glove, the colour button (while still shown) opens nothing.
+    if (shownEditor != nullptr && shownEditor->isShowing())
+    {
+        click (shownEditor->colourButton);
+        pumpFor (500);
+        EXPECT_EQ (shownEditor->openSelector, nullptr);
+        EXPECT_FALSE (modalWindowIsOpen());
+    }
 }
 
 TEST (OutputViewLayout, RowsAndNodesPlaceTheirPartsWhereTheyAreMeasured)

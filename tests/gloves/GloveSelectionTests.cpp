@@ -157,6 +157,21 @@ struct ListAnswerer : DialogService::Answerer
     int answer = -1;
     std::vector<DialogService::ListChoice> choices;
 };
+
+/** The glove the chooser tells, with the dialog service's list answering at once. */
+GloveInfo chooseNow (const std::vector<GloveInfo>& gloves)
+{
+    GloveInfo chosen;
+    int told = 0;
+    NgimuGloveHelpers::chooseGlove (gloves, nullptr,
+                                    [&] (const GloveInfo& glove)
+                                    {
+                                        chosen = glove;
+                                        ++told;
+                                    });
+    EXPECT_EQ (told, 1);
+    return chosen;
+}
 } // namespace
 
 TEST (GloveChooser, OneGloveIsTakenAndSeveralAreOfferedToTheUser)
@@ -164,15 +179,15 @@ TEST (GloveChooser, OneGloveIsTakenAndSeveralAreOfferedToTheUser)
     ListAnswerer user;
     const DialogService::ScopedAnswerer answering (user);
 
-    EXPECT_FALSE (NgimuGloveHelpers::chooseGlove ({}).isComplete());
-    EXPECT_EQ (NgimuGloveHelpers::chooseGlove ({glove ("only", "S1", "left", usb)}).name, "only");
+    EXPECT_FALSE (chooseNow ({}).isComplete());
+    EXPECT_EQ (chooseNow ({glove ("only", "S1", "left", usb)}).name, "only");
     EXPECT_TRUE (user.choices.empty());
 
     const std::vector<GloveInfo> two = {glove ("NGIMU A", "0001", "left", usb),
                                         glove ("NGIMU B", "0002", "left", wifi)};
 
     user.answer = 1;
-    const auto chosen = NgimuGloveHelpers::chooseGlove (two);
+    const auto chosen = chooseNow (two);
     EXPECT_EQ (chosen.serialNumber, "0002");
     ASSERT_EQ (user.choices.size(), 1u);
     EXPECT_EQ (user.choices[0].title, "Scanning for gloves...");
@@ -182,6 +197,6 @@ TEST (GloveChooser, OneGloveIsTakenAndSeveralAreOfferedToTheUser)
     for (int declined : {-1, 2, 99})
     {
         user.answer = declined;
-        EXPECT_FALSE (NgimuGloveHelpers::chooseGlove (two).isComplete()) << declined;
+        EXPECT_FALSE (chooseNow (two).isComplete()) << declined;
     }
 }

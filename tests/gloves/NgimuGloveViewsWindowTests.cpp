@@ -104,6 +104,14 @@ protected:
             ASSERT_TRUE (waitUntilConnected());
     }
 
+    /** A project with one right glove, which no scan found, then a scan that finds these gloves. */
+    void openWithGloveFinding (const std::vector<NgimuGloveHelpers::GloveInfo>& found)
+    {
+        openWithGlove (false);
+        ASSERT_FALSE (HasFatalFailure());
+        glove()->connectToOneOf (found);
+    }
+
     NgimuGloveComponent& tile()
     {
         return dynamic_cast<NgimuGloveComponent&> (*views->panel->getContainer().getTile (0));
@@ -350,35 +358,61 @@ NgimuGloveHelpers::GloveInfo foundGlove (const char* name, const char* serial, c
     return glove;
 }
 
-/** Acts on the chooser once its dialog shows, from inside its modal loop. */
-struct ChooserUser : private juce::Timer
+/** The chooser's list once its dialog shows and has been painted; null when none opened. */
+NgimuGloveHelpers::DeviceListComponent* waitForChooser()
 {
-    explicit ChooserUser (std::function<void (NgimuGloveHelpers::DeviceListComponent&)> actOnList)
-        : act (std::move (actOnList))
+    NgimuGloveHelpers::DeviceListComponent* list = nullptr;
+    const auto found = [&list]
     {
-        startTimer (100);
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                if (dialog->isShowing())
+                    if ((list = dynamic_cast<NgimuGloveHelpers::DeviceListComponent*> (dialog->getContentComponent())))
+                        return true;
+        return false;
+    };
+
+    if (!pumpUntil (found))
+        return nullptr;
+
+    pumpFor (300);
+    return found() ? list : nullptr;
+}
+
+/** Installs the program's chooser and keeps what it told; closes a chooser a
+    failed test left open while the answer can still be taken. */
+struct ChooserAnswer
+{
+    ChooserAnswer() { NgimuGloveHelpers::setChooserWindow (&NgimuGloveHelpers::DeviceListComponent::choose); }
+
+    ~ChooserAnswer()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpFor (100);
+        NgimuGloveHelpers::setChooserWindow ({});
     }
 
-    void timerCallback() override
+    NgimuGloveHelpers::GloveChosen taker()
     {
-        juce::DialogWindow* dialog = nullptr;
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && dialog == nullptr; ++i)
-            dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
-
-        if (dialog == nullptr || !dialog->isShowing() || ++ticksShown < 3)
-            return;
-
-        stopTimer();
-        title = dialog->getName();
-        auto* list = dynamic_cast<NgimuGloveHelpers::DeviceListComponent*> (dialog->getContentComponent());
-        if (list != nullptr)
-            act (*list);
+        return [this] (const NgimuGloveHelpers::GloveInfo& glove)
+        {
+            chosen = glove;
+            ++told;
+        };
     }
 
-    std::function<void (NgimuGloveHelpers::DeviceListComponent&)> act;
-    int ticksShown = 0;
-    juce::String title;
+    NgimuGloveHelpers::GloveInfo chosen;
+    int told = 0;
 };
+
+/** Two right gloves a scan found: one on USB, and the fake board. */
+std::vector<NgimuGloveHelpers::GloveInfo> twoRightGloves (const NgimuHelpers::ConnectionSettings& fakeBoard)
+{
+    auto boardGlove = foundGlove ("NGIMU 0037", "0037-TEST", "right", 0);
+    boardGlove.settings = fakeBoard;
+    boardGlove.settings.receivePort = 0; // learnt by retargeting
+    return {foundGlove ("NGIMU A", "0001", "right", 1), boardGlove};
+}
 
 bool hasInk (const juce::Image& image, juce::Rectangle<int> area)
 {
@@ -394,33 +428,33 @@ bool hasInk (const juce::Image& image, juce::Rectangle<int> area)
 TEST (NgimuGloveChooserWindow, EachRowShowsTheHandTheTransportAndTheGloveAndAClickTakesIt)
 {
     ScopedZarvinLookAndFeel lookAndFeel;
-    NgimuGloveHelpers::setChooserWindow (&NgimuGloveHelpers::DeviceListComponent::choose);
+    ChooserAnswer answer;
 
     const std::vector<NgimuGloveHelpers::GloveInfo> gloves = {foundGlove ("NGIMU A", "0001", "left", 1),
                                                               foundGlove ("NGIMU B", "0002", "right", 0)};
-    juce::Image firstRow, otherHandRow;
 
-    ChooserUser user (
-        [&] (NgimuGloveHelpers::DeviceListComponent& list)
-        {
-            GloveViewsWindow::screenshot (*list.getTopLevelComponent(), "ngimu-glove-chooser");
-            const auto rows = GloveViewsWindow::snapshot (list);
-            firstRow = rows.getClippedImage ({0, 0, rows.getWidth(), 60});
-            otherHandRow = rows.getClippedImage ({0, 60, rows.getWidth(), 60});
-            // A modal loop looks at the mouse between its passes: the button stays down a moment.
-            input::clickAndHold (list.localPointToGlobal (juce::Point<int> (155, 90)));
-        });
+    // The dialog is modal but runs no loop of its own: the answer comes later.
+    NgimuGloveHelpers::chooseGlove (gloves, nullptr, answer.taker());
+    EXPECT_EQ (answer.told, 0);
+    auto* list = waitForChooser();
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getTopLevelComponent()->getName(), "Scanning for gloves...");
+    EXPECT_TRUE (juce::ModalComponentManager::getInstance()->isModal (list->getTopLevelComponent()));
 
-    const auto chosen = NgimuGloveHelpers::chooseGlove (gloves);
+    GloveViewsWindow::screenshot (*list->getTopLevelComponent(), "ngimu-glove-chooser");
+    const auto rows = GloveViewsWindow::snapshot (*list);
+    const auto firstRow = rows.getClippedImage ({0, 0, rows.getWidth(), 60});
+    const auto otherHandRow = rows.getClippedImage ({0, 60, rows.getWidth(), 60});
+    input::clickAndHold (list->localPointToGlobal (juce::Point<int> (155, 90)));
 
-    EXPECT_EQ (user.title, "Scanning for gloves...");
-    EXPECT_EQ (chosen.serialNumber, "0002");
-    EXPECT_TRUE (chosen.isComplete());
+    ASSERT_TRUE (pumpUntil ([&] { return answer.told == 1; }));
+    EXPECT_EQ (answer.chosen.serialNumber, "0002");
+    EXPECT_TRUE (answer.chosen.isComplete());
+    EXPECT_TRUE (pumpUntil ([] { return !modalWindowIsOpen(); }));
 
     // Unselected rows are black with the hand at the left, the transport at
     // the right and the text between, all in white; the two rows differ in
     // hand, transport and text.
-    ASSERT_TRUE (firstRow.isValid());
     EXPECT_EQ (firstRow.getPixelAt (2, 2), juce::Colours::black);
     EXPECT_TRUE (hasInk (firstRow, {15, 10, 40, 40})) << "hand";
     EXPECT_TRUE (hasInk (firstRow, {firstRow.getWidth() - 60, 10, 40, 40})) << "transport";
@@ -433,11 +467,12 @@ TEST (NgimuGloveChooserWindow, EachRowShowsTheHandTheTransportAndTheGloveAndACli
     EXPECT_TRUE (rowsDiffer);
 
     // Escape closes the dialog without a choice: nothing to connect to.
-    ChooserUser leaving ([] (NgimuGloveHelpers::DeviceListComponent&) { input::pressKeys ({"Escape"}); });
-    EXPECT_FALSE (NgimuGloveHelpers::chooseGlove (gloves).isComplete());
-    EXPECT_EQ (leaving.title, "Scanning for gloves...");
-
-    NgimuGloveHelpers::setChooserWindow ({});
+    NgimuGloveHelpers::chooseGlove (gloves, nullptr, answer.taker());
+    ASSERT_NE (waitForChooser(), nullptr);
+    input::pressKeys ({"Escape"});
+    ASSERT_TRUE (pumpUntil ([&] { return answer.told == 2; }));
+    EXPECT_FALSE (answer.chosen.isComplete());
+    EXPECT_TRUE (pumpUntil ([] { return !modalWindowIsOpen(); }));
 }
 
 TEST_F (NgimuGloveViews, RemovingTheGloveClosesItsBatteryMenuAndSavesNoReport)
@@ -456,4 +491,41 @@ TEST_F (NgimuGloveViews, RemovingTheGloveClosesItsBatteryMenuAndSavesNoReport)
     ASSERT_TRUE (pumpUntil ([&] { return views->panel->getContainer().getNumTiles() == 0; }));
     pumpFor (300);
     EXPECT_TRUE (answers.requests.isEmpty());
+}
+
+TEST_F (NgimuGloveViews, AGloveChosenFromSeveralFoundIsConnected)
+{
+    ChooserAnswer closing;
+    openWithGloveFinding (twoRightGloves (settings));
+
+    auto* list = waitForChooser();
+    ASSERT_NE (list, nullptr);
+
+    input::clickAndHold (list->localPointToGlobal (juce::Point<int> (155, 90)));
+    ASSERT_TRUE (pumpUntil ([this] { return (int) glove()->getConnectionState().getValue() == 1; }, 20000));
+    EXPECT_EQ (glove()->getTree()[NgimuGloveIds::SerialNumber].toString(), "0037-TEST");
+}
+
+TEST_F (NgimuGloveViews, TheChooserClosesWithNoChoiceWhenItsGloveIsRemoved)
+{
+    ChooserAnswer closing;
+    openWithGloveFinding (twoRightGloves (settings));
+
+    auto* list = waitForChooser();
+    ASSERT_NE (list, nullptr);
+    juce::Component::SafePointer<juce::Component> dialog (list->getTopLevelComponent());
+    const auto removed = glove();
+    const auto before = removed->getTree().createCopy();
+
+    // Removed while the dialog is up (the dialog is modal: not from the devices panel).
+    manager->selectDevice (removed->getTree());
+    ASSERT_TRUE (manager->removeCurrentDevice());
+    ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr; }));
+    EXPECT_FALSE (modalWindowIsOpen());
+    ASSERT_TRUE (pumpUntil ([&] { return views->panel->getContainer().getNumTiles() == 0; }));
+
+    // No glove was taken for the removed device: its node is as it was and it connects nowhere.
+    pumpFor (500);
+    EXPECT_TRUE (before.isEquivalentTo (removed->getTree()));
+    EXPECT_NE ((int) removed->getConnectionState().getValue(), 1);
 }

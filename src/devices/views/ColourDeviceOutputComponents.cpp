@@ -1,10 +1,17 @@
 #include "devices/views/ColourDeviceOutputComponents.h"
 
+#include "devices/views/DeviceWindow.h"
 #include "gloves/DeviceOutputValue.h"
 #include "ui/ZarvinLookAndFeel.h"
 
-juce::ColourSelector* showColourCallOut (juce::Component& editor, juce::ChangeListener& listener, juce::Colour colour)
+juce::Component::SafePointer<juce::ColourSelector>
+showColourCallOut (DeviceOutputComponent& editor, juce::ChangeListener& listener, juce::Colour colour)
 {
+    auto device = editor.findDevice();
+
+    if (device == nullptr)
+        return nullptr;
+
     auto selector = std::make_unique<juce::ColourSelector> (juce::ColourSelector::showColourAtTop |
                                                             juce::ColourSelector::editableColour |
                                                             juce::ColourSelector::showColourspace);
@@ -13,9 +20,23 @@ juce::ColourSelector* showColourCallOut (juce::Component& editor, juce::ChangeLi
     selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colour (0x00000000));
     selector->setSize (300, 400);
     selector->addChangeListener (&listener);
-    auto* shown = selector.get();
-    juce::CallOutBox::launchAsynchronously (std::move (selector), editor.getScreenBounds(), nullptr);
+    juce::Component::SafePointer<juce::ColourSelector> shown (selector.get());
+    DeviceWindow::launchCallOut (*device, std::move (selector), editor.getScreenBounds());
     return shown;
+}
+
+void closeColourCallOut (juce::Component::SafePointer<juce::ColourSelector>& selector, juce::ChangeListener& listener)
+{
+    if (auto* shown = selector.getComponent())
+    {
+        // Its change messages are delivered later: none may reach a listener that has gone.
+        shown->removeChangeListener (&listener);
+
+        if (auto* box = shown->findParentComponentOfClass<juce::CallOutBox>())
+            box->dismiss();
+    }
+
+    selector = nullptr;
 }
 
 namespace
@@ -43,6 +64,7 @@ ColourSelectorDeviceOutputComponent::ColourSelectorDeviceOutputComponent()
 
 ColourSelectorDeviceOutputComponent::~ColourSelectorDeviceOutputComponent()
 {
+    closeColourCallOut (openSelector, *this);
     colourButton.removeListener (this);
 }
 
@@ -74,7 +96,7 @@ void ColourSelectorDeviceOutputComponent::colourChosen (juce::Colour chosen)
 
 void ColourSelectorDeviceOutputComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == openSelector)
+    if (openSelector != nullptr && source == openSelector.getComponent())
         colourChosen (openSelector->getCurrentColour());
 }
 
@@ -98,6 +120,7 @@ ColourSelectorWithParameterDeviceOutputComponent::ColourSelectorWithParameterDev
 
 ColourSelectorWithParameterDeviceOutputComponent::~ColourSelectorWithParameterDeviceOutputComponent()
 {
+    closeColourCallOut (openSelector, *this);
     colourButton.removeListener (this);
     parameterSlider.removeListener (this);
 }
@@ -136,7 +159,7 @@ void ColourSelectorWithParameterDeviceOutputComponent::colourChosen (juce::Colou
 
 void ColourSelectorWithParameterDeviceOutputComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == openSelector)
+    if (openSelector != nullptr && source == openSelector.getComponent())
         colourChosen (openSelector->getCurrentColour());
 }
 
@@ -177,6 +200,8 @@ ColourGradientDeviceOutputComponent::ColourGradientDeviceOutputComponent()
 
 ColourGradientDeviceOutputComponent::~ColourGradientDeviceOutputComponent()
 {
+    closeColourCallOut (openSelector1, *this);
+    closeColourCallOut (openSelector2, *this);
     colourButton1.removeListener (this);
     colourButton2.removeListener (this);
     valueBox1.value.removeListener (this);
@@ -258,8 +283,8 @@ void ColourGradientDeviceOutputComponent::colourChosen (int index, juce::Colour 
 
 void ColourGradientDeviceOutputComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == openSelector1)
+    if (openSelector1 != nullptr && source == openSelector1.getComponent())
         colourChosen (0, openSelector1->getCurrentColour());
-    else if (source == openSelector2)
+    else if (openSelector2 != nullptr && source == openSelector2.getComponent())
         colourChosen (1, openSelector2->getCurrentColour());
 }

@@ -7,9 +7,16 @@
 
 /** The colour call-out the colour editors open: a colour selector (colour at
     the top, editable colour, colour space) pointing at the whole editor; the
-    call-out owns the selector, the editor listens to it. Returns the
-    selector, kept by the editor only to recognise its change messages. */
-juce::ColourSelector* showColourCallOut (juce::Component& editor, juce::ChangeListener& listener, juce::Colour colour);
+    call-out owns the selector, the editor listens to it. The colours are those
+    of the device the editor's node names: no call-out opens while that device
+    is not in the device list, and the call-out closes as soon as it leaves.
+    Returns the selector (null when none opened), kept by the editor to
+    recognise its change messages and to close it (closeColourCallOut). */
+juce::Component::SafePointer<juce::ColourSelector>
+showColourCallOut (DeviceOutputComponent& editor, juce::ChangeListener& listener, juce::Colour colour);
+
+/** Stops listening to the selector of a call-out still open and closes it. */
+void closeColourCallOut (juce::Component::SafePointer<juce::ColourSelector>& selector, juce::ChangeListener& listener);
 
 /** A solid LED colour; the value is the colour as lower-case hexadecimal text. */
 class ColourSelectorDeviceOutputComponent : public DeviceOutputComponent,
@@ -26,7 +33,7 @@ public:
     void colourChosen (juce::Colour chosen);
 
     juce::uint32 colour = 0xffffff00;
-    juce::ColourSelector* openSelector = nullptr;
+    juce::Component::SafePointer<juce::ColourSelector> openSelector;
     juce::TextButton colourButton;
     BoldLabel colourLabel;
 
@@ -52,7 +59,7 @@ public:
 
     juce::uint32 colour = 0xffffff00;
     float parameter = 0.0f;
-    juce::ColourSelector* openSelector = nullptr;
+    juce::Component::SafePointer<juce::ColourSelector> openSelector;
     juce::TextButton colourButton;
     juce::Slider parameterSlider;
     BoldLabel colourLabel, parameterLabel;
@@ -80,8 +87,8 @@ public:
 
     juce::uint32 colour1 = 0, colour2 = 0;
     float value1 = 1.0f, value2 = 127.0f;
-    juce::ColourSelector* openSelector1 = nullptr;
-    juce::ColourSelector* openSelector2 = nullptr;
+    juce::Component::SafePointer<juce::ColourSelector> openSelector1;
+    juce::Component::SafePointer<juce::ColourSelector> openSelector2;
     juce::TextButton colourButton1, colourButton2;
     FloatNumberBox valueBox1;
     LightLabel valueLabel1;

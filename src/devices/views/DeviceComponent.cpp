@@ -3,6 +3,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "devices/views/DeviceRemovalWatcher.h"
 #include "ui/InspectorComponent.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
@@ -108,16 +109,35 @@ void DeviceComponent::mouseDown (const juce::MouseEvent& event)
     if (!event.mods.isPopupMenu())
         return;
 
+    auto device = getDevice();
+
+    if (device == nullptr)
+        return;
+
+    // The menu converts this tile's device: it closes when the device leaves
+    // the list, and a choice that arrives after that converts nothing.
+    auto watcher = std::make_shared<DeviceRemovalWatcher> (*device, [] { juce::PopupMenu::dismissAllActiveMenus(); });
+    device.reset();
+
     juce::PopupMenu menu;
     menu.addSubMenu ("Convert To...", makeConvertMenu());
 
-    const auto target = getConvertTarget (menu.show());
     // The id is copied: the conversion reloads the project and may delete this tile.
     const int id = deviceUniqueId;
 
-    if (target.isNotEmpty() && self != nullptr)
-        if (auto* manager = DeviceManager::getInstanceWithoutCreating())
-            manager->convertDevice (id, target);
+    // Shown without a modal loop of its own: a menu run inside the click that
+    // opened it gets no mouse or key input on Linux.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                        [self, watcher, id] (int choice)
+                        {
+                            const auto target = getConvertTarget (choice);
+
+                            if (target.isEmpty() || self == nullptr || watcher->isDeviceGone())
+                                return;
+
+                            if (auto* manager = DeviceManager::getInstanceWithoutCreating())
+                                manager->convertDevice (id, target);
+                        });
 }
 
 juce::PopupMenu DeviceComponent::makeConvertMenu()

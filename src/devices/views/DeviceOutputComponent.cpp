@@ -1,5 +1,7 @@
 #include "devices/views/DeviceOutputComponent.h"
 
+#include "devices/Device.h"
+#include "devices/DeviceManager.h"
 #include "devices/DeviceOutputDescription.h"
 #include "outputs/OutputIds.h"
 
@@ -23,6 +25,21 @@ void DeviceOutputComponent::setOutputTree (const juce::ValueTree& node)
 
     if (!outputTree[OutputIds::OutputValue].isVoid())
         setValue (outputTree[OutputIds::OutputValue]);
+}
+
+std::shared_ptr<Device> DeviceOutputComponent::findDevice() const
+{
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr || !outputTree.hasProperty (OutputIds::DeviceUniqueId))
+        return {};
+
+    auto device = manager->getDevice ((int) outputTree[OutputIds::DeviceUniqueId]);
+
+    if (device == nullptr || device->isRemoved() || device->getTree().getParent() != manager->getState())
+        return {};
+
+    return device;
 }
 
 void DeviceOutputComponent::setOutputValue (const juce::var& value)

@@ -3,6 +3,10 @@
 #include "ui/Labels.h"
 #include "ui/ZarvinComboBox.h"
 
+#include <memory>
+
+class Device;
+
 /** The editor of one device feedback output: shows and edits the
     "OutputValue" of the "DEVICEFEEDBACKOUTPUT" node it is bound to. A device
     makes one per output; every mapping output that drives that output shares
@@ -21,6 +25,10 @@ public:
     virtual void setValue (juce::var value) = 0;
 
     const juce::ValueTree& getOutputTree() const noexcept { return outputTree; }
+
+    /** The device the bound node names, while it is in the device list and not
+        removed; null otherwise. */
+    std::shared_ptr<Device> findDevice() const;
 
 private:
     juce::ValueTree outputTree;

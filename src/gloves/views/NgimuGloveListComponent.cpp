@@ -1,6 +1,7 @@
 #include "gloves/views/NgimuGloveListComponent.h"
 
 #include "core/Icons.h"
+#include "devices/views/DeviceRemovalWatcher.h"
 #include "gloves/NgimuGloveChooser.h"
 #include "ui/ZarvinLookAndFeel.h"
 
@@ -30,22 +31,50 @@ DeviceListComponent::~DeviceListComponent()
     list.setModel (nullptr);
 }
 
-GloveInfo DeviceListComponent::choose (const std::vector<GloveInfo>& gloves)
+void DeviceListComponent::choose (const std::vector<GloveInfo>& gloves, const Device* forDevice, GloveChosen onChosen)
 {
-    DeviceListComponent content (gloves);
+    auto content = std::make_unique<DeviceListComponent> (gloves);
+    juce::Component::SafePointer<DeviceListComponent> shownList (content.get());
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Scanning for gloves...";
-    options.content.setNonOwned (&content);
+    options.content.setOwned (content.release());
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = true;
     options.dialogBackgroundColour = juce::Colours::black;
 
-#if JUCE_MODAL_LOOPS_PERMITTED
-    options.runModal();
-#endif
-    return content.getSelected();
+    // Modal without a loop of its own: the answer comes from the message loop
+    // when the dialog closes (before the dialog and the list are deleted).
+    auto* dialog = options.create();
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [shownList, onChosen = std::move (onChosen)] (int)
+                                 { onChosen (shownList != nullptr ? shownList->getSelected() : GloveInfo()); }),
+                             true);
+
+    if (forDevice != nullptr && shownList != nullptr)
+    {
+        const auto closeList = [shownList]
+        {
+            if (shownList != nullptr)
+                shownList->closeWithoutChoice();
+        };
+        shownList->deviceWatcher = std::make_unique<DeviceRemovalWatcher> (*forDevice, closeList);
+        // A device already gone closes it at once.
+        shownList->deviceWatcher->check();
+    }
+}
+
+void DeviceListComponent::closeWithoutChoice()
+{
+    selected = GloveInfo();
+
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+    {
+        dialog->setVisible (false);
+        dialog->exitModalState (0);
+    }
 }
 
 void DeviceListComponent::resized()

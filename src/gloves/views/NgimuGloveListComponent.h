@@ -1,10 +1,14 @@
 #pragma once
 
+#include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
+
+class DeviceRemovalWatcher;
 
 namespace NgimuGloveHelpers
 {
@@ -26,10 +30,15 @@ public:
 
     juce::ListBox& getListBox() noexcept { return list; }
 
-    /** Shows the list modally in a dialog titled "Scanning for gloves..." (Escape
-        closes it) and returns the glove clicked, or an empty record when the
-        dialog was closed without a choice. */
-    static GloveInfo choose (const std::vector<GloveInfo>& gloves);
+    /** Shows the list in a modal dialog titled "Scanning for gloves..." (Escape
+        closes it) and returns at once; when the dialog has closed, onChosen is
+        told the glove clicked, or an empty record when it was closed without a
+        choice. The dialog closes by itself, with no choice, when forDevice (if
+        given) leaves the device list. */
+    static void choose (const std::vector<GloveInfo>& gloves, const Device* forDevice, GloveChosen onChosen);
+
+    /** Closes the dialog around the list with no choice. */
+    void closeWithoutChoice();
 
     void resized() override;
 
@@ -41,6 +50,7 @@ private:
     std::vector<GloveInfo> gloves;
     GloveInfo selected;
     juce::ListBox list;
+    std::unique_ptr<DeviceRemovalWatcher> deviceWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceListComponent)
 };
