@@ -477,6 +477,35 @@ TEST_F (OutputEditorsWindowTest, TheLedColourBoxOfADeviceFeedbackOutputClosesWhe
     }
 }
 
+TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputKeepsItsGloveWhenADeviceBeforeItIsRemoved)
+{
+    FakeXoscBoard board (0);
+    ASSERT_TRUE (board.isBound());
+    ASSERT_NE (showGloveLedColourOutput (board), nullptr);
+    auto feedback = outputs().getChild (0).getChild (1);
+    auto& editor = page()->settingsPanel->deviceFeedbackOutputComponent;
+
+    // The device first in the list goes, with the mapping inputs that use it.
+    ScriptedUser user;
+    user.answers = {1}; // "Continue"
+    const DialogService::ScopedAnswerer answering (user);
+    manager->selectDevice (manager->getState().getChild (0));
+    ASSERT_TRUE (manager->removeCurrentDevice());
+    ASSERT_TRUE (pumpUntil ([this] { return manager->getNumDevices() == 1; }));
+    pumpFor (200);
+
+    // The editor still shows the glove and its outputs, and an output picked now is the glove's.
+    EXPECT_EQ (editor.deviceBox.getNumItems(), 1);
+    EXPECT_EQ (editor.deviceBox.getText(), "Left Glove");
+    ASSERT_EQ (editor.outputBox.getNumItems(), 4);
+    pick (editor.outputBox, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) feedback[OutputIds::OutputIndex] == 1; }));
+    EXPECT_EQ (feedback[OutputIds::OutputIdentifier].toString(),
+               manager->getDevice (30001)->getOutput (1)->outputId.toString());
+    EXPECT_EQ ((int) feedback[OutputIds::DeviceUniqueId], 30001);
+    screenshot ("output-editor-device-feedback-after-removal");
+}
+
 TEST (OutputViewLayout, RowsAndNodesPlaceTheirPartsWhereTheyAreMeasured)
 {
     ScopedZarvinLookAndFeel lookAndFeel;

@@ -6,16 +6,6 @@
 #include "devices/DeviceManager.h"
 #include "outputs/OutputIds.h"
 
-namespace
-{
-std::shared_ptr<Device> deviceAt (int index)
-{
-    auto* manager = DeviceManager::getInstanceWithoutCreating();
-    return manager != nullptr && index >= 0 && index < manager->getNumDevices() ? manager->getDeviceAt (index)
-                                                                                : nullptr;
-}
-} // namespace
-
 DeviceFeedbackOutputComponent::DeviceFeedbackOutputComponent()
 {
     deviceLabel.setText ("Device", juce::dontSendNotification);
@@ -36,6 +26,7 @@ DeviceFeedbackOutputComponent::~DeviceFeedbackOutputComponent()
 {
     hideEditor();
     outputTree.removeListener (this);
+    deviceListTree.removeListener (this);
     deviceBox.removeListener (this);
     outputBox.removeListener (this);
 }
@@ -52,10 +43,35 @@ void DeviceFeedbackOutputComponent::setOutputTree (const juce::ValueTree& node)
     outputTree = node;
     outputTree.addListener (this);
 
+    deviceListTree.removeListener (this);
+    deviceListTree = {};
+
     if (auto* manager = DeviceManager::getInstanceWithoutCreating())
         deviceListTree = manager->getState();
 
+    deviceListTree.addListener (this);
     updateFromTree();
+}
+
+std::shared_ptr<Device> DeviceFeedbackOutputComponent::deviceAt (int position) const
+{
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    const auto node = deviceListTree.getChild (position);
+
+    if (manager == nullptr || !node.isValid())
+        return nullptr;
+
+    auto device = manager->getDevice ((int) node[DeviceIds::DeviceUniqueId]);
+    return device != nullptr && !device->isRemoved() && device->getTree() == node ? device : nullptr;
+}
+
+int DeviceFeedbackOutputComponent::positionOf (int deviceUniqueId) const
+{
+    for (int i = 0; i < deviceListTree.getNumChildren(); ++i)
+        if ((int) deviceListTree.getChild (i)[DeviceIds::DeviceUniqueId] == deviceUniqueId)
+            return i;
+
+    return -1;
 }
 
 void DeviceFeedbackOutputComponent::hideEditor()
@@ -84,8 +100,7 @@ void DeviceFeedbackOutputComponent::showEditor (std::shared_ptr<DeviceOutputComp
 
 void DeviceFeedbackOutputComponent::updateFromTree()
 {
-    auto* manager = DeviceManager::getInstanceWithoutCreating();
-    deviceIndex = manager != nullptr ? manager->getDeviceIndex ((int) outputTree[OutputIds::DeviceUniqueId]) : -1;
+    deviceIndex = positionOf ((int) outputTree[OutputIds::DeviceUniqueId]);
     outputIndex = (int) outputTree[OutputIds::OutputIndex];
     const auto wanted = outputTree[OutputIds::OutputIdentifier].toString();
 
@@ -163,14 +178,20 @@ void DeviceFeedbackOutputComponent::valueTreePropertyChanged (juce::ValueTree& n
 
     if (property == OutputIds::DeviceUniqueId)
     {
-        auto* manager = DeviceManager::getInstanceWithoutCreating();
-        deviceIndex = manager != nullptr ? manager->getDeviceIndex ((int) outputTree[property]) : -1;
+        deviceIndex = positionOf ((int) outputTree[property]);
         updateOutputList();
     }
     else if (property == OutputIds::Valid)
     {
         updateFromTree();
     }
+}
+
+void DeviceFeedbackOutputComponent::deviceListChanged (const juce::ValueTree& list)
+{
+    // Devices are found by their id in the list: positions move when one comes or goes.
+    if (list == deviceListTree)
+        updateFromTree();
 }
 
 void DeviceFeedbackOutputComponent::comboBoxChanged (juce::ComboBox* box)
