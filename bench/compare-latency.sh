@@ -31,11 +31,39 @@ zarvin_configure build-bench -DCMAKE_BUILD_TYPE=Release -DZARVIN_BUILD_TESTS=OFF
 zarvin_build build-bench --target Zarvin >/dev/null
 
 work="$(mktemp -d)" # private: only this user can enter it
-pids=()
+
+# Each peer runs in a process group of its own (setsid), which is ended as a
+# whole: under xvfb-run the program is a grandchild, and ending only
+# xvfb-run would leave it and its display running. The peers start in
+# subshells ($(run_pd)), so their groups are listed in a file for the clean-up.
+start_group()
+{
+    setsid "$@" &
+    started=$!
+    echo "$started" >>"$work/groups"
+}
+
+# Asks the group to end, and ends it after 5 seconds; a group that is gone
+# leaves the list at once, so that its number, if used again, is never signalled.
+stop_group()
+{
+    kill -TERM -- "-$1" 2>/dev/null || true
+    for _ in $(seq 50); do
+        kill -0 -- "-$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 -- "-$1" 2>/dev/null; then
+        kill -KILL -- "-$1" 2>/dev/null || true
+    fi
+    wait "$1" 2>/dev/null || true
+    sed -i "/^$1\$/d" "$work/groups"
+}
+
 cleanup()
 {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    if [ -f "$work/groups" ]; then
+        while read -r group; do stop_group "$group"; done <"$work/groups"
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -54,12 +82,10 @@ measure()
 # The Pure Data peer listens on 9000 and answers to 9001, its own defaults.
 run_pd()
 {
-    pd -nogui -nosound -noprefs "$@" -open "$harness/peer_map.pd" >"$work/pd.log" 2>&1 &
-    local pid=$!
-    pids+=("$pid")
+    start_group pd -nogui -nosound -noprefs "$@" -open "$harness/peer_map.pd" >"$work/pd.log" 2>&1
+    local pid=$started
     measure --in-port 9000 --out-port 9001 --scale 127
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    stop_group "$pid"
 }
 
 # Zarvin: the OSC device takes "/glove/bend f x" with x from -1000 to
@@ -86,12 +112,10 @@ SETTINGS
     if [ -z "${DISPLAY:-}" ]; then
         command=(xvfb-run -a -s "-screen 0 1280x800x24" "${command[@]}")
     fi
-    "${command[@]}" >"$work/zarvin.log" 2>&1 &
-    local pid=$!
-    pids+=("$pid")
+    start_group "${command[@]}" >"$work/zarvin.log" 2>&1
+    local pid=$started
     measure --in-port "$in_port" --out-port "$out_port" --format f --scale 1
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    stop_group "$pid"
 }
 
 pd_default="$(run_pd)"
