@@ -106,10 +106,17 @@ WebCommunicationManager::~WebCommunicationManager()
 
 void WebCommunicationManager::addJob (std::function<void()> job)
 {
-    const auto scope = fifo.write (1);
+    {
+        const auto scope = fifo.write (1);
 
-    if (scope.blockSize1 > 0)
+        if (scope.blockSize1 == 0)
+            return;
+
         slots[(size_t) scope.startIndex1] = std::make_unique<std::function<void()>> (std::move (job));
+    }
+
+    // After the scope has published the job: an idle manager sleeps until woken.
+    notify();
 }
 
 bool WebCommunicationManager::runOneJob()
@@ -133,11 +140,11 @@ bool WebCommunicationManager::runOneJob()
 
 void WebCommunicationManager::run()
 {
+    // An idle manager sleeps until a job arrives or it is told to stop, so the
+    // idle program spends no processor time here.
     while (!threadShouldExit())
-    {
-        runOneJob();
-        wait (1);
-    }
+        if (!runOneJob())
+            wait (-1);
 
     // Jobs are never dropped at shut-down: those still queued run now, in order.
     while (runOneJob())

@@ -33,7 +33,8 @@ public:
         still queued run to their end first. */
     ~WebCommunicationManager() override;
 
-    /** Queues the job; a full queue drops it silently. Never blocks. */
+    /** Queues the job and wakes the manager; a full queue drops it silently.
+        Never waits for the manager. */
     void addJob (std::function<void()> job);
 
     /** Called once after the agreement window. Posts one step to the message

@@ -12,9 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <numeric>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using zarvin::test::HttpFixture;
 
@@ -51,6 +56,19 @@ struct ScopedWebServiceAddress
     zarvin::test::PrivateTempFolder temp;
     SettingsInterface settings{temp.get()};
 };
+
+/** How often the thread has given up the processor of its own accord. */
+long voluntarySwitches (long threadId)
+{
+    std::ifstream status ("/proc/self/task/" + std::to_string (threadId) + "/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol (line.substr (line.find (':') + 1));
+
+    return -1;
+}
 } // namespace
 
 TEST_F (WebCommunicationManagerTest, JobsRunOneAtATimeInOrderOnTheManagersThread)
@@ -94,6 +112,27 @@ TEST_F (WebCommunicationManagerTest, JobsRunOneAtATimeInOrderOnTheManagersThread
     EXPECT_EQ (order, expected);
     EXPECT_EQ (threadNames, juce::StringArray ("WebCommunicationManager"));
     EXPECT_EQ (overlaps.load(), 0);
+}
+
+TEST_F (WebCommunicationManagerTest, AnIdleManagerSleepsUntilAJobArrives)
+{
+    auto* manager = WebCommunicationManager::getInstance();
+    std::atomic<long> threadId{0};
+    manager->addJob ([&] { threadId = (long) syscall (SYS_gettid); });
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return threadId.load() != 0; }, 10000));
+
+    juce::Thread::sleep (50);
+    const auto before = voluntarySwitches (threadId);
+    juce::Thread::sleep (500);
+    const auto after = voluntarySwitches (threadId);
+
+    // Waking up every millisecond to look at the queue would switch hundreds of times.
+    ASSERT_GE (before, 0);
+    EXPECT_LE (after - before, 5);
+
+    std::atomic<bool> ran{false};
+    manager->addJob ([&] { ran = true; });
+    EXPECT_TRUE (zarvin::test::pumpUntil ([&] { return ran.load(); }, 10000));
 }
 
 TEST_F (WebCommunicationManagerTest, JobsStillQueuedAtShutDownRunBeforeTheManagerIsGone)
