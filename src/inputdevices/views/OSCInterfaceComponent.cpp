@@ -44,9 +44,16 @@ juce::Rectangle<int> OSCInterfaceComponent::iconArea (int width, int height)
     return {15, top + freeHeight - side, boxWidth, side};
 }
 
+void OSCInterfaceComponent::timerCallback()
+{
+    if (showsReceiving() != paintedReceiving)
+        repaint();
+}
+
 void OSCInterfaceComponent::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (ZarvinLookAndFeel::grey1ColourId));
+    paintedReceiving = showsReceiving();
 
     const auto area = iconArea (getWidth(), getHeight()).toFloat();
     auto icon = OSCInterface::getDeviceIconPath();
@@ -54,6 +61,6 @@ void OSCInterfaceComponent::paint (juce::Graphics& g)
         return;
 
     icon.applyTransform (icon.getTransformToScaleToFit (area, true, juce::Justification::centred));
-    g.setColour (juce::Colour (showsReceiving() ? 0xffffa500 : 0xff000000));
+    g.setColour (juce::Colour (paintedReceiving ? 0xffffa500 : 0xff000000));
     g.fillPath (icon);
 }

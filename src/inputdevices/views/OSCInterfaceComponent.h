@@ -29,7 +29,10 @@ public:
     void resized() override { layoutHeader(); }
 
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override;
+
+    // What the icon last showed: the timer repaints only when that changes.
+    bool paintedReceiving = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCInterfaceComponent)
 };
