@@ -8,6 +8,14 @@
 #    builds the benchmarks (not run here).
 #  - build-tsan: clang with ThreadSanitizer, for the threaded suites (clang
 #    for its precompiled headers: g++ compiles each file about 2.5 times slower).
+#    It compiles at the lowest priority while the first build's suites run:
+#    those spend much of their time waiting (for sockets, timers, windows), and
+#    the compiler takes only what they leave.
+#
+# The first build's tests run two per processor for the same reason; each
+# window test has an Xvfb display of its own (tests/support/run-on-own-display.sh).
+# The threaded suites under ThreadSanitizer, which keeps processors busy, run
+# one per processor.
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
@@ -19,6 +27,7 @@ ZARVIN_PACKAGES+=(chromium)
 
 zarvin_install_missing_packages
 jobs="$(zarvin_jobs)"
+test_jobs=$((jobs * 2))
 status=0
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
@@ -36,16 +45,30 @@ if command -v npm >/dev/null 2>&1 &&
     export ZARVIN_REPORT_PACKAGES="$PWD/build/report-packages/node_modules"
 fi
 
-ctest --test-dir build --output-on-failure -j "$jobs" -LE gui || status=1
-# Each window test starts an Xvfb display of its own (tests/support/run-on-own-display.sh).
-ctest --test-dir build --output-on-failure -j "$jobs" -L gui || status=1
+tsan_build=
+if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
+    CC=clang CXX=clang++ zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF >/dev/null
+    nice -n 19 cmake --build build-tsan --parallel "$jobs" --target zarvin_threaded_tests >build-tsan/build.log 2>&1 &
+    tsan_build=$!
+    trap '[ -n "$tsan_build" ] && kill "$tsan_build" 2>/dev/null; true' EXIT
+fi
+
+ctest --test-dir build --output-on-failure -j "$test_jobs" -LE gui || status=1
+ctest --test-dir build --output-on-failure -j "$test_jobs" -L gui || status=1
 bash fuzz/run-all.sh build || status=1
 
-if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
-    CC=clang CXX=clang++ zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF
-    zarvin_build build-tsan --target zarvin_threaded_tests
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded || status=1
+if [ -n "$tsan_build" ]; then
+    built=0
+    wait "$tsan_build" && built=1
+    tsan_build=
+    if [ "$built" = 1 ]; then
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+            ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded || status=1
+    else
+        echo "The ThreadSanitizer build failed:"
+        tail -n 60 build-tsan/build.log
+        status=1
+    fi
 fi
 
 exit $status
