@@ -61,7 +61,7 @@ public:
 
     //==============================================================================
     /** How mapping nodes that refer to a device are counted and deleted; the
-        arrangement manager installs these. Without them no device counts as used. */
+        application's services install these. Without them no device counts as used. */
     struct DeviceReferenceHooks
     {
         std::function<int (int deviceUniqueId)> count;
