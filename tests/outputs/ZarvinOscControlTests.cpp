@@ -301,6 +301,13 @@ TEST_F (ZarvinOscControlTests, OscsendOnTheDefaultPortSwitchesScenesAndArrangeme
             std::this_thread::sleep_for (std::chrono::milliseconds (200));
         control = std::make_unique<ZarvinOscControl>();
     }
+    if (!control->isListening())
+    {
+        // A running Zarvin on this machine listens there too: that is no fault of the control.
+        juce::DatagramSocket probe;
+        if (!probe.bindToPort (ZarvinOscControl::defaultPort))
+            GTEST_SKIP() << "another program holds port " << ZarvinOscControl::defaultPort;
+    }
     ASSERT_TRUE (control->isListening());
     ASSERT_EQ (control->getPort(), 8888);
 
