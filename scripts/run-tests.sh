@@ -48,9 +48,12 @@ fi
 tsan_build=
 if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
     CC=clang CXX=clang++ zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF >/dev/null
-    nice -n 19 cmake --build build-tsan --parallel "$jobs" --target zarvin_threaded_tests >build-tsan/build.log 2>&1 &
+    # A process group of its own, so that it can be given normal priority (and
+    # stopped) as a whole.
+    setsid nice -n 19 cmake --build build-tsan --parallel "$jobs" --target zarvin_threaded_tests \
+        >build-tsan/build.log 2>&1 &
     tsan_build=$!
-    trap '[ -n "$tsan_build" ] && kill "$tsan_build" 2>/dev/null; true' EXIT
+    trap '[ -n "$tsan_build" ] && kill -- -"$tsan_build" 2>/dev/null; true' EXIT
 fi
 
 ctest --test-dir build --output-on-failure -j "$test_jobs" -LE gui || status=1
@@ -58,6 +61,9 @@ ctest --test-dir build --output-on-failure -j "$test_jobs" -L gui || status=1
 bash fuzz/run-all.sh build || status=1
 
 if [ -n "$tsan_build" ]; then
+    # Nothing of ours is left to yield to: other work on the machine must not
+    # starve the rest of the build (raising a priority needs root; else it stays).
+    renice -n 0 -g "$tsan_build" >/dev/null 2>&1 || true
     built=0
     wait "$tsan_build" && built=1
     tsan_build=
