@@ -290,7 +290,9 @@ TEST_F (OutputEditorsWindowTest, RemovingOutputsFromTheListWithBackspaceFollowsT
     auto& list = inspector.outputListPanel->list;
     click (*list.getRow (1));
     ASSERT_TRUE (pumpUntil ([&] { return list.getSelectedIndex() == 1; }));
-    EXPECT_EQ (inspector.settingsPanel->currentEditor, nullptr) << "a global mute output has no editor";
+    // The settings panel follows the selection on the message loop.
+    EXPECT_TRUE (pumpUntil ([&] { return inspector.settingsPanel->currentEditor == nullptr; }))
+        << "a global mute output has no editor";
     screenshot ("output-list-three-outputs");
 
     input::pressKeys ({"BackSpace"});
