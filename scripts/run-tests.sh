@@ -28,6 +28,10 @@ ZARVIN_PACKAGES+=(chromium)
 zarvin_install_missing_packages
 jobs="$(zarvin_jobs)"
 test_jobs=$((jobs * 2))
+# Window tests, each with a display server of its own, get two more than the
+# processors, not twice as many: at sixteen on eight busy cores menu and
+# typing steps missed their input.
+window_jobs=$((jobs + 2))
 status=0
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
@@ -57,7 +61,7 @@ if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
 fi
 
 ctest --test-dir build --output-on-failure -j "$test_jobs" -LE gui || status=1
-ctest --test-dir build --output-on-failure -j "$test_jobs" -L gui || status=1
+ctest --test-dir build --output-on-failure -j "$window_jobs" -L gui || status=1
 bash fuzz/run-all.sh build || status=1
 
 if [ -n "$tsan_build" ]; then
