@@ -33,6 +33,24 @@ test_jobs=$((jobs * 2))
 # typing steps missed their input.
 window_jobs=$((jobs + 2))
 status=0
+failed=()
+failed_tests=
+
+# Runs one stage; a failing stage and its failed tests are named again at the
+# end, where the log's last lines (all that some CI pages show) carry them.
+stage()
+{
+    local name="$1" dir="$2"
+    shift 2
+    rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
+    if ! "$@"; then
+        status=1
+        failed+=("$name")
+        if [ -f "$dir/Testing/Temporary/LastTestsFailed.log" ]; then
+            failed_tests+="$(cat "$dir/Testing/Temporary/LastTestsFailed.log")"$'\n'
+        fi
+    fi
+}
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}"
@@ -60,9 +78,9 @@ if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
     trap '[ -n "$tsan_build" ] && kill -- -"$tsan_build" 2>/dev/null; true' EXIT
 fi
 
-ctest --test-dir build --output-on-failure -j "$test_jobs" -LE gui || status=1
-ctest --test-dir build --output-on-failure -j "$window_jobs" -L gui || status=1
-bash fuzz/run-all.sh build || status=1
+stage "unit suites" build ctest --test-dir build --output-on-failure -j "$test_jobs" -LE gui
+stage "window suites" build ctest --test-dir build --output-on-failure -j "$window_jobs" -L gui
+stage "fuzz targets" build bash fuzz/run-all.sh build
 
 if [ -n "$tsan_build" ]; then
     # Nothing of ours is left to yield to: other work on the machine must not
@@ -73,12 +91,19 @@ if [ -n "$tsan_build" ]; then
     tsan_build=
     if [ "$built" = 1 ]; then
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-            ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded || status=1
+            stage "threaded suites" build-tsan ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threaded
     else
         echo "The ThreadSanitizer build failed:"
         tail -n 60 build-tsan/build.log
         status=1
+        failed+=("ThreadSanitizer build")
     fi
 fi
 
+if [ "$status" != 0 ]; then
+    echo
+    echo "Failed: ${failed[*]}"
+    printf '%s' "$failed_tests"
+fi
 exit $status
+
