@@ -28,10 +28,11 @@ ZARVIN_PACKAGES+=(chromium)
 zarvin_install_missing_packages
 jobs="$(zarvin_jobs)"
 test_jobs=$((jobs * 2))
-# Window tests, each with a display server of its own, get two more than the
-# processors, not twice as many: at sixteen on eight busy cores menu and
-# typing steps missed their input.
-window_jobs=$((jobs + 2))
+# Window tests, each with a display server of its own, run two per processor
+# only on a machine of one or two: at sixteen on eight busy cores menu and
+# typing steps missed their input. Elsewhere they run one per processor.
+window_jobs="$jobs"
+if [ "$jobs" -le 2 ]; then window_jobs=$((jobs * 2)); fi
 status=0
 failed=()
 failed_tests=

@@ -146,7 +146,8 @@ TEST_F (PhoneLink, ADiscoveredPhoneIsChosenStreamsIntoTheInputsAndGetsItsFeedbac
     EXPECT_EQ (device->getTree()[PhoneIds::ConnectedPhoneName].toString(), "Alpha");
     EXPECT_EQ (stateOf (*device), 1);
     EXPECT_FALSE (device->isSearching());
-    EXPECT_GE (network.count ("/whos/there"), 5u);
+    // The first of a cycle's five broadcasts may have been answered before the listener read the rest.
+    EXPECT_TRUE (pumpUntil ([&] { return network.count ("/whos/there") >= 5u; }));
     ASSERT_TRUE (pumpUntil ([&] { return phone->count ("/send/me/data") >= 1; }));
 
     phone->sendFloat ("/pitch", 0.0f);

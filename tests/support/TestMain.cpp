@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -86,6 +87,11 @@ int ExpectedAssertions::getCount() const
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // A write to a socket or pipe whose reader has gone fails with EPIPE instead of ending
+    // the run. Without DISPLAY, JUCE tries ":0", which may be a window test's Xvfb that
+    // refuses us or is just stopping; Xlib then writes to a closed connection.
+    std::signal (SIGPIPE, SIG_IGN);
 
 #if ZARVIN_TEST_HAVE_X11
     if (std::getenv ("DISPLAY") != nullptr)
