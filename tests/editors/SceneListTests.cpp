@@ -9,6 +9,7 @@
 #include "editors/sidebar/SceneListComponent.h"
 #include "outputs/SceneSwitchOutputDevice.h"
 #include "outputs/ZarvinOscControl.h"
+#include "support/PopupMenuInput.h"
 
 namespace
 {
@@ -48,35 +49,12 @@ protected:
                (currentScene() < 0 || box.isRowSelected (currentScene()));
     }
 
-    /** The entries of the open menu from the top, separators counted. */
-    static juce::Array<juce::Component*> menuEntries()
-    {
-        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-        juce::Array<juce::Component*> entries;
-
-        for (auto* child : menu->getChildren())
-            if (child->isVisible() && child->getHeight() > 0)
-                entries.add (child);
-
-        std::sort (entries.begin(), entries.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-        return entries;
-    }
-
     static constexpr int saveAsPresetEntry = 11;
 
     /** Right-clicks the row and clicks the menu entry at the position (separators counted). */
     void chooseFromMenu (int row, int entryPosition)
     {
-        clickRow (row, 3);
-        ASSERT_TRUE (pumpUntil ([] { return menuIsOpen(); }));
-        pumpFor (100);
-
-        const auto entries = menuEntries();
-        ASSERT_LT (entryPosition, entries.size());
-        DesktopInput::click (*entries[entryPosition]);
-        ASSERT_TRUE (pumpUntil ([] { return !menuIsOpen(); }));
-        pumpFor (50);
-        DesktopInput::waitOutDoubleClick();
+        ASSERT_TRUE (chooseFromContextMenu (list().getListBox(), rowArea (row), entryPosition));
     }
 
     std::unique_ptr<PanelHost> host;
@@ -214,10 +192,10 @@ TEST_F (SceneListTest, SaveAsPresetOpensTheBuilderOnlyOnceItsMakerIsInstalled)
     // Without a maker the entry is greyed: a click leaves the menu open and opens nothing.
     clickRow (1, 3);
     ASSERT_TRUE (pumpUntil ([] { return menuIsOpen(); }));
-    pumpFor (150);
+    waitUntilMenuTakesClicks();
     DesktopInput::saveToGallery (*juce::ModalComponentManager::getInstance()->getModalComponent (0),
                                  "scenes-menu-without-preset-builder", gallery());
-    DesktopInput::click (*menuEntries()[saveAsPresetEntry]);
+    DesktopInput::click (*openMenuEntries()[saveAsPresetEntry]);
     pumpFor (200);
     EXPECT_TRUE (menuIsOpen());
     DesktopInput::pressKeys ({"Escape"});

@@ -5,6 +5,7 @@
 #include "editors/ProjectWindowFixture.h"
 #include "outputs/ZarvinMidiControl.h"
 #include "outputs/views/MIDIAssignComponent.h"
+#include "support/PopupMenuInput.h"
 
 #include <thread>
 
@@ -125,16 +126,8 @@ TEST_F (MIDIAssignComponentTest, RemoveAssignmentFromTheRightClickMenu)
     ASSERT_EQ (fields->a.getDisplayText(), "Faders | CC | 2 | 7");
 
     DesktopInput::click (fields->a, 3);
-    ASSERT_TRUE (pumpUntil ([] { return menuIsOpen(); }));
-    pumpFor (100);
-    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-    ASSERT_NE (menu, nullptr);
-    juce::Component* entry = nullptr;
-    for (auto* child : menu->getChildren())
-        if (child->isVisible() && child->getHeight() > 0)
-            entry = child;
-    ASSERT_NE (entry, nullptr);
-    DesktopInput::click (*entry);
+    ASSERT_TRUE (pumpUntil (modalWindowIsOpen));
+    ASSERT_TRUE (chooseFromOpenMenu (openMenuEntries().size() - 1)); // the last entry
 
     ASSERT_TRUE (pumpUntil ([&] { return node (0)[ModelIds::MidiAssignment].toString().isEmpty(); }));
     EXPECT_EQ (fields->a.getDisplayText(), "Double-click to assign");

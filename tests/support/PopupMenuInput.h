@@ -35,6 +35,14 @@ inline juce::Array<juce::Component*> openMenuEntries()
     return entries;
 }
 
+/** A menu ignores a click that ends within 250 ms of its opening, so that the click that opened
+    it cannot choose an entry as well. Waits well past that, counted from when the menu is seen open
+    (it opened before that), however fast the clicks that follow are made. */
+inline void waitUntilMenuTakesClicks()
+{
+    pumpFor (300);
+}
+
 /** Clicks the entry of the menu that is open at the position (from the top, separators counted)
     as a person would. False when no menu is open, it has no such entry, or it stayed open. */
 inline bool chooseFromOpenMenu (int entryPosition)
@@ -42,7 +50,7 @@ inline bool chooseFromOpenMenu (int entryPosition)
     if (!pumpUntil (modalWindowIsOpen))
         return false;
 
-    pumpFor (150);
+    waitUntilMenuTakesClicks();
     const auto entries = openMenuEntries();
     if (entryPosition >= entries.size())
         return false;
