@@ -70,35 +70,9 @@ protected:
         pumpFor (150);
     }
 
-    /** Clicks (or double-clicks) a text entry, types over its text and presses Return. */
     void typeInto (juce::Component& entry, const juce::String& text, bool doubleClickToEdit = false)
     {
-        // On a busy machine a click can be missed, or two clicks arrive too far apart: try again.
-        auto* label = dynamic_cast<juce::Label*> (&entry);
-        const auto editing = [label] {
-            return label == nullptr ||
-                   (label->isBeingEdited() && label->getCurrentTextEditor()->hasKeyboardFocus (false));
-        };
-
-        for (int attempt = 0; attempt < 3 && (attempt == 0 || !editing()); ++attempt)
-        {
-            DesktopInput::waitOutDoubleClick();
-
-            if (doubleClickToEdit)
-                DesktopInput::doubleClick (entry);
-            else
-                DesktopInput::click (entry);
-
-            pumpUntil (editing, 2000);
-        }
-
-        DesktopInput::focus (entry); // the keys go to the window that has the X input focus
-        pumpFor (200);
-        DesktopInput::pressKeys ({"ctrl+a"});
-        DesktopInput::typeText (text);
-        DesktopInput::pressKeys ({"Return"});
-        pumpUntil ([label] { return label == nullptr || !label->isBeingEdited(); }, 2000);
-        pumpFor (200);
+        DesktopInput::typeInto (entry, text, doubleClickToEdit);
     }
 
     std::unique_ptr<EditorWindow> window;

@@ -718,11 +718,7 @@ TEST_F (InstrumentEditorsWindowTest, TheMatrixPanelShiftsKeepsOrderAndEditsVeloc
 
     EXPECT_EQ (matrixNotes (matrix), (std::vector<int>{4, 67})) << "clicking a held key removes only that note";
 
-    click (editor.noteLengthBox.label);
-    input::pressKeys ({"ctrl+a"});
-    input::typeText ("0");
-    input::pressKeys ({"Return"});
-    pumpFor (200);
+    input::typeInto (editor.noteLengthBox.label, "0");
     EXPECT_EQ ((int) matrix[InstrumentIds::NoteLengthInMs], 0);
 
     editor.velocityDial.setValue (64.0);

@@ -168,6 +168,34 @@ void typeText (const juce::String& text)
     runTool ({"xdotool", "type", "--delay", "30", text});
 }
 
+void typeInto (juce::Component& entry, const juce::String& text, bool doubleClickToEdit)
+{
+    // On a busy machine a click can be missed, or two clicks arrive too far apart: try again.
+    auto* label = dynamic_cast<juce::Label*> (&entry);
+    const auto editing = [label]
+    { return label == nullptr || (label->isBeingEdited() && label->getCurrentTextEditor()->hasKeyboardFocus (false)); };
+
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || !editing()); ++attempt)
+    {
+        waitOutDoubleClick();
+
+        if (doubleClickToEdit)
+            doubleClick (entry);
+        else
+            click (entry);
+
+        pumpUntil (editing, 2000);
+    }
+
+    focus (entry); // the keys go to the window that has the X input focus
+    pumpFor (200);
+    pressKeys ({"ctrl+a"});
+    typeText (text);
+    pressKeys ({"Return"});
+    pumpUntil ([label] { return label == nullptr || !label->isBeingEdited(); }, 2000);
+    pumpFor (200);
+}
+
 void waitOutDoubleClick()
 {
     pumpFor (juce::MouseEvent::getDoubleClickTimeout() + 100);

@@ -52,6 +52,10 @@ void pressKeys (const juce::StringArray& keys);
 /** Types the text into whatever has the keyboard focus. */
 void typeText (const juce::String& text);
 
+/** Clicks (or double-clicks) a text entry until it edits, types over its text with the window
+    holding the X input focus, presses Return and waits until the edit has ended. */
+void typeInto (juce::Component& entry, const juce::String& text, bool doubleClickToEdit = false);
+
 /** Lets the message loop run until no click is counted as part of an earlier one. */
 void waitOutDoubleClick();
 
