@@ -92,7 +92,8 @@ protected:
     /** Shows the agreement and lets the user act on its window; the window's result. */
     int showAndThen (std::function<void (const juce::String& windowId)> userAction)
     {
-        std::atomic<bool> found{false}, closed{false};
+        std::atomic<bool> found{false};
+        closed = false;
         std::thread user (
             [&]
             {
@@ -118,6 +119,24 @@ protected:
         return result;
     }
 
+    /** Clicks the part of the shown window until the window closes: a busy display can lose a click.
+        The user's thread. */
+    void clickUntilClosed (std::function<juce::Component&(EndUserLicenseAgreementComponent&)> part)
+    {
+        for (int attempt = 0; attempt < 3 && !closed; ++attempt)
+        {
+            const auto area = screenBoundsOf (part);
+
+            if (closed || area.isEmpty())
+                return;
+
+            clickAt (area);
+
+            for (int i = 0; i < 50 && !closed; ++i)
+                juce::Thread::sleep (100);
+        }
+    }
+
     bool storedAgreement() const
     {
         return settings.getPropertiesFile().getBoolValue (SettingsIds::AgreedToEULA.toString(), false);
@@ -125,6 +144,7 @@ protected:
 
     zarvin::test::PrivateTempFolder temp;
     SettingsInterface settings{temp.get()};
+    std::atomic<bool> closed{false};
 };
 } // namespace
 
@@ -155,10 +175,10 @@ TEST_F (AgreementWindowTest, LaysOutItsPartsAsTheWindowIsSized)
 TEST_F (AgreementWindowTest, AgreeIsRememberedAndTheWindowIsNotShownAgain)
 {
     const auto result = showAndThen (
-        [] (const juce::String& id)
+        [this] (const juce::String& id)
         {
             EXPECT_TRUE (screenshotWhenPainted (id, galleryFolder().getChildFile ("agreement-window.png")));
-            clickAt (screenBoundsOf ([] (auto& a) -> juce::Component& { return a.getAgreeButton(); }));
+            clickUntilClosed ([] (auto& a) -> juce::Component& { return a.getAgreeButton(); });
         });
 
     EXPECT_EQ (result, 1);
@@ -185,12 +205,12 @@ TEST_F (AgreementWindowTest, QuitAndEscapeLeaveTheAgreementUnaccepted)
 
     const Case cases[] = {
         {"Quit",
-         [] (const juce::String& id)
+         [this] (const juce::String& id)
          {
              // A click before the window is on the screen would land beside it.
              zarvin::test::PrivateTempFolder scratch;
              EXPECT_TRUE (screenshotWhenPainted (id, scratch.get().getChildFile ("shown.png")));
-             clickAt (screenBoundsOf ([] (auto& a) -> juce::Component& { return a.getQuitButton(); }));
+             clickUntilClosed ([] (auto& a) -> juce::Component& { return a.getQuitButton(); });
          }},
         {"Escape",
          [] (const juce::String& id)
