@@ -16,6 +16,7 @@
 #include "inputdevices/views/PhonePadsPanelComponent.h"
 #include "inputdevices/views/PhoneSlidersPanelComponent.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/PopupMenuInput.h"
 #include "ui/OrientationPanelComponent.h"
 
 #include <atomic>
@@ -210,8 +211,7 @@ TEST_F (PhoneViews, TheChooserListsThePhonesAndTheDeviceFollowsTheChoice)
     EXPECT_EQ (selector.getItemId (0), 1);
     EXPECT_EQ (selector.getItemText (1), "Beta");
     EXPECT_EQ (selector.getItemId (1), 2);
-    pumpFor (200);
-    input::pressKeys ({"Down", "Down", "Return"});
+    ASSERT_TRUE (chooseFromOpenMenu (1));
 
     ASSERT_TRUE (pumpUntil ([&] { return phone()->getTree()[PhoneIds::ConnectedPhoneDeviceId] == "phone-b"; }));
     EXPECT_EQ (phone()->getTree()[PhoneIds::ConnectedPhoneName].toString(), "Beta");
