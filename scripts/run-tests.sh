@@ -107,4 +107,3 @@ if [ "$status" != 0 ]; then
     printf '%s' "$failed_tests"
 fi
 exit $status
-

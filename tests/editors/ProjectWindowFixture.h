@@ -109,9 +109,6 @@ protected:
         ASSERT_TRUE (DesktopInput::showWindow (window, {30, 30, width, height}));
     }
 
-    /** A menu, like every modal window, is listed by the modal component manager. */
-    static bool menuIsOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }
-
     juce::File gallery() const { return juce::File (ZARVIN_GALLERY_DIR); }
 
     PrivateTempFolder folder;

@@ -191,15 +191,15 @@ TEST_F (SceneListTest, SaveAsPresetOpensTheBuilderOnlyOnceItsMakerIsInstalled)
 
     // Without a maker the entry is greyed: a click leaves the menu open and opens nothing.
     clickRow (1, 3);
-    ASSERT_TRUE (pumpUntil ([] { return menuIsOpen(); }));
+    ASSERT_TRUE (pumpUntil (modalWindowIsOpen));
     waitUntilMenuTakesClicks();
     DesktopInput::saveToGallery (*juce::ModalComponentManager::getInstance()->getModalComponent (0),
                                  "scenes-menu-without-preset-builder", gallery());
     DesktopInput::click (*openMenuEntries()[saveAsPresetEntry]);
     pumpFor (200);
-    EXPECT_TRUE (menuIsOpen());
+    EXPECT_TRUE (modalWindowIsOpen());
     DesktopInput::pressKeys ({"Escape"});
-    ASSERT_TRUE (pumpUntil ([] { return !menuIsOpen(); }));
+    ASSERT_TRUE (pumpUntil ([] { return !modalWindowIsOpen(); }));
     DesktopInput::waitOutDoubleClick();
     EXPECT_EQ (list().getPresetDialog(), nullptr);
 

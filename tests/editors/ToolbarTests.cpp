@@ -4,6 +4,7 @@
 
 #include "ProjectWindowFixture.h"
 #include "editors/toolbars/ToolbarComponent.h"
+#include "support/PopupMenuInput.h"
 
 namespace
 {
@@ -240,7 +241,7 @@ TEST_F (ArrangementToolbarTest, ChoosingAnArrangementSwitchesToIt)
 
     // Open the list with a click on the combo box's arrow, pick the third item.
     DesktopInput::clickIn (comboBox(), comboBox().getLocalBounds().removeFromRight (15));
-    ASSERT_TRUE (pumpUntil ([] { return menuIsOpen(); }));
+    ASSERT_TRUE (pumpUntil (modalWindowIsOpen));
     pumpFor (100);
     DesktopInput::pressKeys ({"Down", "Down", "Return"});
     ASSERT_TRUE (pumpUntil ([&] { return currentName() == "Encore"; }));
