@@ -137,9 +137,8 @@ void AppServices::removeTemporaryFiles()
         temporaryFolder->removeAll();
 }
 
-void AppServices::installHooks()
+void AppServices::registerDeviceFamilies()
 {
-    // Device families and instruments.
     NgimuGlove::registerDeviceType();
     XoscGlove::registerDeviceType();
     XsensController::registerDeviceType();
@@ -148,6 +147,11 @@ void AppServices::installHooks()
     Microbit::registerDeviceType();
     Arduino::registerDeviceType();
     PhoneController::registerDeviceType();
+}
+
+void AppServices::installHooks()
+{
+    registerDeviceFamilies();
     InstrumentFactory::install();
 
     // Project files: the recent files live in the settings; auto-saved copies never join them.

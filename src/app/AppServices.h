@@ -74,6 +74,11 @@ public:
     /** The one instance while installed; null otherwise. */
     static AppServices* getInstance() noexcept;
 
+    /** Makes every device family known to the device list (each family's
+        registerDeviceType). install() does it; so may a test that makes
+        devices of every family without the other services. */
+    static void registerDeviceFamilies();
+
     SettingsInterface& getSettings();
     ZarvinLookAndFeel& getLookAndFeel() noexcept { return lookAndFeel; }
     ZarvinOscControl* getOscControl() noexcept { return oscControl.get(); }

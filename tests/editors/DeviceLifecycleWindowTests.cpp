@@ -3,6 +3,7 @@
 // menu driven with xdotool, and every window a device's views open checked
 // to close when the device is removed. Screenshots go to the gallery.
 
+#include "app/AppServices.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceIds.h"
@@ -70,14 +71,7 @@ protected:
 
         // A new glove looks for its board; here it finds none (no scan of this machine's ports).
         NgimuGlove::setGloveFinder ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
-        NgimuGlove::registerDeviceType();
-        XoscGlove::registerDeviceType();
-        XsensController::registerDeviceType();
-        OSCInterface::registerDeviceType();
-        LeapMotion::registerDeviceType();
-        Microbit::registerDeviceType();
-        Arduino::registerDeviceType();
-        PhoneController::registerDeviceType();
+        AppServices::registerDeviceFamilies();
         manager = DeviceManager::getInstance();
     }
 
