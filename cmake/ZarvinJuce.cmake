@@ -7,7 +7,7 @@ set(ZARVIN_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
     juce_audio_basics juce_audio_devices juce_osc juce_cryptography)
 
-add_library(zarvin_juce STATIC)
+add_library(zarvin_juce ${ZARVIN_LIBRARY_KIND})
 target_compile_features(zarvin_juce PUBLIC cxx_std_17)
 
 set(_zarvin_juce_definitions

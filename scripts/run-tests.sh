@@ -12,6 +12,9 @@
 #    those spend much of their time waiting (for sockets, timers, windows), and
 #    the compiler takes only what they leave.
 #
+# Both link the program's library and JUCE as shared libraries: the ninety test
+# binaries then take about 2 GB of disk instead of 15, and link in seconds.
+#
 # The first build's tests run two per processor for the same reason; each
 # window test has an Xvfb display of its own (tests/support/run-on-own-display.sh).
 # The threaded suites under ThreadSanitizer, which keeps processors busy, run
@@ -57,7 +60,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stac
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-CC=clang CXX=clang++ zarvin_configure build -DZARVIN_SANITIZER=address -DZARVIN_BUILD_FUZZ=ON
+CC=clang CXX=clang++ zarvin_configure build -DZARVIN_SANITIZER=address -DZARVIN_BUILD_FUZZ=ON -DZARVIN_SHARED_LIBRARIES=ON
 zarvin_build build
 
 # The report pages' integrity hashes are checked against the same files in the
@@ -70,7 +73,7 @@ fi
 
 tsan_build=
 if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
-    CC=clang CXX=clang++ zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF >/dev/null
+    CC=clang CXX=clang++ zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF -DZARVIN_SHARED_LIBRARIES=ON >/dev/null
     # A process group of its own, so that it can be given normal priority (and
     # stopped) as a whole.
     setsid nice -n 19 cmake --build build-tsan --parallel "$jobs" --target zarvin_threaded_tests \
