@@ -5,7 +5,7 @@ set -euo pipefail
 
 ZARVIN_PACKAGES=(
     g++ cmake ninja-build pkg-config git
-    juce-modules-source libsvm-dev
+    juce-modules-source libsvm-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fontconfig-config fonts-dejavu-core
     clang libclang-rt-14-dev lld clang-format xdotool imagemagick

@@ -98,7 +98,9 @@ void showMessage (const juce::String& title, const juce::String& message)
 
 void showLoadError()
 {
-    showMessage ("Project Load Error", "This project could not be read by Zarvin");
+    const auto reason = ProjectFiles::getLastReadError();
+    showMessage ("Project Load Error",
+                 "This project could not be read by Zarvin" + (reason.isEmpty() ? juce::String() : "\n\n" + reason));
 }
 
 void loadProjectTree (juce::ValueTree tree)

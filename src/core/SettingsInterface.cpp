@@ -269,17 +269,14 @@ void SettingsInterface::setTreeValue (const juce::Identifier& key, const juce::V
 juce::ValueTree SettingsInterface::getTreeValue (const juce::Identifier& key) const
 {
     if (const auto* xml = file->getXml (key.toString()))
-        return juce::ValueTree::fromXml (*xml);
+        return XmlReader::toTree (*xml);
 
     const auto text = file->getValue (key.toString());
 
     if (text.isEmpty())
         return {};
 
-    if (auto xml = XmlReader::parse (text, settingsXmlLimits()))
-        return juce::ValueTree::fromXml (*xml);
-
-    return {};
+    return XmlReader::readTree (text, "the setting " + key.toString(), settingsXmlLimits()).tree;
 }
 
 void SettingsInterface::addListener (Listener* listener)

@@ -19,8 +19,7 @@ juce::ValueTree readTree (const juce::File& file)
 
     XmlReader::Limits limits;
     limits.maxBytes = largestPreferencesFile;
-    const auto xml = XmlReader::parse (file, limits);
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    return XmlReader::readTree (file, limits).tree;
 }
 
 bool writeTree (const juce::ValueTree& tree, const juce::File& file)

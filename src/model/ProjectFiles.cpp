@@ -12,6 +12,7 @@ namespace
 struct State
 {
     juce::File currentProjectFile;
+    juce::String lastReadError;
     bool hasCurrentProjectFile = false;
     bool projectSaved = false;
     RecentFiles recentFiles;
@@ -76,18 +77,21 @@ bool writeTreeXml (const juce::ValueTree& tree, const juce::File& file)
 //==============================================================================
 bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, const juce::String& wildcard)
 {
+    state().lastReadError.clear();
+
     if (file == juce::File() || !file.existsAsFile())
         return false;
 
-    const auto xml = XmlReader::parse (file);
+    auto read = XmlReader::readTree (file);
+    state().lastReadError = read.error;
 
-    if (xml == nullptr)
+    if (!read.tree.isValid())
+    {
+        juce::Logger::writeToLog ("Not read: " + read.error);
         return false;
+    }
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (!tree.isValid())
-        return false;
+    auto tree = read.tree;
 
     destination = tree;
 
@@ -116,6 +120,7 @@ bool saveTreeToFile (const juce::ValueTree& tree, const juce::File& file, bool i
 bool browseAndLoadTree (juce::ValueTree& destination, const juce::String& wildcard)
 {
     const auto file = chooseFile (openTitle, wildcard, false);
+    state().lastReadError.clear();
     return file != juce::File() && loadTreeFromFile (file, destination, wildcard);
 }
 
@@ -185,6 +190,11 @@ bool askToSaveBeforeLoading (const juce::ValueTree& projectTree)
 }
 
 //==============================================================================
+juce::String getLastReadError()
+{
+    return state().lastReadError;
+}
+
 juce::File getCurrentProjectFile()
 {
     return state().currentProjectFile;

@@ -29,6 +29,9 @@ inline const juce::String currentProjectVersion{"1.0.8"};
     current project file and puts it first in the recent files. */
 bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, const juce::String& wildcard);
 
+/** Why the last loadTreeFromFile failed, naming the file and the line; empty after a read that worked. */
+juce::String getLastReadError();
+
 /** Writes the tree's XML to the file, creating missing parent folders. On
     success a project save sets the saved flag, and project files go to the
     recent files. A failed save returns false and changes nothing. */

@@ -1,24 +1,10 @@
 #include "motion/ByteBlock.h"
 
+#include "core/XmlReader.h"
+
 bool ByteBlock::fromBase64Text (const juce::String& text, juce::MemoryBlock& block)
 {
-    block.reset();
-
-    const int dot = text.indexOfChar ('.');
-    if (dot < 0)
-        return false;
-
-    const auto countText = text.substring (0, dot).trim();
-    if (countText.isEmpty() || !countText.containsOnly ("0123456789") || countText.length() > 12)
-        return false;
-
-    // Each character after the dot carries six bits.
-    const auto count = countText.getLargeIntValue();
-    const auto capacity = ((int64_t) (text.length() - dot - 1) * 6 + 7) / 8;
-    if (count > capacity)
-        return false;
-
-    return block.fromBase64Encoding (text);
+    return XmlReader::decodeBase64 (text, block);
 }
 
 void ByteBlock::copyZeroFilled (const juce::MemoryBlock& block, int64_t offset, void* destination,

@@ -16,18 +16,17 @@ XmlReader::Limits fileLimits()
     return limits;
 }
 
-ReadResult check (std::unique_ptr<juce::XmlElement> element, const juce::String& ownDeviceType, int numFeatures,
-                  int numClasses)
+ReadResult check (const XmlReader::TreeResult& read, const juce::String& ownDeviceType, int numFeatures, int numClasses)
 {
     ReadResult result;
 
-    if (element == nullptr)
+    if (!read.tree.isValid())
     {
         result.error = Error::notLoadable;
         return result;
     }
 
-    const auto data = juce::ValueTree::fromXml (*element);
+    const auto& data = read.tree;
     const auto trainingSet = data[postureData].toString();
 
     if (!data.hasType (POSTURECLASSIFIERDATA) || !data.hasProperty (postureData) || !data.hasProperty (device) ||
@@ -79,12 +78,12 @@ bool write (const juce::File& file, const juce::ValueTree& data)
 
 ReadResult read (const juce::File& file, const juce::String& ownDeviceType, int numFeatures, int numClasses)
 {
-    return check (XmlReader::parse (file, fileLimits()), ownDeviceType, numFeatures, numClasses);
+    return check (XmlReader::readTree (file, fileLimits()), ownDeviceType, numFeatures, numClasses);
 }
 
 ReadResult parse (const juce::String& text, const juce::String& ownDeviceType, int numFeatures, int numClasses)
 {
-    return check (XmlReader::parse (text, fileLimits()), ownDeviceType, numFeatures, numClasses);
+    return check (XmlReader::readTree (text, "the posture data", fileLimits()), ownDeviceType, numFeatures, numClasses);
 }
 
 bool isUsableTrainingSet (const juce::String& text, int numFeatures, int numClasses)

@@ -369,7 +369,9 @@ TEST_F (SettingsInterfaceTest, TypedTextThatLooksLikeXmlIsKeptAsTextAndSavedWith
         EXPECT_EQ (settings.getPropertiesFile().getValue ("Typed" + juce::String (i)), typed[i]);
     }
 
-    EXPECT_FALSE (settings.getTreeValue ("Typed0").isValid());
+    // Read as a tree, such text is well-formed XML (the instruction skipped) or nothing.
+    EXPECT_TRUE (settings.getTreeValue ("Typed0").isEquivalentTo (juce::ValueTree ("a")));
+    EXPECT_FALSE (settings.getTreeValue ("Typed2").isValid());
 }
 
 TEST_F (SettingsInterfaceTest, AHostileOrBrokenFileStartsFromTheDefaults)
@@ -383,6 +385,10 @@ TEST_F (SettingsInterfaceTest, AHostileOrBrokenFileStartsFromTheDefaults)
         header + "<!DOCTYPE PROPERTIES [<!ENTITY s SYSTEM \"" + secret.getFullPathName() +
             "\">]>\n<PROPERTIES><VALUE name=\"UserFeedbackName\" val=\"&s;\"/></PROPERTIES>",
         header + "<PROPERTIES>" + juce::String::repeatedString ("<a>", 100000) + "</PROPERTIES>",
+        // An unquoted value once hid this nesting from the depth check.
+        header + "<PROPERTIES><x a=b '" + juce::String::repeatedString ("<a>", 26000) + "'/></PROPERTIES>",
+        header + "<PROPERTIES><VALUE name=\"UserFeedbackName\" val=\"" +
+            juce::String::repeatedString ("&#65;", 1000001) + "\"/></PROPERTIES>",
     };
 
     for (const auto& text : hostile)

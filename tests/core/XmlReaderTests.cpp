@@ -11,61 +11,134 @@ juce::String nested (int depth)
 {
     return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
 }
+
+XmlReader::TreeResult read (const juce::String& text, const XmlReader::Limits& limits = {})
+{
+    return XmlReader::readTree (text, "test.xml", limits);
+}
 } // namespace
 
-TEST (XmlReader, OrdinaryDocumentsAreRead)
+TEST (XmlReader, TreesAreBuiltAsTheProjectFormatHasThem)
 {
-    const juce::String accepted[] = {
-        "<ZARVIN/>",
-        header + "<ZARVIN version=\"1.0.8\"><SCENE Name=\"a &lt;b&gt; &amp; &#233;\"/></ZARVIN>",
-        "\n  <ZARVIN><!-- a comment --><A x='/>' y=\"'\"><![CDATA[<b>&</b>]]></A></ZARVIN>",
-        "<ZARVIN>" + nested (XmlReader::Limits().maxDepth - 1) + "</ZARVIN>",
-    };
+    const auto text = header +
+                      "<ZARVIN version=\"1.0.8\" b=\"2\" a=\"1\">\r\n"
+                      "  <SCENE Name=\"a &lt;b&gt; &amp; &#233;&#x41;\" base64:Data=\"3.gI1X\">text</SCENE>\r\n"
+                      "  <!-- a comment --><?skipped instruction?>\r\n"
+                      "  <DEVICE base64:Bad=\"99999999.A\"><![CDATA[<b>&</b>]]><X/></DEVICE>\r\n"
+                      "</ZARVIN>\r\n";
+    const auto result = read (text);
+    ASSERT_TRUE (result.tree.isValid()) << result.error;
+    EXPECT_TRUE (result.error.isEmpty());
 
-    for (const auto& text : accepted)
-    {
-        SCOPED_TRACE (text.substring (0, 80));
-        const auto xml = XmlReader::parse (text);
-        ASSERT_NE (xml, nullptr);
-        EXPECT_TRUE (xml->hasTagName ("ZARVIN"));
-    }
+    const auto& root = result.tree;
+    EXPECT_EQ (root.getType().toString(), "ZARVIN");
+    ASSERT_EQ (root.getNumProperties(), 3);
+    EXPECT_EQ (root.getPropertyName (0).toString(), "version");
+    EXPECT_EQ (root.getPropertyName (1).toString(), "b"); // document order, as written
+    EXPECT_EQ (root.getPropertyName (2).toString(), "a");
+    ASSERT_EQ (root.getNumChildren(), 2);
 
-    EXPECT_EQ (XmlReader::parse (accepted[1])->getChildByName ("SCENE")->getStringAttribute ("Name"),
-               juce::String::fromUTF8 ("a <b> & \xc3\xa9"));
+    const auto scene = root.getChild (0);
+    EXPECT_EQ (scene["Name"].toString(), juce::String::fromUTF8 ("a <b> & \xc3\xa9"
+                                                                 "A"));
+    ASSERT_NE (scene["Data"].getBinaryData(), nullptr);
+    EXPECT_EQ (scene["Data"].getBinaryData()->toString(), "abc");
+    EXPECT_EQ (scene.getNumChildren(), 0);
+
+    // A byte block that claims more than its characters hold stays text: it
+    // must never make the reader allocate what it claims.
+    const auto device = root.getChild (1);
+    EXPECT_EQ (device["base64:Bad"].toString(), "99999999.A");
+    EXPECT_EQ (device.getNumChildren(), 1);
+
+    // Where XML itself is kept, text stays.
+    const auto xml = XmlReader::parse (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("SCENE")->getAllSubText(), "text");
+    EXPECT_EQ (xml->getChildByName ("DEVICE")->getAllSubText(), "<b>&</b>");
+    EXPECT_TRUE (XmlReader::toTree (*xml).isEquivalentTo (root));
 }
 
-TEST (XmlReader, HostileMarkupIsRefusedBeforeTheParserSeesIt)
+TEST (XmlReader, RefusedDocumentsSayWhereAndWhy)
 {
-    const juce::String refused[] = {
-        // A processing instruction inside an element: XmlDocument loops for ever.
-        "<a>t<?x?>m</a>",
-        "<a><b/><?x y?></a>",
-        header + "<?second?><a/>",
-        "<a><!-- <?x?> --></a>",
-        // Declarations, external entities among them.
-        "<!DOCTYPE a [<!ENTITY s SYSTEM \"/etc/hostname\">]><a>&s;</a>",
-        header + "<!DOCTYPE a SYSTEM \"/dev/zero\"><a/>",
-        "<a><!ELEMENT b ANY></a>",
-        // Nesting past the bound, also when hidden behind "/>" inside values.
-        "<ZARVIN>" + nested (XmlReader::Limits().maxDepth) + "</ZARVIN>",
-        juce::String::repeatedString ("<a x=\"/>\">", 5000),
-        // Unterminated constructs and stray closes.
-        "<a><!-- open",
-        "<a><![CDATA[ open</a>",
-        "<a x=\"open></a>",
-        "</a><a/>",
-        "<?xml version=\"1.0\"",
+    struct Case
+    {
+        juce::String text;
+        juce::String where;
     };
 
-    for (const auto& text : refused)
+    const Case cases[] = {
+        // External and internal entities, and any other declaration.
+        {"<!DOCTYPE a [<!ENTITY s SYSTEM \"/etc/hostname\">]><a>&s;</a>", "line 1: a DOCTYPE"},
+        {header + "<!DOCTYPE a SYSTEM \"/dev/zero\"><a/>", "line 2: a DOCTYPE"},
+        {"<a>\n<b>\n<c x=b/>\n</b></a>", "line 3: "}, // an unquoted value
+        {"<a>\n\n<b></a>", "line 3: mismatched tag"},
+        {"<a><!-- open", "line 1: "},
+        {"</a><a/>", "line 1: "},
+        {"", "no element"},
+        {"<a/><b/>", "line 1: junk after document element"},
+        {"<a>&undefined;</a>", "line 1: undefined entity"},
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (text.substring (0, 80));
-        EXPECT_FALSE (XmlReader::hasSafeMarkup (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-        EXPECT_EQ (XmlReader::parse (text), nullptr);
+        SCOPED_TRACE (c.text.substring (0, 80));
+        const auto result = read (c.text);
+        EXPECT_FALSE (result.tree.isValid());
+        EXPECT_TRUE (result.error.startsWith ("test.xml, ")) << result.error;
+        EXPECT_TRUE (result.error.contains (c.where)) << result.error;
+        EXPECT_EQ (XmlReader::parse (c.text), nullptr);
     }
 }
 
-TEST (XmlReader, BytesMustBeUtf8AndWithinTheSizeLimit)
+TEST (XmlReader, EachLimitRefusesTheDocumentThatPassesIt)
+{
+    using Limits = XmlReader::Limits;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (Limits&)> set;
+        juce::String withinLimit;
+        juce::String pastLimit;
+        juce::String reason;
+    };
+
+    const Case cases[] = {
+        {"size", [] (Limits& l) { l.maxBytes = 16; }, "<a>         </a>", "<a>          </a>", "larger than"},
+        {"depth", [] (Limits& l) { l.maxDepth = 3; }, nested (3), nested (4), "nested deeper"},
+        {"elements", [] (Limits& l) { l.maxElements = 3; }, "<a><b/><b/></a>", "<a><b/><b/><b/></a>", "elements"},
+        {"attributes", [] (Limits& l) { l.maxAttributes = 3; }, "<a x='1'><b x='1' y='2'/></a>",
+         "<a x='1'><b x='1' y='2'/><b z='3'/></a>", "attributes"},
+        {"attributes of one element", [] (Limits& l) { l.maxAttributesPerElement = 2; }, "<a x='1' y='2'/>",
+         "<a x='1' y='2' z='3'/>", "attributes"},
+        {"attribute length", [] (Limits& l) { l.maxAttributeBytes = 4; }, "<a x='&#65;bcd'/>", "<a x='abcde'/>",
+         "attribute longer"},
+        {"text", [] (Limits& l) { l.maxTextBytes = 12; }, "<a x='1234567890'/>", "<a x='12345678901'/>",
+         "bytes of text"},
+        {"text between elements", [] (Limits& l) { l.maxTextBytes = 12; }, "<a>1234567890</a>", "<a>123456789012</a>",
+         "bytes of text"},
+        {"references", [] (Limits& l) { l.maxReferences = 3; }, "<a x='&#65;&amp;'>&lt;</a>",
+         "<a x='&#65;&amp;'>&lt;&gt;</a>", "character references"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Limits limits;
+        c.set (limits);
+
+        const auto accepted = read (c.withinLimit, limits);
+        EXPECT_TRUE (accepted.tree.isValid()) << accepted.error;
+
+        const auto refused = read (c.pastLimit, limits);
+        EXPECT_FALSE (refused.tree.isValid());
+        EXPECT_TRUE (refused.error.contains (c.reason)) << refused.error;
+        EXPECT_EQ (XmlReader::parse (c.pastLimit, limits), nullptr);
+    }
+}
+
+TEST (XmlReader, BytesMustBeWellFormedUtf8)
 {
     struct Case
     {
@@ -76,22 +149,25 @@ TEST (XmlReader, BytesMustBeUtf8AndWithinTheSizeLimit)
     const Case cases[] = {
         {"<a b=\"\xc3\xa9\"/>", true},
         {"\xef\xbb\xbf<a/>", true},
-        {"<a b=\"\xc0\x80x\"/>", false}, // an overlong NUL
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a b=\"\xc3\xa9\"/>", true}, // read as UTF-8 always
+        {"<a b=\"\xc0\x80x\"/>", false},                                              // an overlong NUL
+        {"<a\xc0\xae b=\"\"/>", false},                                               // an overlong '.' in a name
+        {"<a b=\"\xed\xa0\x80\"/>", false},                                           // a surrogate
+        {"<a b=\"\xf4\x90\x80\x80\"/>", false},                                       // past U+10FFFF
         {"<a b=\"\xff\"/>", false},
         {"<a b=\"\xe2\x82\"/>", false}, // cut short
+        {"<a b=\"&#0;\"/>", false},
+        {"<a b=\"&#xD800;\"/>", false},
         {std::string ("<a/>\0<b/>", 9), false},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.bytes);
+        const auto result = XmlReader::readTree (c.bytes.data(), c.bytes.size(), "bytes");
+        EXPECT_EQ (result.tree.isValid(), c.accepted) << result.error;
         EXPECT_EQ (XmlReader::parse (c.bytes.data(), c.bytes.size()) != nullptr, c.accepted);
     }
-
-    XmlReader::Limits small;
-    small.maxBytes = 8;
-    EXPECT_NE (XmlReader::parse ("<a></a>", 7, small), nullptr);
-    EXPECT_EQ (XmlReader::parse ("<a>  </a>", 9, small), nullptr);
 }
 
 TEST (XmlReader, FilesAreReadWithABoundAndWithoutTheirEntities)
@@ -106,14 +182,53 @@ TEST (XmlReader, FilesAreReadWithABoundAndWithoutTheirEntities)
     const auto plain = folder.getChildFile ("plain.xml");
     ASSERT_TRUE (plain.replaceWithText ("<a v=\"1\"/>"));
 
-    EXPECT_EQ (XmlReader::parse (entity), nullptr);
-    ASSERT_NE (XmlReader::parse (plain), nullptr);
-    EXPECT_EQ (XmlReader::parse (plain)->getIntAttribute ("v"), 1);
-    EXPECT_EQ (XmlReader::parse (folder), nullptr);
-    EXPECT_EQ (XmlReader::parse (folder.getChildFile ("missing.xml")), nullptr);
+    const auto refused = XmlReader::readTree (entity);
+    EXPECT_FALSE (refused.tree.isValid());
+    EXPECT_EQ (refused.error, entity.getFullPathName() + ", line 1: a DOCTYPE declaration is not accepted");
 
-    // A device that never ends is read up to the limit and refused.
+    const auto read = XmlReader::readTree (plain);
+    ASSERT_TRUE (read.tree.isValid());
+    EXPECT_EQ ((int) read.tree["v"], 1);
+    ASSERT_NE (XmlReader::parse (plain), nullptr);
+
+    EXPECT_FALSE (XmlReader::readTree (folder).tree.isValid());
+    EXPECT_TRUE (XmlReader::readTree (folder.getChildFile ("missing.xml")).error.contains ("missing.xml"));
+
+    // A device that never ends is refused: at its first byte that is not
+    // XML, or at the size limit.
     XmlReader::Limits limits;
     limits.maxBytes = 1024 * 1024;
+    EXPECT_FALSE (XmlReader::readTree (juce::File ("/dev/zero"), limits).tree.isValid());
     EXPECT_EQ (XmlReader::parse (juce::File ("/dev/zero"), limits), nullptr);
+
+    const auto endless = folder.getChildFile ("endless.xml");
+    ASSERT_TRUE (endless.replaceWithText ("<a>" + juce::String::repeatedString (" ", 2 * 1024 * 1024) + "</a>"));
+    EXPECT_TRUE (XmlReader::readTree (endless, limits).error.contains ("larger than"));
+}
+
+TEST (XmlReader, ByteBlocksAreDecodedOnlyWhenTheTextHoldsWhatItClaims)
+{
+    struct Case
+    {
+        juce::String text;
+        bool decoded;
+        juce::int64 size;
+    };
+
+    const Case cases[] = {
+        {"3.gI1X", true, 3},           {"0.", true, 0},        {"2.gI1X", true, 2}, {"4.gI1X", false, 0},
+        {"-1.gI1X", false, 0},         {"no dot", false, 0},   {".gI1X", false, 0}, {"2147483647.AB", false, 0},
+        {"99999999999999.", false, 0}, {"1e3.gI1X", false, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::MemoryBlock block;
+        EXPECT_EQ (XmlReader::decodeBase64 (c.text, block), c.decoded);
+        EXPECT_EQ ((juce::int64) block.getSize(), c.size);
+    }
+
+    juce::MemoryBlock block;
+    EXPECT_FALSE (XmlReader::decodeBase64 ("3.gI1X", block, 2));
 }

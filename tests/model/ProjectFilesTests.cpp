@@ -152,7 +152,6 @@ TEST_F (ProjectFilesTest, HostileFilesAreRefusedAndReadNothingElse)
     ASSERT_TRUE (secret.replaceWithText ("SECRET"));
 
     const std::string hostile[] = {
-        "<ZARVIN><a><?x?></a></ZARVIN>",
         "<!DOCTYPE ZARVIN [<!ENTITY s SYSTEM \"" + secret.getFullPathName().toStdString() +
             "\">]><ZARVIN version=\"&s;\"/>",
         "<!DOCTYPE ZARVIN [<!ENTITY % p SYSTEM \"secret.txt\"> %p;]><ZARVIN/>",
@@ -172,6 +171,14 @@ TEST_F (ProjectFilesTest, HostileFilesAreRefusedAndReadNothingElse)
     }
 
     EXPECT_FALSE (ProjectFiles::hasCurrentProjectFile());
+
+    // JUCE's reader looped for ever on a processing instruction inside an
+    // element; it is well-formed XML, read and skipped.
+    const auto instruction = folder.getChildFile ("Instruction.xml");
+    ASSERT_TRUE (instruction.replaceWithText ("<ZARVIN><a><?x?></a></ZARVIN>"));
+    juce::ValueTree destination;
+    ASSERT_TRUE (ProjectFiles::loadTreeFromFile (instruction, destination, "*.xml"));
+    EXPECT_TRUE (destination.isEquivalentTo (juce::ValueTree ("ZARVIN", {}, {juce::ValueTree ("a")})));
 }
 
 TEST_F (ProjectFilesTest, ProjectWildcardsMakeTheCurrentFileAndOtherFilesDoNot)

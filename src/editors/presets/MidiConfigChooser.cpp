@@ -9,8 +9,7 @@ namespace MidiConfigChooser
 {
 juce::String choose (const juce::File& preferencesFile)
 {
-    const auto xml = XmlReader::parse (preferencesFile);
-    const auto preferences = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    const auto preferences = XmlReader::readTree (preferencesFile).tree;
 
     if (!preferences.hasType (PresetIds::rootnode))
         return {};
