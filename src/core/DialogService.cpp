@@ -58,6 +58,15 @@ void DialogService::showNotice (const juce::String& title, const juce::String& m
         reportUnanswered ("notice", title + ": " + message);
 }
 
+std::unique_ptr<DialogService::ProgressWindow> DialogService::showProgress (const ProgressRequest& request)
+{
+    JUCE_ASSERT_MESSAGE_THREAD;
+    if (currentAnswerer != nullptr)
+        return currentAnswerer->progressShown (request);
+
+    return {};
+}
+
 juce::File DialogService::chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,
                                             const juce::String& patterns)
 {

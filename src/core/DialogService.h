@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
+
 /** The one way the program shows modal dialogs: questions, alerts, notices
     and file choosers. The engine only asks; what answers is installed: the
     program installs its windows (DialogWindows), tests install an Answerer
@@ -45,6 +48,24 @@ public:
         juce::StringArray items;
     };
 
+    /** Work that goes on elsewhere while the user watches, with a way to stop it. */
+    struct ProgressRequest
+    {
+        juce::String title;
+        juce::String message;
+        /** How far the work is, 0 to 1; asked on the message thread. */
+        std::function<double()> fraction;
+        /** Called on the message thread when the user cancels; the work then
+            ends as soon as it can, and its owner closes the window. */
+        std::function<void()> cancel;
+    };
+
+    /** An open progress window: it closes when this is deleted. */
+    struct ProgressWindow
+    {
+        virtual ~ProgressWindow() = default;
+    };
+
     /** Shows dialogs to the user, or replies to them in the user's place. */
     class Answerer
     {
@@ -58,6 +79,8 @@ public:
         virtual juce::File chooseFile (const FileRequest& request) { return {}; }
         /** The index of the chosen item, or -1 when the window is closed without a choice. */
         virtual int chooseFromList (const ListChoice& choice) { return -1; }
+        /** Shows a progress window that does not block; null shows nothing. */
+        virtual std::unique_ptr<ProgressWindow> progressShown (const ProgressRequest& request) { return {}; }
     };
 
     /** Blocks until answered. Returns 1 for the first button, 2 for the
@@ -78,6 +101,11 @@ public:
     static juce::File chooseFolder (const juce::String& title, const juce::File& initialLocation);
     static juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation,
                                         const juce::String& patterns);
+
+    /** Shows the progress of work going on elsewhere, with a Cancel button;
+        returns at once. The window stays while the result lives (it may be
+        null: nothing is shown). */
+    static std::unique_ptr<ProgressWindow> showProgress (const ProgressRequest& request);
 
     /** Modal; the index of the chosen item, or -1 when the user declines. */
     static int chooseFromList (const ListChoice& choice);

@@ -1,5 +1,7 @@
 #include "diagnostics/ReportTemplate.h"
 
+#include "core/Utf8Text.h"
+
 #include <ZarvinBinaryData.h>
 
 namespace ReportTemplate
@@ -14,11 +16,12 @@ juce::String load (const juce::String& fileName)
         int size = 0;
         const auto* data = ZarvinBinaryData::getNamedResource (ZarvinBinaryData::namedResourceList[i], size);
 
-        if (data == nullptr || !juce::CharPointer_UTF8::isValidString (data, size))
+        const auto text = data != nullptr && size >= 0 ? Utf8Text::decode (data, (size_t) size) : std::nullopt;
+
+        if (!text)
             break;
 
-        auto text = juce::String::fromUTF8 (data, size);
-        return text.endsWith ("\n") ? text.dropLastCharacters (1) : text;
+        return text->endsWith ("\n") ? text->dropLastCharacters (1) : *text;
     }
 
     jassertfalse; // not embedded: see resources/CMakeLists.txt

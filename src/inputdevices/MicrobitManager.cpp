@@ -1,7 +1,8 @@
 #include "inputdevices/MicrobitManager.h"
 
+#include "core/Utf8Text.h"
+
 #include <atomic>
-#include <limits>
 
 namespace
 {
@@ -12,11 +13,8 @@ bool creating = false; // guarded by instanceLock
 bool contains (const juce::StringArray& list, const std::string& id)
 {
     // Ids come from outside the program: text that is not UTF-8 names no board.
-    if (id.size() > (size_t) std::numeric_limits<int>::max() / 2 ||
-        !juce::CharPointer_UTF8::isValidString (id.data(), (int) id.size()))
-        return false;
-
-    return list.contains (juce::String::fromUTF8 (id.data(), (int) id.size()), false);
+    const auto text = Utf8Text::decode (id);
+    return text && list.contains (*text, false);
 }
 } // namespace
 

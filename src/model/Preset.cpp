@@ -11,6 +11,7 @@
 #include "model/PresetIds.h"
 #include "model/ProjectFiles.h"
 
+#include <atomic>
 #include <set>
 
 namespace
@@ -286,113 +287,292 @@ bool Preset::save (const juce::StringArray& attachmentPaths,
 }
 
 //==============================================================================
+struct Preset::Attachment
+{
+    int type = 0;
+    juce::String name;
+    juce::String data;
+    juce::String launchFile;
+};
+
+struct Preset::Installation
+{
+    juce::File folder;
+    std::vector<Opening> toOpen;
+    juce::String error;
+    bool cancelled = false;
+    bool otherSystem = false;
+};
+
+/** Unpacks a load's attachments on a thread of its own and hands the result
+    to the message thread. Deleting it stops the work and waits for it. */
+class Preset::Installer final : private juce::Thread
+{
+public:
+    Installer (std::vector<Attachment> toInstall, juce::File loadFolder, const PresetFiles::Limits& l,
+               std::function<void()> whenDone)
+        : juce::Thread ("Preset attachments")
+        , attachments (std::move (toInstall))
+        , folder (std::move (loadFolder))
+        , limits (l)
+        , done (std::move (whenDone))
+    {
+        startThread();
+    }
+
+    ~Installer() override { stopThread (-1); }
+
+    void cancel() { signalThreadShouldExit(); }
+
+    double getFraction() const noexcept { return fraction.load(); }
+
+    /** Only once the thread has said it is done. */
+    Installation takeResult()
+    {
+        stopThread (-1);
+        return std::move (result);
+    }
+
+private:
+    void run() override
+    {
+        std::atomic<juce::int64> written{0};
+        PresetFiles::Progress progress;
+        progress.shouldStop = [this] { return threadShouldExit(); };
+        progress.wrote = [this, &written] (juce::int64 bytes)
+        {
+            written += bytes;
+            const auto all = total.load();
+            fraction = all > 0 ? (double) written.load() / (double) all : 1.0;
+        };
+
+        result = Preset::install (attachments, folder, limits, &progress, &total);
+        juce::MessageManager::callAsync (done);
+    }
+
+    const std::vector<Attachment> attachments;
+    const juce::File folder;
+    const PresetFiles::Limits limits;
+    const std::function<void()> done;
+    std::atomic<double> fraction{0.0};
+    std::atomic<juce::int64> total{0};
+    Installation result;
+};
+
+std::vector<Preset::Attachment> Preset::collectAttachments() const
+{
+    std::vector<Attachment> attachments;
+
+    for (const auto& node : getTree().getChildWithName (PresetIds::ASSOCIATEDPROJECTLIST))
+    {
+        Attachment attachment;
+        attachment.type = (int) node.getProperty (PresetIds::ResourceType, 0);
+        attachment.name = node.getProperty (PresetIds::FileName).toString();
+        attachment.data = node.getProperty (PresetIds::FileData).toString();
+        attachment.launchFile = node.getProperty (PresetIds::TargetFileToLoad).toString();
+
+        if (attachment.type != PresetIds::folderResource && attachment.type != PresetIds::otherSystemResource)
+            attachment.type = PresetIds::fileResource;
+
+        attachments.push_back (std::move (attachment));
+    }
+
+    return attachments;
+}
+
+Preset::Installation Preset::install (const std::vector<Attachment>& attachments, const juce::File& folder,
+                                      const PresetFiles::Limits& limits, const PresetFiles::Progress* progress,
+                                      std::atomic<juce::int64>* totalBytes)
+{
+    Installation installation;
+    installation.folder = folder;
+
+    const auto fail = [&] (const juce::Result& reason)
+    {
+        folder.deleteRecursively();
+        installation.toOpen.clear();
+        installation.cancelled = PresetFiles::isCancellation (reason);
+        installation.error = reason.getErrorMessage();
+        return installation;
+    };
+
+    // All attachments together are checked against the limits before anything is written.
+    PresetFiles::Totals totals;
+
+    for (const auto& attachment : attachments)
+    {
+        const auto checked =
+            PresetFiles::addToTotals (attachment.data, attachment.type != PresetIds::fileResource, totals, limits);
+
+        if (checked.failed())
+            return fail (checked);
+    }
+
+    if (folder == juce::File())
+        return fail (juce::Result::fail ("No folder could be made for the preset's files"));
+
+    if (totalBytes != nullptr)
+        *totalBytes = totals.bytes;
+
+    if (totals.bytes > 0 && folder.getBytesFreeOnVolume() < totals.bytes)
+        return fail (juce::Result::fail ("There is not enough free disk space for the preset's files (" +
+                                         juce::String (totals.bytes / (1024 * 1024) + 1) + " MB)"));
+
+    for (const auto& attachment : attachments)
+    {
+        // Everything stays inside the load folder: a name with a path is skipped.
+        if (!PresetFiles::isPlainFileName (attachment.name))
+            continue;
+
+        if (attachment.type != PresetIds::fileResource)
+        {
+            const auto attachmentFolder = folder.getChildFile (attachment.name);
+            const auto result = PresetFiles::unpackToFolder (attachment.data, attachmentFolder, limits, progress);
+
+            if (result.failed())
+                return fail (result);
+
+            if (attachment.type == PresetIds::otherSystemResource)
+            {
+                installation.otherSystem = true;
+                continue;
+            }
+
+            const auto launchFile = PresetFiles::resolveInside (attachmentFolder, attachment.launchFile);
+
+            if (launchFile.existsAsFile())
+                installation.toOpen.push_back ({launchFile, false, {}});
+
+            continue;
+        }
+
+        const auto written = PresetFiles::unpackToFile (attachment.data, folder, attachment.name, limits, progress);
+
+        if (progress != nullptr && progress->shouldStop != nullptr && progress->shouldStop())
+            return fail (juce::Result::fail ("Cancelled"));
+
+        if (written == juce::File())
+            return fail (juce::Result::fail ("The attached file " + attachment.name + " could not be written"));
+
+        if (attachment.name.startsWith (midiConfigPrefix))
+            installation.toOpen.push_back ({written, true, AnalogLab::configNameFromFileName (written.getFileName())});
+        else
+            installation.toOpen.push_back ({written, false, {}});
+    }
+
+    return installation;
+}
+
+void Preset::adopt (Installation installation)
+{
+    toOpen = std::move (installation.toOpen);
+    loadFolder = installation.folder;
+
+    if (installation.otherSystem)
+        DialogService::showNotice ("Unsupported Preset", "This preset cannot be loaded on this operating system",
+                                   DialogService::Icon::NoIcon);
+}
+
 void Preset::load()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    if (installer != nullptr)
+        return;
+
     loadAttempts = 0;
+    toOpen.clear();
+    auto attachments = collectAttachments();
 
-    // Attachments first: a damaged one stops the load before the project changes.
-    juce::String error;
-
-    if (!installAttachments (error))
+    if (attachments.empty())
     {
-        DialogService::showNotice ("Could Not Load Preset", "This preset could not be loaded.\n" + error,
+        juce::String error;
+
+        if (!installAttachments (error))
+        {
+            DialogService::showNotice ("Could Not Load Preset", "This preset could not be loaded.\n" + error,
+                                       DialogService::Icon::NoIcon);
+            return;
+        }
+
+        finishLoading (setUpDevices());
+        return;
+    }
+
+    const auto folder = PresetFiles::makeLoadFolder();
+    std::weak_ptr<Preset> weak = weak_from_this();
+    cancelRequested = false;
+
+    installer = std::make_unique<Installer> (std::move (attachments), folder, limits,
+                                             [weak]
+                                             {
+                                                 if (auto preset = weak.lock())
+                                                     preset->installerFinished();
+                                             });
+
+    DialogService::ProgressRequest request;
+    request.title = "Loading Preset";
+    request.message = "Unpacking the files of " + getName().quoted() + "...";
+    request.fraction = [weak]
+    {
+        auto preset = weak.lock();
+        return preset != nullptr && preset->installer != nullptr ? preset->installer->getFraction() : 1.0;
+    };
+    request.cancel = [weak]
+    {
+        if (auto preset = weak.lock())
+            if (preset->installer != nullptr)
+            {
+                preset->cancelRequested = true;
+                preset->installer->cancel();
+            }
+    };
+    progressWindow = DialogService::showProgress (request);
+}
+
+void Preset::installerFinished()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (installer == nullptr)
+        return;
+
+    auto installation = installer->takeResult();
+    installer.reset();
+    progressWindow.reset();
+
+    // A Cancel counts even when the work was done by the time it was heard.
+    if (installation.cancelled || cancelRequested)
+    {
+        if (installation.folder != juce::File())
+            installation.folder.deleteRecursively();
+
+        return;
+    }
+
+    if (installation.error.isNotEmpty())
+    {
+        DialogService::showNotice ("Could Not Load Preset", "This preset could not be loaded.\n" + installation.error,
                                    DialogService::Icon::NoIcon);
         return;
     }
 
+    adopt (std::move (installation));
     finishLoading (setUpDevices());
 }
 
 bool Preset::installAttachments (juce::String& error)
 {
-    toOpen.clear();
-    const auto attachments = getTree().getChildWithName (PresetIds::ASSOCIATEDPROJECTLIST);
+    auto installation = install (collectAttachments(), PresetFiles::makeLoadFolder(), limits, nullptr);
 
-    // Every archive is checked before anything is written.
-    for (const auto& attachment : attachments)
+    if (installation.error.isNotEmpty())
     {
-        const auto type = (int) attachment.getProperty (PresetIds::ResourceType, 0);
-        const auto data = attachment.getProperty (PresetIds::FileData).toString();
-        juce::MemoryBlock bytes;
-
-        const auto result =
-            (type == PresetIds::folderResource || type == PresetIds::otherSystemResource)
-                ? PresetFiles::checkArchive (data)
-                : (PresetFiles::decodeAttachment (data, bytes) ? juce::Result::ok()
-                                                               : juce::Result::fail ("The attachment data is damaged"));
-
-        if (result.failed())
-        {
-            error = result.getErrorMessage();
-            return false;
-        }
-    }
-
-    const auto folder = PresetFiles::makeLoadFolder();
-
-    if (folder == juce::File())
-    {
-        error = "No folder could be made for the preset's files";
-        return false;
-    }
-
-    const auto fail = [&] (const juce::String& reason)
-    {
-        folder.deleteRecursively();
+        error = installation.error;
         toOpen.clear();
-        error = reason;
         return false;
-    };
-
-    for (const auto& attachment : attachments)
-    {
-        const auto type = (int) attachment.getProperty (PresetIds::ResourceType, 0);
-        const auto data = attachment.getProperty (PresetIds::FileData).toString();
-        const auto name = attachment.getProperty (PresetIds::FileName).toString();
-
-        // Everything stays inside the load folder: a name with a path is skipped.
-        if (!PresetFiles::isPlainFileName (name))
-            continue;
-
-        if (type == PresetIds::folderResource || type == PresetIds::otherSystemResource)
-        {
-            const auto attachmentFolder = folder.getChildFile (name);
-            const auto result = PresetFiles::unpackToFolder (data, attachmentFolder);
-
-            if (result.failed())
-                return fail (result.getErrorMessage());
-
-            if (type == PresetIds::otherSystemResource)
-            {
-                DialogService::showNotice ("Unsupported Preset",
-                                           "This preset cannot be loaded on this operating system",
-                                           DialogService::Icon::NoIcon);
-                continue;
-            }
-
-            const auto launchFile = PresetFiles::resolveInside (
-                attachmentFolder, attachment.getProperty (PresetIds::TargetFileToLoad).toString());
-
-            if (launchFile.existsAsFile())
-                toOpen.push_back ({launchFile, false, {}});
-
-            continue;
-        }
-
-        const auto written = PresetFiles::unpackToFile (data, folder, name);
-
-        if (written == juce::File())
-            return fail ("The attached file " + name + " could not be written");
-
-        if (name.startsWith (midiConfigPrefix))
-            toOpen.push_back ({written, true, AnalogLab::configNameFromFileName (written.getFileName())});
-        else
-            toOpen.push_back ({written, false, {}});
     }
 
-    loadFolder = folder;
+    adopt (std::move (installation));
     return true;
 }
 

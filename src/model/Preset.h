@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/DialogService.h"
 #include "core/PropertyOwner.h"
+#include "model/PresetFiles.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -12,10 +15,13 @@
     "PRESET" node; a "*.preset" file is that tree written as XML.
 
     Always owned through std::shared_ptr: a load that waits for its devices
-    keeps only a weak pointer, so letting go of the last owner skips the rest
-    of the load. Loading unpacks every attachment before anything in the
-    project changes (a damaged attachment leaves the project as it was) and
-    opens files or starts another program only when the user agrees.
+    or its attachments keeps only a weak pointer, so letting go of the last
+    owner skips the rest of the load. Loading first checks all attachments
+    together against one limit, then unpacks them on a thread of its own
+    while a progress window offers Cancel; only then does anything in the
+    project change (a damaged, too large or cancelled attachment leaves the
+    project as it was and nothing in the temporary folder). Files are opened
+    and other programs started only when the user agrees.
 
     Message thread only. */
 class Preset : public PropertyOwner, public std::enable_shared_from_this<Preset>
@@ -71,15 +77,24 @@ public:
     bool save (const juce::StringArray& attachmentPaths,
                const std::unordered_map<juce::uint64, juce::String>& launchFiles);
 
-    /** Starts a load: devices are matched or made, the scenes appended to the
-        current arrangement once the devices are there (at most two waits of
-        200 ms), then the attachments are offered for opening. */
+    /** Starts a load: the attachments are unpacked (off the message thread
+        when there are any), devices matched or made, the scenes appended to
+        the current arrangement once the devices are there (at most two waits
+        of 200 ms), then the attachments are offered for opening. A load
+        started while another one unpacks is ignored. */
     void load();
+
+    /** True while a load's attachments are being unpacked. */
+    bool isUnpacking() const noexcept { return installer != nullptr; }
+
+    /** The limits every load checks the attachments against. */
+    void setLimits (const PresetFiles::Limits& newLimits) { limits = newLimits; }
 
     //==============================================================================
     // The steps of a load, in order; public so each can be checked on its own.
 
-    /** Unpacks every attachment into a new load folder; false (and no folder) when one is refused. */
+    /** Unpacks every attachment into a new load folder on the calling
+        thread; false (and no folder) when one is refused. */
     bool installAttachments (juce::String& error);
     juce::Array<int> setUpDevices();
     void finishLoading (juce::Array<int> deviceIds);
@@ -99,6 +114,21 @@ protected:
 
 private:
     Preset();
+
+    struct Attachment;
+    struct Installation;
+    class Installer;
+    std::vector<Attachment> collectAttachments() const;
+    static Installation install (const std::vector<Attachment>& attachments, const juce::File& folder,
+                                 const PresetFiles::Limits& limits, const PresetFiles::Progress* progress,
+                                 std::atomic<juce::int64>* totalBytes = nullptr);
+    void adopt (Installation installation);
+    void installerFinished();
+
+    PresetFiles::Limits limits;
+    std::unique_ptr<Installer> installer;
+    bool cancelRequested = false;
+    std::unique_ptr<DialogService::ProgressWindow> progressWindow;
 
     juce::StringArray unusedList;
     int loadAttempts = 0;

@@ -1,6 +1,7 @@
 #include "model/PresetFiles.h"
 
 #include "core/DialogService.h"
+#include "core/Utf8Text.h"
 #include "core/XmlReader.h"
 #include "model/PresetIds.h"
 #include "platform/PrivateTempFolder.h"
@@ -48,6 +49,9 @@ struct ArchiveEntry
 {
     juce::String name;
     juce::int64 uncompressedSize = 0;
+    size_t dataStart = 0;
+    size_t compressedSize = 0;
+    bool deflated = false;
     bool isFolder = false;
 };
 
@@ -76,7 +80,16 @@ bool splitRelativePath (const juce::String& path, juce::StringArray& steps)
     return !steps.isEmpty();
 }
 
-juce::Result readDirectory (const juce::MemoryBlock& bytes, const Limits& limits, std::vector<ArchiveEntry>& entries)
+juce::String megabytes (juce::int64 bytes)
+{
+    return juce::String (bytes / (1024 * 1024)) + " MB";
+}
+
+/** Reads and checks the archive's central directory; its entries count
+    against the preset's totals. Nothing of the archive becomes text, a file
+    name or a file before it has passed here. */
+juce::Result readDirectory (const juce::MemoryBlock& bytes, const Limits& limits, std::vector<ArchiveEntry>& entries,
+                            Totals& totals)
 {
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
     const auto size = bytes.getSize();
@@ -114,12 +127,12 @@ juce::Result readDirectory (const juce::MemoryBlock& bytes, const Limits& limits
     if (read16 (data + end + 8) != count || directoryStart > end || directorySize > end - directoryStart)
         return juce::Result::fail ("The attached archive is damaged");
 
-    if (count > limits.maxEntries)
-        return juce::Result::fail ("The attached archive holds too many files");
+    if (totals.entries + count > limits.maxEntries)
+        return juce::Result::fail ("The preset's attachments hold more than " + juce::String (limits.maxEntries) +
+                                   " files");
 
     size_t position = directoryStart;
     const size_t directoryEnd = directoryStart + directorySize;
-    juce::int64 total = 0;
 
     for (int i = 0; i < count; ++i)
     {
@@ -140,14 +153,14 @@ juce::Result readDirectory (const juce::MemoryBlock& bytes, const Limits& limits
         if (recordLength > directoryEnd - position)
             return juce::Result::fail ("The attached archive is damaged");
 
-        const auto* nameBytes = reinterpret_cast<const char*> (header + directoryEntrySize);
+        // The one strict check: no overlong forms, surrogates or NULs in a name.
+        const auto name = Utf8Text::decode (header + directoryEntrySize, nameLength);
 
-        if (nameLength == 0 || !juce::CharPointer_UTF8::isValidString (nameBytes, (int) nameLength) ||
-            std::memchr (nameBytes, 0, nameLength) != nullptr)
+        if (nameLength == 0 || !name)
             return juce::Result::fail ("The attached archive holds a file with an unreadable name");
 
         ArchiveEntry entry;
-        entry.name = juce::String (juce::CharPointer_UTF8 (nameBytes), juce::CharPointer_UTF8 (nameBytes + nameLength));
+        entry.name = *name;
         entry.isFolder = entry.name.endsWithChar ('/') || entry.name.endsWithChar ('\\');
 
         juce::StringArray steps;
@@ -180,11 +193,19 @@ juce::Result readDirectory (const juce::MemoryBlock& bytes, const Limits& limits
         if (method == 0 && compressedSize != uncompressedSize)
             return juce::Result::fail ("The attached archive is damaged");
 
-        entry.uncompressedSize = uncompressedSize;
-        total += uncompressedSize;
+        if (entry.isFolder && uncompressedSize != 0)
+            return juce::Result::fail ("The attached archive is damaged");
 
-        if (total > limits.maxUnpackedBytes)
-            return juce::Result::fail ("The attached archive unpacks to too much data");
+        entry.uncompressedSize = uncompressedSize;
+        entry.dataStart = localOffset + localLength;
+        entry.compressedSize = compressedSize;
+        entry.deflated = method == 8;
+        totals.bytes += uncompressedSize;
+        totals.entries += 1;
+
+        if (totals.bytes > limits.maxUnpackedBytes)
+            return juce::Result::fail ("The preset's attachments unpack to more than " +
+                                       megabytes (limits.maxUnpackedBytes));
 
         entries.push_back (entry);
         position += recordLength;
@@ -202,42 +223,99 @@ bool hasLinkBetween (const juce::File& folder, const juce::File& target)
     return folder.isSymbolicLink();
 }
 
-bool writeWhole (const juce::File& target, const void* data, size_t size)
+bool stopped (const Progress* progress)
+{
+    return progress != nullptr && progress->shouldStop != nullptr && progress->shouldStop();
+}
+
+void reportWritten (const Progress* progress, juce::int64 bytes)
+{
+    if (progress != nullptr && progress->wrote != nullptr)
+        progress->wrote (bytes);
+}
+
+const juce::String cancelledReason{"Cancelled"};
+
+/** Writes a whole stream into a new file, one piece at a time, and fails
+    unless it gives exactly the stated number of bytes. */
+juce::Result copyExactly (juce::InputStream& in, juce::int64 size, const juce::File& target, const Progress* progress)
+{
+    juce::FileOutputStream out (target, 32768);
+
+    if (!out.openedOk())
+        return juce::Result::fail ("A file of the attachment cannot be written");
+
+    juce::HeapBlock<char> buffer (65536);
+    juce::int64 written = 0;
+
+    // Reads one byte past the stated size, so a stream that holds more is caught too.
+    for (;;)
+    {
+        if (stopped (progress))
+            return juce::Result::fail (cancelledReason);
+
+        const auto wanted = (int) juce::jmin ((juce::int64) 65536, size + 1 - written);
+        const auto got = wanted > 0 ? in.read (buffer, wanted) : 0;
+
+        if (got <= 0)
+            break;
+
+        written += got;
+
+        if (written > size)
+            return juce::Result::fail ("The attached archive is damaged");
+
+        if (!out.write (buffer, (size_t) got))
+            return juce::Result::fail ("A file of the attachment cannot be written (is the disk full?)");
+
+        reportWritten (progress, got);
+    }
+
+    out.flush();
+
+    if (out.getStatus().failed())
+        return juce::Result::fail ("A file of the attachment cannot be written (is the disk full?)");
+
+    if (written != size)
+        return juce::Result::fail ("The attached archive is incomplete");
+
+    return juce::Result::ok();
+}
+
+bool writeWhole (const juce::File& target, const void* data, size_t size, const Progress* progress = nullptr)
 {
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::MemoryInputStream in (data, size, false);
 
-    {
-        juce::FileOutputStream out (temporary.getFile(), 32768);
-
-        if (!out.openedOk() || !out.write (data, size))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
+    if (copyExactly (in, (juce::int64) size, temporary.getFile(), progress).failed())
+        return false;
 
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-/** Moves every file below staging to the same place below folder. */
-juce::Result moveInto (const juce::File& staging, const juce::File& folder)
+/** Moves the unpacked entries from staging to the same places below folder.
+    Only the checked names are used: the staging folder is never listed. */
+juce::Result moveInto (const std::vector<ArchiveEntry>& entries, const juce::File& staging, const juce::File& folder)
 {
-    for (const auto& file : staging.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+    for (const auto& entry : entries)
     {
-        const auto target = folder.getChildFile (file.getRelativePathFrom (staging));
+        const auto from = resolveInside (staging, entry.name);
+        const auto target = resolveInside (folder, entry.name);
 
-        if (hasLinkBetween (folder, target) || target.isDirectory())
+        if (target == juce::File() || hasLinkBetween (folder, target))
             return juce::Result::fail ("A file of the attachment cannot be written");
 
-        if (!target.getParentDirectory().createDirectory() || !file.moveFileTo (target))
+        if (entry.isFolder)
+        {
+            if (!target.createDirectory())
+                return juce::Result::fail ("A file of the attachment cannot be written");
+
+            continue;
+        }
+
+        if (target.isDirectory() || !target.getParentDirectory().createDirectory() || !from.moveFileTo (target))
             return juce::Result::fail ("A file of the attachment cannot be written");
     }
-
-    for (const auto& sub :
-         staging.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no))
-        folder.getChildFile (sub.getRelativePathFrom (staging)).createDirectory();
 
     return juce::Result::ok();
 }
@@ -361,22 +439,49 @@ bool decodeAttachment (const juce::String& data, juce::MemoryBlock& bytes, const
     if (!data.substring (dot + 1).containsOnly (alphabet))
         return false;
 
-    bytes.reset();
-    return bytes.fromBase64Encoding (data) && (juce::int64) bytes.getSize() == count;
+    return XmlReader::decodeBase64 (data, bytes, limits.maxAttachmentBytes) && (juce::int64) bytes.getSize() == count;
 }
 
 juce::Result checkArchive (const juce::String& data, const Limits& limits)
 {
+    Totals totals;
+    return addToTotals (data, true, totals, limits);
+}
+
+juce::Result addToTotals (const juce::String& data, bool isArchive, Totals& totals, const Limits& limits)
+{
     juce::MemoryBlock bytes;
 
     if (!decodeAttachment (data, bytes, limits))
         return juce::Result::fail ("The attachment data is damaged");
 
-    std::vector<ArchiveEntry> entries;
-    return readDirectory (bytes, limits, entries);
+    if (isArchive)
+    {
+        std::vector<ArchiveEntry> entries;
+        return readDirectory (bytes, limits, entries, totals);
+    }
+
+    totals.bytes += (juce::int64) bytes.getSize();
+    totals.entries += 1;
+
+    if (totals.entries > limits.maxEntries)
+        return juce::Result::fail ("The preset's attachments hold more than " + juce::String (limits.maxEntries) +
+                                   " files");
+
+    if (totals.bytes > limits.maxUnpackedBytes)
+        return juce::Result::fail ("The preset's attachments unpack to more than " +
+                                   megabytes (limits.maxUnpackedBytes));
+
+    return juce::Result::ok();
 }
 
-juce::Result unpackToFolder (const juce::String& data, const juce::File& folder, const Limits& limits)
+bool isCancellation (const juce::Result& result)
+{
+    return result.getErrorMessage() == cancelledReason;
+}
+
+juce::Result unpackToFolder (const juce::String& data, const juce::File& folder, const Limits& limits,
+                             const Progress* progress)
 {
     juce::MemoryBlock bytes;
 
@@ -384,7 +489,8 @@ juce::Result unpackToFolder (const juce::String& data, const juce::File& folder,
         return juce::Result::fail ("The attachment data is damaged");
 
     std::vector<ArchiveEntry> entries;
-    const auto directory = readDirectory (bytes, limits, entries);
+    Totals totals;
+    const auto directory = readDirectory (bytes, limits, entries, totals);
 
     if (directory.failed())
         return directory;
@@ -400,87 +506,62 @@ juce::Result unpackToFolder (const juce::String& data, const juce::File& folder,
     // Staged beside the target, on the same file system, in a folder only this user can enter.
     zarvin::platform::PrivateTempFolder staging (folder.getParentDirectory().getFullPathName().toStdString());
 
-    const auto fail = [&] (const juce::String& reason)
+    const auto fail = [&] (const juce::Result& reason)
     {
         staging.removeAll();
 
         if (!folderExisted)
             folder.deleteFile(); // only when still empty
 
-        return juce::Result::fail (reason);
+        return reason;
     };
 
     if (!staging.isValid())
-        return fail ("The attachment cannot be unpacked");
+        return fail (juce::Result::fail ("The attachment cannot be unpacked"));
 
     const juce::File stagingFolder (staging.getPath());
-    juce::ZipFile zip (new juce::MemoryInputStream (bytes, false), true);
+    const auto* archive = static_cast<const char*> (bytes.getData());
 
-    if (zip.getNumEntries() != (int) entries.size())
-        return fail ("The attached archive is damaged");
-
-    juce::HeapBlock<char> buffer (65536);
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    // The archive is read from the checked directory alone: its own reader
+    // would take the names and sizes it finds unchecked.
+    for (const auto& entry : entries)
     {
-        const auto* zipEntry = zip.getEntry (i);
-        const auto& entry = entries[(size_t) i];
-
-        if (zipEntry == nullptr || zipEntry->filename != entry.name || zipEntry->isSymbolicLink)
-            return fail ("The attached archive is damaged");
-
         const auto target = resolveInside (stagingFolder, entry.name);
 
         if (target == juce::File())
-            return fail ("The attached archive holds a file outside its folder: " + entry.name);
+            return fail (juce::Result::fail ("The attached archive holds a file outside its folder: " + entry.name));
 
         if (entry.isFolder)
         {
-            if (!target.createDirectory())
-                return fail ("The attached archive is damaged");
+            if (!target.isDirectory() && (target.exists() || !target.createDirectory()))
+                return fail (juce::Result::fail ("The attached archive is damaged"));
 
             continue;
         }
 
         if (target.exists() || !target.getParentDirectory().createDirectory())
-            return fail ("The attached archive is damaged");
+            return fail (juce::Result::fail ("The attached archive is damaged"));
 
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-        juce::FileOutputStream out (target, 32768);
+        std::unique_ptr<juce::InputStream> in =
+            std::make_unique<juce::MemoryInputStream> (archive + entry.dataStart, entry.compressedSize, false);
 
-        if (in == nullptr || !out.openedOk())
-            return fail ("The attachment cannot be unpacked");
+        if (entry.deflated)
+            in = std::make_unique<juce::GZIPDecompressorInputStream> (
+                in.release(), true, juce::GZIPDecompressorInputStream::deflateFormat, entry.uncompressedSize);
 
-        // Reads one byte past the stated size, so a stream that holds more is caught too.
-        juce::int64 written = 0;
+        const auto copied = copyExactly (*in, entry.uncompressedSize, target, progress);
 
-        for (;;)
-        {
-            const auto wanted = (int) juce::jmin ((juce::int64) 65536, entry.uncompressedSize + 1 - written);
-            const auto got = wanted > 0 ? in->read (buffer, wanted) : 0;
-
-            if (got <= 0)
-                break;
-
-            written += got;
-
-            if (written > entry.uncompressedSize || !out.write (buffer, (size_t) got))
-                return fail ("The attached archive is damaged");
-        }
-
-        out.flush();
-
-        if (written != entry.uncompressedSize || out.getStatus().failed())
-            return fail ("The attached archive is incomplete");
+        if (copied.failed())
+            return fail (copied);
     }
 
-    const auto moved = moveInto (stagingFolder, folder);
+    const auto moved = moveInto (entries, stagingFolder, folder);
     staging.removeAll();
     return moved;
 }
 
 juce::File unpackToFile (const juce::String& data, const juce::File& folder, const juce::String& name,
-                         const Limits& limits)
+                         const Limits& limits, const Progress* progress)
 {
     if (!isPlainFileName (name) || !folder.isDirectory())
         return {};
@@ -492,7 +573,8 @@ juce::File unpackToFile (const juce::String& data, const juce::File& folder, con
 
     const auto target = folder.getChildFile (name);
 
-    if (target.isDirectory() || target.isSymbolicLink() || !writeWhole (target, bytes.getData(), bytes.getSize()))
+    if (target.isDirectory() || target.isSymbolicLink() ||
+        !writeWhole (target, bytes.getData(), bytes.getSize(), progress))
         return {};
 
     return target;
@@ -533,17 +615,20 @@ juce::ValueTree readPresetFile (const juce::File& file, juce::String& error, con
         return {};
     }
 
+    // One attribute holds a whole attachment's encoded bytes.
     XmlReader::Limits xmlLimits;
     xmlLimits.maxBytes = limits.maxPresetFileBytes;
-    const auto xml = XmlReader::parse (file, xmlLimits);
+    xmlLimits.maxAttributeBytes = limits.maxPresetFileBytes;
+    xmlLimits.maxTextBytes = limits.maxPresetFileBytes;
+    auto read = XmlReader::readTree (file, xmlLimits);
 
-    if (xml == nullptr)
+    if (!read.tree.isValid())
     {
-        error = "The preset file is damaged or too large";
+        error = "The preset file is damaged or too large (" + read.error + ")";
         return {};
     }
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = read.tree;
 
     if (!tree.hasType (PresetIds::PRESET))
     {

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 /** Where preset files live, how an attached file or folder becomes the text
     stored in a preset's "FileData" and how that text becomes files again.
 
@@ -11,28 +13,49 @@
 
     Attachments come from files other people made, so unpacking trusts
     nothing in them: the encoded size is checked before anything is
-    allocated; an archive whose entries would leave the target (".." steps,
-    absolute paths, drive letters), hold links, or exceed the entry count or
-    the unpacked size is refused whole; the entries are extracted into a
-    private staging folder beside the target and only moved into it once all
-    of them were read in full, so a refused or broken archive leaves nothing
-    behind. Packing a folder never follows links and needs no temporary file.
+    allocated; an archive's central directory is read and checked (names
+    strictly UTF-8, no ".." steps, absolute paths, drive letters, links or
+    special files, sizes that agree) before any of it becomes a name or a
+    file, and the entries are then read from that directory alone, never
+    from what the archive says elsewhere; the entries and sizes of all of a
+    preset's attachments count against one limit (Totals), checked before
+    anything is written. Entries are extracted into a private staging folder
+    beside the target and only moved into it once all of them were read in
+    full, so a refused or broken archive leaves nothing behind. Packing a
+    folder never follows links and needs no temporary file.
 
     Every load gets a folder "preset-" + milliseconds inside the program's
     temporary folder, which only this user can enter and which goes when the
-    program ends. Message thread. */
+    program ends. The unpacking functions run on any thread (a load runs
+    them on a thread of its own); the rest on the message thread. */
 namespace PresetFiles
 {
 struct Limits
 {
     /** Largest decoded attachment (a file, or a folder's archive). */
     juce::int64 maxAttachmentBytes = 512 * 1024 * 1024;
-    /** Largest total of the files one archive unpacks to. */
+    /** Largest total of the files all of one preset's attachments unpack to. */
     juce::int64 maxUnpackedBytes = 1024 * 1024 * 1024;
-    /** Most entries one archive may hold. */
+    /** Most files and folders all of one preset's attachments may hold. */
     int maxEntries = 10000;
     /** Largest "*.preset" file read. */
     juce::int64 maxPresetFileBytes = 768 * 1024 * 1024;
+};
+
+/** What a preset's attachments unpack to so far, counted against the limits. */
+struct Totals
+{
+    juce::int64 bytes = 0;
+    int entries = 0;
+};
+
+/** Watches an unpacking from another thread: shouldStop is asked before every
+    piece written (a true answer ends it as cancelled, see isCancellation);
+    wrote hears how many bytes each piece held. Either may be empty. */
+struct Progress
+{
+    std::function<bool()> shouldStop;
+    std::function<void (juce::int64)> wrote;
 };
 
 //==============================================================================
@@ -69,16 +92,25 @@ bool decodeAttachment (const juce::String& data, juce::MemoryBlock& bytes, const
 /** Checks attachment data that holds an archive without writing anything. */
 juce::Result checkArchive (const juce::String& data, const Limits& limits = {});
 
+/** Checks one attachment (an archive, or a file's bytes) without writing
+    anything and adds what it unpacks to to the totals; fails when the data
+    is damaged or the totals pass the limits. */
+juce::Result addToTotals (const juce::String& data, bool isArchive, Totals& totals, const Limits& limits = {});
+
 /** Extracts attachment data that holds an archive into the folder (made when
     missing), replacing files there; all or nothing (see above). */
-juce::Result unpackToFolder (const juce::String& data, const juce::File& folder, const Limits& limits = {});
+juce::Result unpackToFolder (const juce::String& data, const juce::File& folder, const Limits& limits = {},
+                             const Progress* progress = nullptr);
+
+/** True for the failure of an unpacking that was told to stop. */
+bool isCancellation (const juce::Result& result);
 
 /** Writes attachment data that holds a file's bytes to folder/name; the
     written file, or a default File when the name is not a plain file name,
     the data is refused or the file cannot be written (a file there already
     is replaced only once the new one is complete). */
 juce::File unpackToFile (const juce::String& data, const juce::File& folder, const juce::String& name,
-                         const Limits& limits = {});
+                         const Limits& limits = {}, const Progress* progress = nullptr);
 
 /** True for a name that stays inside the folder it is joined to: not empty,
     not "." or "..", and without "/", "\" or ":". */

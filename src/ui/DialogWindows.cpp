@@ -75,3 +75,56 @@ int DialogWindows::chooseFromList (const DialogService::ListChoice& choice)
 
     return window.getComboBoxComponent ("items")->getSelectedItemIndex();
 }
+
+namespace
+{
+/** A modal window that runs no loop of its own: a bar that follows the work
+    and a Cancel button that asks it to stop. */
+class ProgressAlert final : public DialogService::ProgressWindow, private juce::Timer
+{
+public:
+    explicit ProgressAlert (const DialogService::ProgressRequest& r)
+        : request (r)
+        , window (r.title, r.message, juce::MessageBoxIconType::NoIcon)
+    {
+        cancelButton.setSize (120, 28);
+        cancelButton.onClick = [this]
+        {
+            cancelButton.setEnabled (false);
+            cancelButton.setButtonText ("Cancelling...");
+
+            if (request.cancel)
+                request.cancel();
+        };
+        window.addProgressBarComponent (fraction);
+        window.addCustomComponent (&cancelButton);
+        window.setEscapeKeyCancels (false);
+        window.enterModalState (true, nullptr, false);
+        startTimerHz (10);
+    }
+
+    ~ProgressAlert() override
+    {
+        stopTimer();
+        window.exitModalState (0);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (request.fraction)
+            fraction = juce::jlimit (0.0, 1.0, request.fraction());
+    }
+
+    const DialogService::ProgressRequest request;
+    double fraction = 0.0;
+    juce::TextButton cancelButton{"Cancel"};
+    juce::AlertWindow window;
+};
+} // namespace
+
+std::unique_ptr<DialogService::ProgressWindow>
+DialogWindows::progressShown (const DialogService::ProgressRequest& request)
+{
+    return std::make_unique<ProgressAlert> (request);
+}

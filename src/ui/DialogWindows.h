@@ -15,6 +15,8 @@ public:
     void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon icon) override;
     juce::File chooseFile (const DialogService::FileRequest& request) override;
     int chooseFromList (const DialogService::ListChoice& choice) override;
+    std::unique_ptr<DialogService::ProgressWindow>
+    progressShown (const DialogService::ProgressRequest& request) override;
 
     static juce::MessageBoxIconType toJuceIcon (DialogService::Icon icon) noexcept;
 };

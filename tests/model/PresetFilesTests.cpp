@@ -171,6 +171,14 @@ TEST_F (PresetFilesTests, HostileArchivesAreRefusedWithNothingWritten)
         {"symbolic link", encode ({{"link", "../outside", 0120777}, {"link/escaped.txt", "x"}})},
         {"device file", encode ({{"fifo", "", 0010644}})},
         {"name not UTF-8", encode ({{"bad\xff\xfe.txt", "x"}})},
+        // JUCE's own check let an overlong NUL through; listing the folder
+        // then copied the name past the end of a 27-byte block.
+        {"name with an overlong NUL", encode ({{"a\xc0\x80" + std::string (200, 'A'), "x"}})},
+        {"name with an overlong slash", encode ({{"a\xc0\xaf..\xc0\xaf"
+                                                  "escaped.txt",
+                                                  "x"}})},
+        {"name with a surrogate", encode ({{"\xed\xa0\x80.txt", "x"}})},
+        {"name past U+10FFFF", encode ({{"\xf4\x90\x80\x80.txt", "x"}})},
         {"name with a NUL", encode ({{std::string ("a\0b", 3), "x"}})},
         {"stored size larger than the data", encode ({{"a.txt", "abc", 0100644, 3000}})},
         {"compressed stream longer than stated", encode (lyingSize)},
@@ -289,7 +297,6 @@ TEST_F (PresetFilesTests, PresetFilesThatAreNotPresetsAreRefusedWithAReason)
          write ("entity.preset", "<?xml version=\"1.0\"?><!DOCTYPE PRESET [<!ENTITY x SYSTEM \"/etc/passwd\">]>"
                                  "<PRESET Name=\"&x;\"/>"),
          {}},
-        {"processing instruction inside", write ("pi.preset", "<PRESET><?loop?></PRESET>"), {}},
         {"too large", write ("large.preset", "<PRESET Name=\"" + juce::String::repeatedString ("x", 400) + "\"/>"),
          small},
     };
@@ -306,7 +313,11 @@ TEST_F (PresetFilesTests, PresetFilesThatAreNotPresetsAreRefusedWithAReason)
 
     EXPECT_FALSE (PresetFiles::getUserPresetFolder().getChildFile ("text.preset").exists());
 
+    // A processing instruction inside an element, on which JUCE's reader
+    // looped for ever, is well-formed: read and skipped.
     juce::String error;
+    EXPECT_TRUE (PresetFiles::readPresetFile (write ("pi.preset", "<PRESET><?loop?></PRESET>"), error).isValid());
+
     const auto good = write ("good.preset", "<PRESET Name=\"Good\"/>");
     EXPECT_TRUE (PresetFiles::readPresetFile (good, error).hasType (PresetIds::PRESET));
     EXPECT_TRUE (error.isEmpty());

@@ -556,7 +556,7 @@ TEST_F (PresetTests, AMidiConfigurationIsInstalledAndTheInstrumentStartedAfterAY
     // Not installed: nothing is written and the user is told once.
     user.answers.push_back (1);
     ASSERT_TRUE (loadAndWait (preset));
-    EXPECT_EQ (user.asked.joinIntoString ("|"), "Open Preset Files?|Analog Lab V Not Installed");
+    EXPECT_EQ (user.asked.joinIntoString ("|"), "Loading Preset|Open Preset Files?|Analog Lab V Not Installed");
     EXPECT_TRUE (takeLaunched().empty());
 
     ASSERT_TRUE (AnalogLab::programFile().create());
@@ -606,4 +606,89 @@ TEST_F (PresetTests, MidiConfigurationFilesAreNamedAfterTheConfiguration)
 
     // A custom name cannot lead out of the folder.
     EXPECT_TRUE (AnalogLab::writeMidiConfig (configs[1], "../../x", folders.get ("tmp")).isEmpty());
+}
+
+// Each archive stayed under the limits while together they wrote gigabytes
+// until the disk was full, on the message thread, before any question.
+TEST_F (PresetTests, AttachmentsPastTheLimitsTogetherStopTheLoadBeforeAnythingIsWritten)
+{
+    const auto arrangement = bindArrangement ({makeSceneNode()});
+    const auto projectBefore = arrangement.createCopy();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<HandmadeZipEntry>> archives;
+        const char* message;
+    };
+
+    const std::vector<Case> cases{
+        {"bytes", {{{"a.bin", std::string (600, 'a')}}, {{"b.bin", std::string (600, 'b')}}}, "unpack to more than"},
+        {"entries", {{{"a", "a"}, {"b", "b"}, {"c", "c"}}, {{"d", "d"}, {"e", "e"}}}, "hold more than 4 files"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::ValueTree attachments (PresetIds::ASSOCIATEDPROJECTLIST);
+
+        for (size_t i = 0; i < c.archives.size(); ++i)
+            attachments.appendChild (
+                juce::ValueTree (PresetIds::ASSOCIATEDPROJECT,
+                                 {{PresetIds::FileName, "Set " + juce::String ((int) i)},
+                                  {PresetIds::ResourceType, 1},
+                                  {PresetIds::FileData, makeZip (c.archives[i]).toBase64Encoding()}}),
+                nullptr);
+
+        juce::ValueTree scenes (PresetIds::SCENELIST);
+        scenes.appendChild (makeScene ("A", {}), nullptr);
+        const auto preset = Preset::createShared (juce::ValueTree (PresetIds::PRESET, {}, {scenes, attachments}));
+        PresetFiles::Limits limits;
+        limits.maxUnpackedBytes = 1000;
+        limits.maxEntries = 4;
+        preset->setLimits (limits);
+
+        user.asked.clear();
+        EXPECT_FALSE (loadAndWait (preset));
+        EXPECT_TRUE (user.asked.contains ("Could Not Load Preset"));
+        EXPECT_TRUE (user.messages.joinIntoString ("\n").contains (c.message)) << user.messages.joinIntoString ("\n");
+        EXPECT_TRUE (arrangement.isEquivalentTo (projectBefore));
+        EXPECT_EQ (listBelow (folders.get ("tmp")), juce::StringArray());
+    }
+}
+
+TEST_F (PresetTests, AttachmentsAreUnpackedBehindAProgressWindowWhoseCancelLeavesNothing)
+{
+    const auto arrangement = bindArrangement ({makeSceneNode()});
+    const auto projectBefore = arrangement.createCopy();
+
+    juce::ValueTree attachments (PresetIds::ASSOCIATEDPROJECTLIST);
+    attachments.appendChild (
+        juce::ValueTree (PresetIds::ASSOCIATEDPROJECT,
+                         {{PresetIds::FileName, "Set"},
+                          {PresetIds::ResourceType, 1},
+                          {PresetIds::FileData, makeZip ({{"a.bin", std::string (1 << 20, 'a')}}).toBase64Encoding()}}),
+        nullptr);
+    juce::ValueTree scenes (PresetIds::SCENELIST);
+    scenes.appendChild (makeScene ("A", {}), nullptr);
+    const auto tree = juce::ValueTree (PresetIds::PRESET, {}, {scenes, attachments});
+
+    // Cancelled: the project stays as it was and the unpacked files go.
+    user.cancelProgress = true;
+    const auto cancelled = Preset::createShared (tree.createCopy());
+    cancelled->load();
+    EXPECT_TRUE (user.asked.contains ("Loading Preset"));
+    ASSERT_TRUE (pumpUntil ([&] { return !cancelled->isUnpacking(); }, 30000));
+    pumpFor (50);
+    EXPECT_TRUE (arrangement.isEquivalentTo (projectBefore));
+    EXPECT_EQ (listBelow (folders.get ("tmp")), juce::StringArray());
+    EXPECT_FALSE (user.asked.contains ("Could Not Load Preset"));
+
+    // Left to run: the scene arrives once the files are there.
+    user.cancelProgress = false;
+    user.answers.push_back (2); // don't open the files
+    const auto loaded = Preset::createShared (tree.createCopy());
+    ASSERT_TRUE (loadAndWait (loaded));
+    EXPECT_EQ (arrangement.getNumChildren(), 2);
+    EXPECT_EQ (loaded->getLoadFolder().getChildFile ("Set/a.bin").getSize(), 1 << 20);
 }

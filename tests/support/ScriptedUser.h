@@ -19,14 +19,16 @@ struct ScriptedUser final : DialogService::Answerer
         return answer;
     }
 
-    void noticeShown (const juce::String& title, const juce::String&, DialogService::Icon) override
+    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
     {
         asked.add (title);
+        messages.add (message);
     }
 
-    void alertShown (const juce::String& title, const juce::String&, DialogService::Icon) override
+    void alertShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
     {
         asked.add (title);
+        messages.add (message);
     }
 
     juce::File chooseFile (const DialogService::FileRequest& request) override
@@ -45,11 +47,26 @@ struct ScriptedUser final : DialogService::Answerer
         return listChoice;
     }
 
+    std::unique_ptr<DialogService::ProgressWindow>
+    progressShown (const DialogService::ProgressRequest& request) override
+    {
+        asked.add (request.title);
+
+        if (cancelProgress && request.cancel)
+            request.cancel();
+
+        return {};
+    }
+
+    /** Cancels every progress window as soon as it shows. */
+    bool cancelProgress = false;
     std::deque<int> answers;
     std::deque<juce::File> files;
     int listChoice = -1;
     juce::StringArray listed;
     juce::StringArray asked;
+    /** The messages of notices and alerts, in order. */
+    juce::StringArray messages;
 };
 
 } // namespace zarvin::test
