@@ -34,6 +34,23 @@ struct ProgramLook
     ZarvinLookAndFeel look;
 };
 
+/** Makes the one T of a run and deletes it at exit, before the program's
+    statics: the framework checks there that its singletons went and none of
+    its objects is left. */
+template <typename T>
+T& makeForRun()
+{
+    static T* instance = nullptr;
+    instance = new T();
+    std::atexit (
+        []
+        {
+            delete instance;
+            instance = nullptr;
+        });
+    return *instance;
+}
+
 /** A device's "DEVICE" node of the given type, as a project holds it. */
 inline juce::ValueTree deviceNode (const juce::Identifier& deviceType)
 {

@@ -13,13 +13,15 @@ trap 'rm -rf "$results"' EXIT
 # fuzz_one <target>: its last lines go to a file of its own, its status to another.
 fuzz_one()
 {
-    local target="$1" name corpus seeds=() status=0
+    local target="$1" name corpus seeds=() options=() status=0
     name="$(basename "$target")"
     corpus="$(mktemp -d)"
     [ -d "$here/corpus/${name#zarvin_fuzz_}" ] && seeds=("$here/corpus/${name#zarvin_fuzz_}")
+    # corpus/<target>.options: more libFuzzer options, @here@ standing for this folder.
+    [ -f "$here/corpus/${name#zarvin_fuzz_}.options" ] && read -r -a options <"$here/corpus/${name#zarvin_fuzz_}.options" || true
     {
         echo "Fuzzing $name for ${seconds}s"
-        "$target" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -3 || status=1
+        "$target" -max_total_time="$seconds" -print_final_stats=0 "${options[@]//@here@/$here}" "$corpus" "${seeds[@]}" 2>&1 | tail -3 || status=1
     } >"$results/$name.log"
     echo "$status" >"$results/$name.status"
     rm -rf "$corpus"
