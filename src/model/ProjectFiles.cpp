@@ -86,10 +86,7 @@ bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, con
     state().lastReadError = read.error;
 
     if (!read.tree.isValid())
-    {
-        juce::Logger::writeToLog ("Not read: " + read.error);
         return false;
-    }
 
     auto tree = read.tree;
 

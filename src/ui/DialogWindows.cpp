@@ -87,6 +87,8 @@ public:
         : request (r)
         , window (r.title, r.message, juce::MessageBoxIconType::NoIcon)
     {
+        // Unnamed: an alert window labels a custom component with its name.
+        cancelButton.setButtonText ("Cancel");
         cancelButton.setSize (120, 28);
         cancelButton.onClick = [this]
         {
@@ -118,7 +120,7 @@ private:
 
     const DialogService::ProgressRequest request;
     double fraction = 0.0;
-    juce::TextButton cancelButton{"Cancel"};
+    juce::TextButton cancelButton;
     juce::AlertWindow window;
 };
 } // namespace
