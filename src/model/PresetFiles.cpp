@@ -7,7 +7,9 @@
 #include "platform/PrivateTempFolder.h"
 #include "platform/SystemFolders.h"
 
+#include <array>
 #include <memory>
+#include <string_view>
 
 namespace PresetFiles
 {
@@ -434,10 +436,23 @@ bool decodeAttachment (const juce::String& data, juce::MemoryBlock& bytes, const
     if ((juce::int64) data.length() - dot - 1 != expectedCharacters)
         return false;
 
-    static const juce::String alphabet (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
+    // One look-up per byte: an attachment's text can be hundreds of megabytes.
+    static const auto inAlphabet = []
+    {
+        std::array<bool, 256> table{};
 
-    if (!data.substring (dot + 1).containsOnly (alphabet))
-        return false;
+        for (const auto c : std::string_view (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"))
+            table[(unsigned char) c] = true;
+
+        return table;
+    }();
+
+    const auto* utf8 = data.toRawUTF8();
+    const auto size = data.getNumBytesAsUTF8();
+
+    for (size_t i = (size_t) dot + 1; i < size; ++i)
+        if (!inAlphabet[(unsigned char) utf8[i]])
+            return false;
 
     return XmlReader::decodeBase64 (data, bytes, limits.maxAttachmentBytes) && (juce::int64) bytes.getSize() == count;
 }

@@ -18,6 +18,9 @@
 #include "model/PresetIds.h"
 #include "platform/SystemFolders.h"
 #include "support/PopupMenuInput.h"
+#include "ui/DialogWindows.h"
+
+#include <atomic>
 
 namespace
 {
@@ -458,3 +461,78 @@ TEST_F (PresetWindowTest, TheAttachmentListTakesDroppedFilesFoldersAndMidiPrefer
     EXPECT_EQ (list.getAttachmentPaths()[1], folder.getFullPathName());
 }
 } // namespace
+
+// While a load unpacks its attachments a window shows how far it is, and its
+// Cancel asks the work to stop; the window goes when its owner lets go.
+TEST_F (PresetWindowTest, TheProgressWindowFollowsTheUnpackingAndItsCancelAsksItToStop)
+{
+    DialogWindows windows;
+    std::atomic<double> fraction{0.25};
+    std::atomic<bool> cancelled{false};
+
+    DialogService::ProgressRequest request;
+    request.title = "Loading Preset";
+    request.message = "Unpacking the files of \"Drum Kit\"...";
+    request.fraction = [&] { return fraction.load(); };
+    request.cancel = [&] { cancelled = true; };
+
+    const auto findAlert = []() -> juce::AlertWindow*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int c = desktop.getNumComponents(); --c >= 0;)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (c)))
+                if (alert->getName() == "Loading Preset")
+                    return alert;
+
+        return nullptr;
+    };
+
+    auto window = windows.progressShown (request);
+    ASSERT_NE (window, nullptr);
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            alert = findAlert();
+            return alert != nullptr && alert->isShowing();
+        }));
+
+    juce::ProgressBar* bar = nullptr;
+    juce::TextButton* cancel = nullptr;
+
+    for (auto* child : alert->getChildren())
+    {
+        if (auto* b = dynamic_cast<juce::ProgressBar*> (child))
+            bar = b;
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            cancel = b;
+    }
+
+    ASSERT_NE (bar, nullptr);
+    ASSERT_NE (cancel, nullptr);
+    EXPECT_EQ (cancel->getButtonText(), "Cancel");
+    // What the bar shows, as assistive technology reads it.
+    const auto shown = [bar]
+    {
+        auto* handler = bar->getAccessibilityHandler();
+        return handler != nullptr && handler->getValueInterface() != nullptr
+                   ? handler->getValueInterface()->getCurrentValue()
+                   : -1.0;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return shown() == 0.25; })) << shown();
+
+    fraction = 0.6;
+    EXPECT_TRUE (pumpUntil ([&] { return shown() == 0.6; })) << shown();
+    pumpFor (100);
+    DesktopInput::saveToGallery (*alert, "preset-progress", gallery());
+
+    DesktopInput::click (*cancel);
+    ASSERT_TRUE (pumpUntil ([&] { return cancelled.load(); }));
+    EXPECT_EQ (cancel->getButtonText(), "Cancelling...");
+    EXPECT_FALSE (cancel->isEnabled());
+    DesktopInput::saveToGallery (*alert, "preset-progress-cancelling", gallery());
+
+    window.reset();
+    EXPECT_TRUE (pumpUntil ([&] { return findAlert() == nullptr; }));
+}

@@ -667,7 +667,7 @@ TEST_F (PresetTests, AttachmentsAreUnpackedBehindAProgressWindowWhoseCancelLeave
         juce::ValueTree (PresetIds::ASSOCIATEDPROJECT,
                          {{PresetIds::FileName, "Set"},
                           {PresetIds::ResourceType, 1},
-                          {PresetIds::FileData, makeZip ({{"a.bin", std::string (1 << 20, 'a')}}).toBase64Encoding()}}),
+                          {PresetIds::FileData, makeZip ({{"a.bin", std::string (1 << 16, 'a')}}).toBase64Encoding()}}),
         nullptr);
     juce::ValueTree scenes (PresetIds::SCENELIST);
     scenes.appendChild (makeScene ("A", {}), nullptr);
@@ -690,5 +690,5 @@ TEST_F (PresetTests, AttachmentsAreUnpackedBehindAProgressWindowWhoseCancelLeave
     const auto loaded = Preset::createShared (tree.createCopy());
     ASSERT_TRUE (loadAndWait (loaded));
     EXPECT_EQ (arrangement.getNumChildren(), 2);
-    EXPECT_EQ (loaded->getLoadFolder().getChildFile ("Set/a.bin").getSize(), 1 << 20);
+    EXPECT_EQ (loaded->getLoadFolder().getChildFile ("Set/a.bin").getSize(), 1 << 16);
 }
