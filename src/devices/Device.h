@@ -89,6 +89,10 @@ public:
     /** "DeviceManager" thread. */
     virtual void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) = 0;
     virtual void connect() = 0;
+    /** Message thread. Lets go of the device's ports and links and stops its
+        attempts to connect, before the device leaves with its project: the
+        next project's devices may open the same ports at once. */
+    virtual void disconnect() {}
     virtual bool hasConfigurableInputs() const { return false; }
     virtual void prepareTreeForPreset (juce::ValueTree& copy) {}
     virtual void importPresetDevice (const juce::ValueTree& presetDevice) {}

@@ -10,6 +10,9 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace
 {
 std::atomic<DeviceManager*> instance{nullptr};
@@ -411,23 +414,75 @@ std::shared_ptr<Device> DeviceManager::makeDevice (const juce::ValueTree& device
     return factory ? factory (deviceNode) : nullptr;
 }
 
-void DeviceManager::createDevice (const juce::ValueTree& deviceNode)
+bool DeviceManager::createDevice (const juce::ValueTree& deviceNode)
 {
     JUCE_ASSERT_MESSAGE_THREAD;
+    const bool joins = !state.isValid() || !deviceNode.isAChildOf (state);
+
+    if (joins && countProjectDevices() >= maxDevices)
+    {
+        refuseDevice();
+        return false;
+    }
+
     auto made = makeDevice (deviceNode);
 
     // A type without a class leaves its node in the project, without a device.
     if (made == nullptr)
-        return;
+        return false;
 
     auto device = releasedOnMessageThread (std::move (made));
+    madeDevices.erase (
+        std::remove_if (madeDevices.begin(), madeDevices.end(), [] (const auto& weak) { return weak.expired(); }),
+        madeDevices.end());
+    madeDevices.push_back (device);
+
+    if (joins)
+        ++numJoining;
+
     device->connect();
 
     // Never dropped: a lost job would leave a connected device out of the list for good.
-    callOnDeviceThreadWithoutDropping ([this, device] { addDeviceOnDeviceThread (device); });
+    callOnDeviceThreadWithoutDropping ([this, device, joins] { addDeviceOnDeviceThread (device, joins); });
+    return true;
 }
 
-void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device)
+int DeviceManager::countProjectDevices() const
+{
+    int count = numJoining;
+
+    for (const auto& child : state)
+        if (child.hasType (ModelIds::DEVICE))
+            ++count;
+
+    return count;
+}
+
+void DeviceManager::refuseDevice()
+{
+    // A preset or a file may bring many devices at once: one notice tells of all.
+    if (numRefused++ > 0)
+        return;
+
+    ThreadJobs::postToMessageThread (
+        []
+        {
+            auto* manager = getInstanceWithoutCreating();
+
+            if (manager == nullptr || manager->numRefused == 0)
+                return;
+
+            const int refused = std::exchange (manager->numRefused, 0);
+            DialogService::showNotice ("Too Many Devices",
+                                       "Zarvin runs at most " + juce::String (maxDevices) + " devices at a time: " +
+                                           (refused == 1 ? juce::String ("the new device was")
+                                                         : juce::String (refused) + " new devices were") +
+                                           " not added.",
+                                       DialogService::Icon::NoIcon);
+        });
+}
+
+void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device, bool joins)
 {
     ZARVIN_ASSERT_DEVICE_THREAD;
     {
@@ -436,12 +491,19 @@ void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device)
     }
 
     ThreadJobs::postToMessageThread (
-        [weak = std::weak_ptr<Device> (device)]
+        [weak = std::weak_ptr<Device> (device), joins]
         {
             const auto added = weak.lock();
             auto* manager = getInstanceWithoutCreating();
 
-            if (added == nullptr || manager == nullptr || manager->getIndexOf (added.get()) < 0)
+            if (manager == nullptr)
+                return;
+
+            if (joins)
+                manager->numJoining = juce::jmax (0, manager->numJoining - 1);
+
+            // A device of a project replaced meanwhile never joins the new one.
+            if (added == nullptr || added->isRemoved() || manager->getIndexOf (added.get()) < 0)
                 return;
 
             auto node = added->getTree();
@@ -452,6 +514,60 @@ void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device)
             node.sendPropertyChangeMessage (DeviceIds::DeviceAdded);
         });
 }
+
+namespace
+{
+/** A device type as a message names it: its display name when it has one,
+    else the text read from the file, on one line and bounded. */
+juce::String describeDeviceType (const juce::String& type)
+{
+    const auto displayName = DeviceManager::getDeviceTypeDisplayName (type);
+    const auto& text = displayName != "NAME-ERROR" ? displayName : type;
+    juce::String shown;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty() && shown.length() <= DeviceManager::maxTypeTextInMessages;)
+    {
+        const auto c = p.getAndAdvance();
+        shown << (c < 0x20 || c == 0x7f ? juce::juce_wchar (' ') : c);
+    }
+
+    if (shown.length() > DeviceManager::maxTypeTextInMessages)
+        shown = shown.substring (0, DeviceManager::maxTypeTextInMessages) + "...";
+
+    return shown.trim().isEmpty() ? juce::String ("(no type)") : "\"" + shown + "\"";
+}
+
+juce::String describeLoadProblems (int numDeviceNodes, int numLeftOut, const juce::StringArray& unmadeTypes)
+{
+    juce::StringArray sentences;
+
+    if (numLeftOut > 0)
+        sentences.add ("This project has " + juce::String (numDeviceNodes) + " devices, more than the " +
+                       juce::String (DeviceManager::maxDevices) + " Zarvin runs at a time: the first " +
+                       juce::String (DeviceManager::maxDevices) + " were loaded and the other " +
+                       juce::String (numLeftOut) + " left out (saving the project drops them).");
+
+    if (!unmadeTypes.isEmpty())
+    {
+        constexpr int namedTypes = 5;
+        juce::StringArray named;
+
+        for (int i = 0; i < juce::jmin (namedTypes, unmadeTypes.size()); ++i)
+            named.add (unmadeTypes[i]);
+
+        auto list = named.joinIntoString (", ");
+
+        if (unmadeTypes.size() > namedTypes)
+            list << " and " << (unmadeTypes.size() - namedTypes) << " more";
+
+        sentences.add ("This version of Zarvin cannot make devices of the type" +
+                       juce::String (unmadeTypes.size() > 1 ? "s " : " ") + list +
+                       ", so they were not loaded; they stay in the project unchanged.");
+    }
+
+    return sentences.joinIntoString ("\n\n");
+}
+} // namespace
 
 void DeviceManager::loadDevices (juce::ValueTree projectRoot)
 {
@@ -468,15 +584,40 @@ void DeviceManager::loadDevices (juce::ValueTree projectRoot)
 
     state = node;
     stateDefaults.applyTo (state);
+
+    // The nodes past the limit leave the project before anything listens: they never had a device.
+    juce::Array<int> deviceNodeIndexes;
+
+    for (int i = 0; i < state.getNumChildren(); ++i)
+        if (state.getChild (i).hasType (ModelIds::DEVICE))
+            deviceNodeIndexes.add (i);
+
+    const int numLeftOut = juce::jmax (0, deviceNodeIndexes.size() - maxDevices);
+
+    for (int i = deviceNodeIndexes.size(); --i >= maxDevices;)
+        state.removeChild (deviceNodeIndexes[i], nullptr);
+
     state.addListener (this);
 
     juce::Array<juce::ValueTree> children;
 
     for (const auto& child : state)
-        children.add (child);
+        if (child.hasType (ModelIds::DEVICE))
+            children.add (child);
+
+    juce::StringArray unmadeTypes;
 
     for (const auto& child : children)
-        createDevice (child);
+        if (!createDevice (child))
+            unmadeTypes.addIfNotAlreadyThere (describeDeviceType (child[DeviceIds::DeviceType].toString()));
+
+    if (numLeftOut == 0 && unmadeTypes.isEmpty())
+        return;
+
+    // Told once the load has finished and the window shows, without blocking it.
+    ThreadJobs::postToMessageThread (
+        [message = describeLoadProblems (deviceNodeIndexes.size(), numLeftOut, unmadeTypes)]
+        { DialogService::showNotice ("Device Load Error", message, DialogService::Icon::NoIcon); });
 }
 
 void DeviceManager::removeDevice (int deviceUniqueId)
@@ -509,6 +650,23 @@ void DeviceManager::removeDeviceOnDeviceThread (int deviceUniqueId)
 
 void DeviceManager::removeAllDevices()
 {
+    // The devices let go of their ports now, not once the job below has run
+    // and their last reference has gone: the next project's devices open the
+    // same ports at once.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        for (const auto& weak : madeDevices)
+        {
+            if (const auto device = weak.lock())
+            {
+                device->setRemoved (true);
+                device->disconnect();
+            }
+        }
+
+        madeDevices.clear();
+    }
+
     callOnDeviceThreadWithoutDropping (
         [this]
         {

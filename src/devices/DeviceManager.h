@@ -32,6 +32,13 @@ public:
     using DeviceFactory = std::function<std::shared_ptr<Device> (const juce::ValueTree& deviceNode)>;
 
     static constexpr int taskRingSize = 4096;
+    /** The most devices a project runs: each may bind ports and start a
+        receive thread. A loaded project keeps its first "DEVICE" nodes up to
+        this many and leaves the others out; a device joining a full project
+        is refused. */
+    static constexpr int maxDevices = 64;
+    /** How long a device type read from a file may be when a message names it. */
+    static constexpr int maxTypeTextInMessages = 40;
     static constexpr int shortestIdleWaitMs = 1;
     static constexpr int longestIdleWaitMs = 64;
 
@@ -130,18 +137,26 @@ public:
     //==============================================================================
     /** Message thread. Makes the device of a node by its DeviceType, connects
         it and adds it to the list; an unknown type makes nothing. A node not
-        yet in the project is appended to the device list once the device is in. */
-    void createDevice (const juce::ValueTree& deviceNode);
+        yet in the project is appended to the device list once the device is
+        in; when the project has maxDevices already it is refused and the user
+        told. False when no device was made. */
+    bool createDevice (const juce::ValueTree& deviceNode);
 
     /** Message thread. Binds to the root's "DEVICEMANGER" node (made when
-        missing) and creates its devices. */
+        missing) and creates its devices: the first maxDevices "DEVICE" nodes,
+        the others are removed from the project. The user is told, in one
+        notice that does not block, how many were left out and which device
+        types could not be made. */
     void loadDevices (juce::ValueTree projectRoot);
 
     /** Removes the device with this id on the "DeviceManager" thread (posted
         from other threads); its listeners hear deviceRemoved there. */
     void removeDevice (int deviceUniqueId);
 
-    /** Posts the removal of every device in the list. */
+    /** Posts the removal of every device in the list. Called on the message
+        thread, every device made since the last call (in the list or on its
+        way there) is first marked removed and disconnected at once, so its
+        ports are free for the next project's devices when this returns. */
     void removeAllDevices();
 
     /** Message thread. Removes the selected device, asking first when
@@ -188,8 +203,10 @@ private:
     bool queueJob (Job&& job, bool mayDrop);
     void run() override;
     bool takeNextJob (Job& job);
-    void addDeviceOnDeviceThread (std::shared_ptr<Device> device);
+    void addDeviceOnDeviceThread (std::shared_ptr<Device> device, bool joins);
     void removeDeviceOnDeviceThread (int deviceUniqueId);
+    int countProjectDevices() const;
+    void refuseDevice();
 
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
@@ -211,6 +228,13 @@ private:
 
     TreeDefaults stateDefaults;
     juce::ValueTree state;
+
+    // Message thread only: every device made since the last removeAllDevices,
+    // how many new nodes wait to join the project, and devices refused since
+    // the last notice about it.
+    std::vector<std::weak_ptr<Device>> madeDevices;
+    int numJoining = 0;
+    int numRefused = 0;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceManager)
 };

@@ -149,7 +149,7 @@ public:
     /** Asks the board which hand it is, up to 5 times; says so when it never answers. */
     void detectHand();
     /** Closes the board link's transport; the link itself stays. */
-    void disconnect();
+    void disconnect() override;
     void setHand (int hand);
     bool isRightHand() const;
 

@@ -50,6 +50,13 @@ void OscOlla::ping (int newSendPort, int receivePort)
     startTimer (pingTimeoutMs);
 }
 
+void OscOlla::cancel()
+{
+    waiting = false;
+    stopTimer();
+    receiver.disconnect();
+}
+
 void OscOlla::datagramMessageReceived (const OscMessage& message, const juce::String& senderAddress)
 {
     if (message.address == "/ping")

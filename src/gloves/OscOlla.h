@@ -52,6 +52,9 @@ public:
     /** Starts a search: listens on receivePort and broadcasts "/ping" to sendPort. */
     void ping (int sendPort, int receivePort);
 
+    /** Ends a search without telling the listeners: stops listening on its port. */
+    void cancel();
+
     /** A "/ping" message from a board at senderAddress; ignored unless a search
         waits for one and the message names its sender. */
     void handleReply (const OscMessage& message, const juce::String& senderAddress);

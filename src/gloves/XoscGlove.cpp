@@ -188,6 +188,13 @@ void XoscGlove::reconnect()
     board.setPorts (sendPort, receivePort);
 }
 
+void XoscGlove::disconnect()
+{
+    connecting = false;
+    board.getLocator().cancel();
+    board.disconnect();
+}
+
 void XoscGlove::markConnected()
 {
     if (connecting.exchange (false))

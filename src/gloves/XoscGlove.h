@@ -90,6 +90,8 @@ public:
                                             const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     void connect() override { reconnect(); }
+    /** Closes the board link and ends a search for the board. */
+    void disconnect() override;
     void importPresetDevice (const juce::ValueTree& presetDevice) override;
 
     //==============================================================================

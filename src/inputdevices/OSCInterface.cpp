@@ -13,10 +13,60 @@
 #include <cstring>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 namespace
 {
 const juce::String deviceName{"OSC Device"};
+
+/** The ports devices could not bind, told together once the message loop
+    turns: a project of many devices on one busy port gives one notice. */
+struct BusyPorts
+{
+    juce::Array<int> ports;
+    bool noticePosted = false;
+};
+
+BusyPorts& busyPorts()
+{
+    static BusyPorts busy;
+    return busy;
+}
+
+void tellBusyPort (int port)
+{
+    auto& busy = busyPorts();
+    busy.ports.addIfNotAlreadyThere (port);
+
+    if (std::exchange (busy.noticePosted, true))
+        return;
+
+    ThreadJobs::postToMessageThread (
+        []
+        {
+            auto& pending = busyPorts();
+            pending.noticePosted = false;
+            auto ports = std::exchange (pending.ports, {});
+
+            if (ports.isEmpty())
+                return;
+
+            ports.sort();
+            juce::StringArray names;
+
+            for (const int port : ports)
+                names.add (juce::String (port));
+
+            const auto message =
+                ports.size() == 1
+                    ? "The " + deviceName + " cannot receive on port " + names[0] +
+                          ": another program uses it, or it is not allowed. It tries again every 1.5 seconds."
+                    : "The " + deviceName + "s cannot receive on ports " + names.joinIntoString (", ") +
+                          ": other programs use them, or they are not allowed. They try again every 1.5 seconds.";
+
+            DialogService::showNotice (deviceName, message, DialogService::Icon::WarningIcon);
+        });
+}
 
 uint32_t hashOf (const char* data, size_t size) noexcept
 {
@@ -142,6 +192,9 @@ void OSCInterface::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& chi
 void OSCInterface::connectReceiver()
 {
     JUCE_ASSERT_MESSAGE_THREAD;
+    if (disconnected)
+        return;
+
     // A port outside 1..65535 would wrap or bind any free port: it counts as one that cannot be bound.
     const bool bound = receivePort > 0 && receivePort <= 65535 && receiver.connect (receivePort);
 
@@ -160,12 +213,16 @@ void OSCInterface::connectReceiver()
     if (reportedBusyPort != receivePort)
     {
         reportedBusyPort = receivePort;
-        DialogService::showNotice (deviceName,
-                                   "The " + deviceName + " cannot receive on port " + juce::String (receivePort) +
-                                       ": another program uses it, or it is not allowed. "
-                                       "It tries again every 1.5 seconds.",
-                                   DialogService::Icon::WarningIcon);
+        tellBusyPort (receivePort);
     }
+}
+
+void OSCInterface::disconnect()
+{
+    JUCE_ASSERT_MESSAGE_THREAD;
+    disconnected = true;
+    stopTimer (retryTimerId);
+    receiver.disconnect();
 }
 
 int OSCInterface::getBoundPort() const

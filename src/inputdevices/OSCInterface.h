@@ -62,7 +62,9 @@ public:
     bool isReceiving() const noexcept { return messagesInLastSecond.load() > 0; }
 
     /** Message thread: (re)binds the receiver to the ReceivePort; on failure
-        retries every 1500 ms and tells the user once per port. */
+        retries every 1500 ms and tells the user once per port. The ports
+        that several devices could not bind in one turn of the message loop
+        (a project loading) are told in one notice. */
     void connectReceiver();
 
     /** Message thread: copies the inputs' settings for the receive thread and
@@ -99,6 +101,8 @@ public:
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     /** Builds the inputs on the "DeviceManager" thread, which owns their listener lists. */
     void connect() override;
+    /** Frees the port for good: the device binds nothing any more. */
+    void disconnect() override;
     bool hasConfigurableInputs() const override { return true; }
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -131,6 +135,7 @@ private:
     std::atomic<uint32_t> messagesReceived{0};
     std::atomic<uint32_t> datagramsIgnored{0};
     int reportedBusyPort = -1;
+    bool disconnected = false;
     bool bindingInputs = false;
     const std::shared_ptr<std::atomic<bool>> rebuildPosted = std::make_shared<std::atomic<bool>> (false);
 

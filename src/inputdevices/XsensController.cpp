@@ -200,6 +200,13 @@ bool XsensController::openSocket (int port)
     return receiver.connect (port);
 }
 
+void XsensController::disconnect()
+{
+    stopTimer();
+    awaitingReply = false;
+    stopReceiving();
+}
+
 void XsensController::stopReceiving()
 {
     receiver.disconnect();

@@ -93,6 +93,8 @@ public:
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     /** The suit connects when its tile's button asks, not when it is made. */
     void connect() override {}
+    /** Stops receiving and a handshake waiting for its reply. */
+    void disconnect() override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 

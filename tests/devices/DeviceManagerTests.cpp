@@ -2,6 +2,7 @@
 #include "core/DialogService.h"
 #include "devices/ThreadJobs.h"
 #include "support/ExpectedAssertions.h"
+#include "support/ScriptedUser.h"
 
 #include <thread>
 
@@ -414,6 +415,101 @@ TEST_F (DeviceManagerTest, RemoveAllDevicesEmptiesTheList)
     manager->removeAllDevices();
     ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == 0; }));
     EXPECT_EQ (manager->getState().getNumChildren(), 2); // the project keeps its nodes
+}
+
+TEST_F (DeviceManagerTest, RemoveAllDevicesDisconnectsEveryDeviceBeforeItReturns)
+{
+    addDeviceNode (TestDevice::typeName, 11111);
+    loadProject (1);
+    auto listed = getTestDevice (11111);
+
+    // One more on its way into the list while the thread is held.
+    juce::WaitableEvent release;
+    blockDeviceThread (release);
+    auto joining = makeDeviceNode (TestDevice::typeName, 22222);
+    manager->createDevice (joining);
+
+    manager->removeAllDevices();
+    EXPECT_EQ (listed->disconnectCalls.load(), 1);
+    EXPECT_TRUE (listed->isRemoved());
+
+    release.signal();
+    ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == 0; }));
+    pumpFor (20);
+    // The device that was joining never joins the project it was made for.
+    EXPECT_FALSE (joining.getParent().isValid());
+    EXPECT_EQ (manager->getState().getNumChildren(), 1);
+}
+
+TEST_F (DeviceManagerTest, AProjectOfMoreDevicesThanTheLimitLoadsTheFirstOnesAndSaysHowManyWereLeftOut)
+{
+    ScriptedUser user;
+    DialogService::ScopedAnswerer scope (user);
+    const int numNodes = DeviceManager::maxDevices + 6;
+
+    for (int i = 0; i < numNodes; ++i)
+        addDeviceNode (TestDevice::typeName, 20000 + i);
+
+    manager->loadDevices (root);
+    EXPECT_TRUE (user.notices.isEmpty()); // told after the load, not during it
+    ASSERT_TRUE (pumpUntil ([&] { return manager->getNumDevices() == DeviceManager::maxDevices; }));
+    ASSERT_TRUE (pumpUntil ([&] { return user.notices.size() == 1; }));
+    pumpFor (50);
+
+    EXPECT_EQ (manager->getNumDevices(), DeviceManager::maxDevices);
+    auto list = manager->getState();
+    ASSERT_EQ (list.getNumChildren(), DeviceManager::maxDevices);
+    EXPECT_EQ ((int) list.getChild (DeviceManager::maxDevices - 1)[DeviceIds::DeviceUniqueId],
+               20000 + DeviceManager::maxDevices - 1);
+    EXPECT_EQ (user.notices.size(), 1);
+    EXPECT_TRUE (user.alerts.isEmpty());
+    EXPECT_EQ (user.notices[0], "Device Load Error: This project has 70 devices, more than the 64 Zarvin runs at a "
+                                "time: the first 64 were loaded and the other 6 left out (saving the project drops "
+                                "them).");
+
+    // A full project takes no new device; many refused at once are told in one notice.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (manager->createDevice (makeDeviceNode (TestDevice::typeName, 30000 + i)));
+    ASSERT_TRUE (pumpUntil ([&] { return user.notices.size() == 2; }));
+    EXPECT_EQ (user.notices[1], "Too Many Devices: Zarvin runs at most 64 devices at a time: 3 new devices were not "
+                                "added.");
+    pumpFor (50);
+    EXPECT_EQ (manager->getNumDevices(), DeviceManager::maxDevices);
+    EXPECT_EQ (list.getNumChildren(), DeviceManager::maxDevices);
+
+    // Room again once one is removed.
+    list.removeChild (0, nullptr);
+    EXPECT_TRUE (manager->createDevice (makeDeviceNode (TestDevice::typeName, 30010)));
+    EXPECT_FALSE (manager->createDevice (makeDeviceNode (TestDevice::typeName, 30011)));
+    ASSERT_TRUE (pumpUntil ([&] { return manager->getDevice (30010) != nullptr && user.notices.size() == 3; }));
+    EXPECT_TRUE (user.notices[2].endsWith ("the new device was not added."));
+}
+
+TEST_F (DeviceManagerTest, TypesThatMakeNoDeviceAreNamedInOneNoticeThatDoesNotBlock)
+{
+    ScriptedUser user;
+    DialogService::ScopedAnswerer scope (user);
+    addDeviceNode ("MyoDevice", 11111);
+    addDeviceNode ("HoloGloveDevice", 22222);
+    addDeviceNode ("HoloGloveDevice", 33333);
+    addDeviceNode ("Evil\nType" + juce::String::repeatedString ("x", 5000), 44444);
+    addDeviceNode (TestDevice::typeName, 55555);
+
+    manager->loadDevices (root);
+    EXPECT_TRUE (user.notices.isEmpty());
+    ASSERT_TRUE (pumpUntil ([&] { return user.notices.size() == 1; }));
+    pumpFor (50);
+
+    EXPECT_TRUE (user.alerts.isEmpty());
+    ASSERT_EQ (user.notices.size(), 1);
+    const auto& notice = user.notices[0];
+    EXPECT_TRUE (notice.startsWith ("Device Load Error: This version of Zarvin cannot make devices of the types "
+                                    "\"Myo\", \"HoloGloveDevice\", \"Evil Typexxx"))
+        << notice;
+    EXPECT_TRUE (notice.endsWith ("...\", so they were not loaded; they stay in the project unchanged.")) << notice;
+    EXPECT_LT (notice.length(), 300);
+    EXPECT_FALSE (notice.containsIgnoreCase ("restart"));
+    EXPECT_EQ (manager->getNumDevices(), 1);
 }
 
 TEST_F (DeviceManagerTest, RemoveCurrentDeviceFindsTheDeviceByIdNotByListPosition)

@@ -231,9 +231,10 @@ TEST_F (OscDeviceLink, ABusyPortIsToldOnceAndTakenWhenItIsFreed)
 
     node.setProperty (ReceivePort, busyPort, nullptr);
     EXPECT_EQ (device->getBoundPort(), -1);
-    ASSERT_EQ (user.notices.size(), 1);
-    EXPECT_TRUE (user.notices[0].startsWith ("OSC Device: ")) << user.notices[0];
-    EXPECT_TRUE (user.notices[0].contains (juce::String (busyPort))) << user.notices[0];
+    ASSERT_TRUE (pumpUntil ([&] { return user.notices.size() == 1; }));
+    EXPECT_EQ (user.notices[0], "OSC Device: The OSC Device cannot receive on port " + juce::String (busyPort) +
+                                    ": another program uses it, or it is not allowed. It tries again every 1.5 "
+                                    "seconds.");
 
     pumpFor (2 * OSCInterface::retryIntervalMs); // retries, told no more
     EXPECT_EQ (user.notices.size(), 1);
@@ -243,9 +244,47 @@ TEST_F (OscDeviceLink, ABusyPortIsToldOnceAndTakenWhenItIsFreed)
     ASSERT_TRUE (pumpUntil ([&] { return device->getBoundPort() == busyPort; }));
     EXPECT_EQ (user.notices.size(), 1);
 
-    // Ports no socket can have count as busy too.
+    // Ports no socket can have count as busy too; those found together are told together.
     for (const int impossible : {0, -5, 70000})
         node.setProperty (ReceivePort, impossible, nullptr);
-    EXPECT_EQ (user.notices.size(), 4);
+    ASSERT_TRUE (pumpUntil ([&] { return user.notices.size() == 2; }));
+    EXPECT_TRUE (user.notices[1].contains ("cannot receive on ports -5, 0, 70000: ")) << user.notices[1];
     EXPECT_EQ (device->getBoundPort(), -1);
+}
+
+TEST_F (OscDeviceLink, ManyDevicesOnOneBusyPortAreToldInOneNotice)
+{
+    RecordingUser user;
+    DialogService::ScopedAnswerer answering (user);
+
+    // Made in one turn of the message loop, as a project's devices are.
+    std::vector<std::unique_ptr<OSCInterface>> more;
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::ValueTree sameDevice (ModelIds::DEVICE);
+        sameDevice.setProperty (ReceivePort, port, nullptr);
+        more.push_back (std::make_unique<OSCInterface> (sameDevice));
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return user.notices.size() == 1; }));
+    pumpFor (200);
+    EXPECT_EQ (user.notices.size(), 1);
+    EXPECT_TRUE (user.notices[0].contains ("port " + juce::String (port) + ":")) << user.notices[0];
+}
+
+TEST_F (OscDeviceLink, ADisconnectedDeviceLetsGoOfItsPortForGood)
+{
+    RecordingUser user;
+    DialogService::ScopedAnswerer answering (user);
+
+    device->disconnect();
+    EXPECT_EQ (device->getBoundPort(), -1);
+    zarvin::platform::UdpSocket next;
+    EXPECT_TRUE (next.bindToPort (port)); // free at once, for the next project's device
+
+    // Nothing binds it again: neither a new port nor the retry.
+    node.setProperty (ReceivePort, findFreePortWithOffset (0), nullptr);
+    pumpFor (OSCInterface::retryIntervalMs + 500);
+    EXPECT_EQ (device->getBoundPort(), -1);
+    EXPECT_TRUE (user.notices.isEmpty());
 }

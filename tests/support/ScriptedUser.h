@@ -23,12 +23,14 @@ struct ScriptedUser final : DialogService::Answerer
     {
         asked.add (title);
         messages.add (message);
+        notices.add (title + ": " + message);
     }
 
     void alertShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
     {
         asked.add (title);
         messages.add (message);
+        alerts.add (title + ": " + message);
     }
 
     juce::File chooseFile (const DialogService::FileRequest& request) override
@@ -67,6 +69,8 @@ struct ScriptedUser final : DialogService::Answerer
     juce::StringArray asked;
     /** The messages of notices and alerts, in order. */
     juce::StringArray messages;
+    /** Title and message of each notice (which does not block) and each alert (which does). */
+    juce::StringArray notices, alerts;
 };
 
 } // namespace zarvin::test

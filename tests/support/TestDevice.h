@@ -76,8 +76,10 @@ public:
     }
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     void connect() override { ++connectCalls; }
+    void disconnect() override { ++disconnectCalls; }
 
     std::atomic<int> connectCalls{0};
+    std::atomic<int> disconnectCalls{0};
     int rebuilds = 0;
 
 protected:
