@@ -141,6 +141,41 @@ public:
         notify (onChanged);
     }
 
+    /** Makes a child's object again: for a child whose object could not be
+        made when it arrived (create gave null while what the object shows
+        was not there yet). The new object takes the child's place, the old
+        one is retired, and onChanged follows (unless both are null). Nothing
+        for a child the list has no place for; returns the child's object
+        afterwards. */
+    ObjectType* remake (const juce::ValueTree& child)
+    {
+        if (indexOf (child) < 0)
+            return nullptr;
+
+        auto object = create (child);
+        const int place = indexOf (child); // create may have edited the tree
+
+        if (place < 0)
+        {
+            retireObject (std::move (object));
+            return nullptr;
+        }
+
+        if (object == nullptr && entries[(size_t) place].object == nullptr)
+            return nullptr;
+
+        Pointer old;
+
+        {
+            const ScopedLock sl (lock);
+            old = std::exchange (entries[(size_t) place].object, std::move (object));
+        }
+
+        retireObject (std::move (old));
+        notify (onChanged);
+        return getObject (place);
+    }
+
     const juce::ValueTree& getNode() const noexcept { return node; }
 
     //==============================================================================

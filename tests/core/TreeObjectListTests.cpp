@@ -360,6 +360,39 @@ TEST (TreeObjectList, AChildWithoutAnObjectKeepsItsPlace)
     EXPECT_EQ (logged.log.joinIntoString (","), "-b@1,+d@0");
 }
 
+TEST (TreeObjectList, RemakeGivesAChildItsObjectOnceItCanBeMade)
+{
+    auto parent = makeParent ("a b c");
+    childNamed (parent, "b").setProperty (Unknown, true, nullptr);
+    LoggedList logged;
+    logged.list.setNode (parent);
+    const int changesBefore = logged.changes;
+    auto* first = logged.list.getObject (0);
+
+    // Still nothing to make: the place stays empty.
+    EXPECT_EQ (logged.list.remake (childNamed (parent, "b")), nullptr);
+    EXPECT_EQ (logged.objectNames(), "a null c");
+
+    childNamed (parent, "b").removeProperty (Unknown, nullptr);
+    auto* made = logged.list.remake (childNamed (parent, "b"));
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (logged.list.getObject (1), made);
+    EXPECT_EQ (logged.objectNames(), "a b c");
+    EXPECT_EQ (logged.list.getObject (0), first); // the others are left alone
+    EXPECT_EQ (logged.changes, changesBefore + 1);
+    EXPECT_TRUE (logged.log.isEmpty());
+
+    // Made again, the old object is retired once.
+    EXPECT_NE (logged.list.remake (childNamed (parent, "a")), first);
+    expectMirrors (logged, parent);
+    ASSERT_EQ (logged.retired.size(), 1u);
+    EXPECT_EQ (nameOf (logged.retired[0]->node), "a");
+
+    // A child the list does not hold gets nothing.
+    EXPECT_EQ (logged.list.remake (makeChild ('d')), nullptr);
+    EXPECT_EQ (logged.objectNames(), "a b c");
+}
+
 TEST (TreeObjectList, DestructionRetiresWithoutNotices)
 {
     auto parent = makeParent ("a b");

@@ -70,6 +70,18 @@ protected:
 
     DeviceInputSelectorComponent& selector() { return window->selector; }
 
+    /** Drags the row of the input list onto the drop target; what it received (void when nothing). */
+    juce::var dragInputToTarget (int row)
+    {
+        auto& list = selector().getInputList();
+        const auto before = window->target.dropped.size();
+        input::drag (list.localPointToGlobal (list.getRowPosition (row, true).getCentre()),
+                     window->target.getScreenBounds().getCentre(), 20);
+        if (!pumpUntil ([&] { return window->target.dropped.size() > before; }))
+            return {};
+        return window->target.dropped.back();
+    }
+
     std::unique_ptr<SelectorWindow> window;
     ScopedZarvinLookAndFeel lookAndFeel;
 };
@@ -99,17 +111,44 @@ TEST_F (DeviceInputSelectorTest, ChoosingADeviceAndASetListsItsInputsWhichDragAs
     pumpFor (100);
     EXPECT_TRUE (
         input::saveToGallery (*window, "device-input-selector", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
-    const auto from =
-        selector().getInputList().localPointToGlobal (selector().getInputList().getRowPosition (0, true).getCentre());
-    input::drag (from, window->target.getScreenBounds().getCentre(), 20);
-    ASSERT_TRUE (pumpUntil ([this] { return window->target.dropped.size() == 1; }));
-    const auto& dropped = window->target.dropped[0];
+    const auto dropped = dragInputToTarget (0);
     ASSERT_EQ (dropped.size(), 5);
     EXPECT_EQ (dropped[0].toString(), "DeviceInput");
     EXPECT_EQ ((int) dropped[1], 12345);
     EXPECT_EQ ((int) dropped[2], toInt (InputType::movement));
     EXPECT_EQ (dropped[3].toString(), "Pitch");
     EXPECT_EQ ((int) dropped[4], 0);
+}
+
+TEST_F (DeviceInputSelectorTest, ANodeWithoutADeviceFirstMovesNoOtherRowsDevice)
+{
+    addDeviceNode ("MyoDevice", 11111).setProperty (DeviceIds::UserDeviceName, "Myo Band", nullptr);
+    addDeviceNode (TestDevice::typeName, 12345).setProperty (DeviceIds::UserDeviceName, "Test Glove", nullptr);
+    open (1);
+    EXPECT_EQ (selector().getDeviceList().getModel()->getNumRows(), 2);
+    EXPECT_EQ (DeviceListBoxModel::getDeviceOfRow (0), nullptr);
+    ASSERT_NE (DeviceListBoxModel::getDeviceOfRow (1), nullptr);
+    EXPECT_EQ (DeviceListBoxModel::getDeviceOfRow (1)->getDeviceUniqueId(), 12345);
+
+    clickRow (selector().getDeviceList(), 1);
+    ASSERT_TRUE (pumpUntil ([this] { return selector().getInputSetModel().setNames == juce::StringArray ("Motion"); }));
+    clickRow (selector().getInputSetList(), 0);
+    ASSERT_TRUE (pumpUntil ([this] { return selector().getInputModel().rows.size() == 2; }));
+    clickRow (selector().getInputList(), 1);
+    ASSERT_TRUE (pumpUntil ([this] { return selector().getInputModel().selectedRow == 1; }));
+    pumpFor (100);
+    EXPECT_TRUE (
+        input::saveToGallery (*window, "device-input-selector-unknown-type-first", juce::File (ZARVIN_GALLERY_DIR))
+            .existsAsFile());
+
+    const auto dropped = dragInputToTarget (1);
+    ASSERT_EQ (dropped.size(), 5);
+    EXPECT_EQ ((int) dropped[1], 12345);
+    EXPECT_EQ (dropped[3].toString(), "Roll");
+
+    // The row of the node without a device offers nothing.
+    clickRow (selector().getDeviceList(), 0);
+    ASSERT_TRUE (pumpUntil ([this] { return selector().getInputSetModel().setNames.isEmpty(); }));
 }
 
 TEST_F (DeviceInputSelectorTest, RemovingADeviceEmptiesTheSetsAndInputs)

@@ -8,6 +8,7 @@
 #include "devices/views/DeviceComponent.h"
 #include "editors/devices/DeviceManagerComponent.h"
 #include "support/DesktopInput.h"
+#include "support/ScriptedUser.h"
 #include "ui/InspectorComponent.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/UiTestSupport.h"
@@ -46,23 +47,19 @@ class TiledTestDevice : public TestDevice
 {
 public:
     using TestDevice::TestDevice;
-    DeviceComponent* createDeviceComponent() override { return new PlainTile (*this); }
+    DeviceComponent* createDeviceComponent() override
+    {
+        ++tilesMade;
+        return new PlainTile (*this);
+    }
+
+    static inline int tilesMade = 0;
 };
 
 struct TestWindow : public juce::Component
 {
     TestWindow() { setName ("Zarvin Devices Test"); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff303030)); }
-};
-
-struct AlertRecorder : DialogService::Answerer
-{
-    int answerQuestion (const DialogService::Question&) override { return 1; }
-    void alertShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
-    {
-        alerts.add (title + ": " + message);
-    }
-    juce::StringArray alerts;
 };
 
 class DevicesPanelTest : public DeviceManagerFixture
@@ -104,6 +101,14 @@ protected:
     }
 
     juce::ValueTree deviceList() { return root.getChildWithName (ModelIds::DEVICEMANGER); }
+
+    /** Backspace in the panel, as the user removes the selected device. */
+    void pressBackspaceInPanel()
+    {
+        panel->grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil ([this] { return panel->hasKeyboardFocus (false); }));
+        input::pressKeys ({"BackSpace"});
+    }
 
     juce::Colour pixelOf (juce::Component& c, juce::Point<int> p)
     {
@@ -206,9 +211,7 @@ TEST_F (DevicesPanelTest, BackspaceRemovesTheSelectedDeviceAndItsTile)
 
     input::clickIn (*container().getTile (0), {40, 100, 20, 20});
     ASSERT_TRUE (pumpUntil ([this] { return deviceList().hasProperty (DeviceIds::CurrentDevice); }));
-    panel->grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([this] { return panel->hasKeyboardFocus (false); }));
-    input::pressKeys ({"BackSpace"});
+    pressBackspaceInPanel();
     ASSERT_TRUE (pumpUntil ([this] { return container().getNumTiles() == 1 && deviceList().getNumChildren() == 1; }));
     EXPECT_EQ ((int) deviceList().getChild (0)[DeviceIds::DeviceUniqueId], 20002);
     EXPECT_EQ (container().getTile (0)->getDeviceUniqueId(), 20002);
@@ -235,15 +238,68 @@ TEST_F (DevicesPanelTest, ARemovedDeviceIsNotReadThroughItsTile)
         EXPECT_EQ (tile->getDevice(), nullptr);
 }
 
-TEST_F (DevicesPanelTest, ANodeWithoutADeviceIsRetriedThenReported)
+TEST_F (DevicesPanelTest, ANodeWithoutADeviceFirstHidesNoOtherDevice)
 {
-    AlertRecorder recorder;
-    DialogService::ScopedAnswerer scope (recorder);
+    ScriptedUser user;
+    DialogService::ScopedAnswerer scope (user);
     addDeviceNode ("MyoDevice", 20009);
+    addDeviceNode (TestDevice::typeName, 20001);
+    addDeviceNode (TestDevice::typeName, 20002);
+    openPanel (2);
+
+    // Each device's tile, found by its id: the node that made no device takes no one's place.
+    ASSERT_TRUE (pumpUntil ([this] { return container().getNumTiles() == 2; }));
+    EXPECT_EQ (container().getTile (0)->getDeviceUniqueId(), 20001);
+    EXPECT_EQ (container().getTile (1)->getDeviceUniqueId(), 20002);
+    EXPECT_EQ (container().getTile (1)->getDeviceNode(), deviceList().getChild (2));
+    EXPECT_EQ (container().getTileFor (deviceList().getChild (0)), nullptr);
+
+    // Selecting, inspecting and removing reach the device the user clicked.
+    auto& second = *container().getTile (1);
+    input::clickIn (second, {40, 100, 20, 20});
+    ASSERT_TRUE (pumpUntil ([this] { return (int) deviceList()[DeviceIds::CurrentDevice] == 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return InspectorContainerComponent::getInstance()->isShowing (&second); }));
+    screenshot ("devices-panel-unknown-type-first");
+    pressBackspaceInPanel();
+    ASSERT_TRUE (pumpUntil ([this] { return deviceList().getNumChildren() == 2 && container().getNumTiles() == 1; }));
+    EXPECT_EQ ((int) deviceList().getChild (1)[DeviceIds::DeviceUniqueId], 20001);
+    EXPECT_EQ (container().getTile (0)->getDeviceUniqueId(), 20001);
+    ASSERT_TRUE (pumpUntil ([this] { return manager->getNumDevices() == 1 && manager->getDevice (20001) != nullptr; }));
+
+    // Told once, without blocking, by the loading: no retries, no alert.
+    pumpFor (2500);
+    EXPECT_TRUE (user.alerts.isEmpty()) << user.alerts.joinIntoString ("\n");
+    ASSERT_EQ (user.notices.size(), 1);
+    EXPECT_TRUE (user.notices[0].startsWith ("Device Load Error: ")) << user.notices[0];
+    EXPECT_TRUE (user.notices[0].contains ("\"Myo\"")) << user.notices[0];
+}
+
+TEST_F (DevicesPanelTest, TilesFollowTheDeviceListOneAtATime)
+{
     openPanel (0);
-    ASSERT_TRUE (pumpUntil ([&] { return recorder.alerts.size() == 1; }, 30000));
-    EXPECT_EQ (recorder.alerts[0], "Device Load Error: A device was not loaded correctly. Please restart Zarvin.");
-    EXPECT_EQ (container().getNumTiles(), 0);
+    TiledTestDevice::tilesMade = 0;
+    constexpr int numAdded = 40;
+
+    for (int i = 0; i < numAdded; ++i)
+        manager->createDevice (makeDeviceNode (TestDevice::typeName, 21000 + i));
+
+    ASSERT_TRUE (pumpUntil ([this] { return container().getNumTiles() == numAdded; }));
+    pumpFor (50);
+    EXPECT_EQ (TiledTestDevice::tilesMade, numAdded); // one tile per device, none made again
+    EXPECT_EQ (container().getHeight(), DeviceComponentContainer::heightForTiles (numAdded));
+    EXPECT_EQ (container().getTile (numAdded - 1)->getBounds(),
+               juce::Rectangle<int> (150, (numAdded / 2 - 1) * 200, 150, 200));
+
+    // A device that goes takes only its own tile: the others stay as they are.
+    juce::Component::SafePointer<DeviceComponent> first (container().getTile (0));
+    juce::Component::SafePointer<DeviceComponent> third (container().getTile (2));
+    deviceList().removeChild (1, nullptr);
+    EXPECT_EQ (container().getNumTiles(), numAdded - 1);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (third, nullptr);
+    EXPECT_EQ (container().getTile (1), third.getComponent());
+    EXPECT_EQ (third->getBounds(), juce::Rectangle<int> (150, 0, 150, 200));
+    EXPECT_EQ (TiledTestDevice::tilesMade, numAdded);
 }
 
 TEST_F (DevicesPanelTest, AnAddedDeviceGetsItsTileOnceItIsInTheList)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TreeObjectList.h"
 #include "devices/views/DeviceComponent.h"
 #include "ui/Labels.h"
 
@@ -7,23 +8,24 @@
 
 /** Keeps one tile per device of the project, two per row, in step with the
     device manager's "DEVICEMANGER" node. A "DEVICE" node gets its tile once
-    its device is in the device list ("DeviceAdded"); a node whose device does
-    not come is retried every 200 ms, and after ten failed retries the user is
-    told. Message thread only. */
+    its device is in the device list ("DeviceAdded"), found by its
+    DeviceUniqueId; a node whose type makes no device gets none and hides
+    nothing. Tiles come and go one at a time with their nodes: nothing
+    rebuilds the others. Message thread only. */
 class DeviceComponentContainer : public juce::Component, private juce::ValueTree::Listener
 {
 public:
     DeviceComponentContainer();
     ~DeviceComponentContainer() override;
 
-    /** Deletes every tile and makes one for each device in the list again. */
-    void rebuildTiles();
-
     /** Makes the node's tile unless it has one; false when its device is not (yet) in the list. */
     bool addDeviceComponent (const juce::ValueTree& deviceNode);
 
-    int getNumTiles() const noexcept { return tiles.size(); }
-    DeviceComponent* getTile (int index) const noexcept { return tiles[index]; }
+    /** The tiles shown, in the order of their nodes. */
+    int getNumTiles() const noexcept { return shownTiles.size(); }
+    DeviceComponent* getTile (int index) const noexcept { return shownTiles[index]; }
+    /** The tile of a node; null when it has none. */
+    DeviceComponent* getTileFor (const juce::ValueTree& deviceNode) const { return tiles.getObjectFor (deviceNode); }
     const juce::Label& getHintLabel() const noexcept { return hintLabel; }
 
     /** The container's height for a number of tiles: 200 px per row of two, at least one row. */
@@ -33,21 +35,21 @@ public:
     void resized() override;
 
     static constexpr int rowHeight = 200;
-    static constexpr int maxRetries = 9;
-    static constexpr int retryDelayMs = 200;
 
 private:
+    void tilesChanged();
+
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override {}
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
     juce::ValueTree deviceList;
-    int retryCount = 0;
     RegularLabel hintLabel;
-    juce::OwnedArray<DeviceComponent> tiles;
+    juce::Array<DeviceComponent*> shownTiles;
+    // Last: its tiles go before the members their layout uses.
+    TreeObjectList<DeviceComponent> tiles;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (DeviceComponentContainer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceComponentContainer)
 };

@@ -6,6 +6,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "devices/views/DeviceComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace
@@ -13,11 +14,6 @@ namespace
 constexpr int listHelp = 22;
 constexpr int rowIcon = 20;
 const juce::Colour selectedText{0xffffa500};
-
-std::shared_ptr<Device> deviceAt (int position)
-{
-    return DeviceListBoxModel::getDeviceAt (position);
-}
 
 /** The row background and text colour shared by the three columns. */
 void paintRowBackground (juce::Graphics& g, bool selected, int width, int height)
@@ -49,10 +45,12 @@ void paintNamedRow (juce::Graphics& g, const juce::String& text, int width, int 
 } // namespace
 
 //==============================================================================
-std::shared_ptr<Device> DeviceListBoxModel::getDeviceAt (int position)
+std::shared_ptr<Device> DeviceListBoxModel::getDeviceOfRow (int row)
 {
-    auto* manager = DeviceManager::getInstanceWithoutCreating();
-    return manager != nullptr && position >= 0 ? manager->getDeviceAt (position) : nullptr;
+    const auto node = getDeviceListNode().getChild (row);
+    return node.isValid()
+               ? DeviceComponent::findLiveDevice ((int) node.getProperty (DeviceIds::DeviceUniqueId, 0), node)
+               : nullptr;
 }
 
 juce::ValueTree DeviceListBoxModel::getDeviceListNode()
@@ -68,7 +66,7 @@ int DeviceListBoxModel::getNumRows()
 
 void DeviceListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
-    auto device = deviceAt (row);
+    auto device = getDeviceOfRow (row);
     paintNamedRow (g, device != nullptr ? device->getTree()[DeviceIds::UserDeviceName].toString() : juce::String(),
                    width, height, selected);
 }
@@ -171,7 +169,7 @@ juce::String InputListBoxModel::getTooltipForRow (int)
 
 void InputListBoxModel::setInputSet (Device& device, int setIndex)
 {
-    deviceIndex = device.getTreeIndex();
+    deviceUniqueId = device.getDeviceUniqueId();
 
     if (setIndex != inputSetIndex)
     {
@@ -195,12 +193,14 @@ void InputListBoxModel::clear()
 
 juce::var InputListBoxModel::describeSelectedInput() const
 {
-    if (deviceIndex == -1 || inputSetIndex == -1 || selectedRow == -1)
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr || deviceUniqueId == -1 || inputSetIndex == -1 || selectedRow == -1)
         return {};
 
-    auto device = deviceAt (deviceIndex);
+    const auto device = manager->getDevice (deviceUniqueId);
 
-    if (device == nullptr)
+    if (device == nullptr || device->isRemoved())
         return {};
 
     if (inputSetIndex >= device->getNumInputSets())

@@ -8,7 +8,9 @@
 
 class Device;
 
-/** The devices of the project, one row each (the input selector's first column). */
+/** The devices of the project, one row per "DEVICE" node (the input
+    selector's first column). A row's device is found by the node's
+    DeviceUniqueId, so a node without a device moves no other row's device. */
 class DeviceListBoxModel : public juce::ListBoxModel, public juce::ChangeBroadcaster
 {
 public:
@@ -17,8 +19,9 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
     juce::String getTooltipForRow (int) override;
 
-    /** The device at a position of the device list; null when there is none. */
-    static std::shared_ptr<Device> getDeviceAt (int position);
+    /** The device of a row: the one named by the row's node while it is in
+        the device list and not removed; null otherwise. */
+    static std::shared_ptr<Device> getDeviceOfRow (int row);
     /** The device manager's "DEVICEMANGER" node; invalid without a device manager. */
     static juce::ValueTree getDeviceListNode();
 
@@ -75,6 +78,7 @@ public:
     std::function<void (int)> onDoubleClick;
     int selectedRow = -1;
     int inputSetIndex = -1;
-    int deviceIndex = -1;
+    /** The device whose inputs are shown; -1 for none. */
+    int deviceUniqueId = -1;
     std::vector<Row> rows;
 };

@@ -11,11 +11,6 @@
 namespace
 {
 constexpr int listHelp = 22;
-
-std::shared_ptr<Device> deviceAt (int position)
-{
-    return DeviceListBoxModel::getDeviceAt (position);
-}
 } // namespace
 
 //==============================================================================
@@ -81,7 +76,7 @@ void DeviceInputSelectorComponent::resized()
 
 void DeviceInputSelectorComponent::refreshInputSets()
 {
-    if (auto device = deviceAt (deviceModel.selectedRow))
+    if (auto device = DeviceListBoxModel::getDeviceOfRow (deviceModel.selectedRow))
         inputSetModel.setDevice (*device);
     else
         inputSetModel.clear();
@@ -92,7 +87,7 @@ void DeviceInputSelectorComponent::refreshInputSets()
 
 void DeviceInputSelectorComponent::refreshInputs()
 {
-    auto device = deviceAt (deviceModel.selectedRow);
+    auto device = DeviceListBoxModel::getDeviceOfRow (deviceModel.selectedRow);
 
     if (device == nullptr || inputSetModel.selectedRow < 0)
         return;

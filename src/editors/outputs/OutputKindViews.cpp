@@ -94,12 +94,7 @@ std::unique_ptr<juce::Component> createFeedbackSummary (const juce::ValueTree& o
     if (manager == nullptr || identifier.isEmpty() || identifier == "NULL")
         return {};
 
-    const auto index = manager->getDeviceIndex ((int) output[OutputIds::DeviceUniqueId]);
-
-    if (index < 0 || index >= manager->getNumDevices())
-        return {};
-
-    auto device = manager->getDeviceAt (index);
+    const auto device = manager->getDevice ((int) output[OutputIds::DeviceUniqueId]);
 
     if (device == nullptr)
         return {};
