@@ -115,12 +115,12 @@ protected:
     DeviceComponentContainer& tiles() { return devicesPanel().getContainer(); }
     juce::ValueTree deviceList() { return manager->getState(); }
 
-    /** Clicks the panel's "+" and the menu row with the text (Escape when no row has it);
-        the rows the menu offered. */
-    juce::StringArray addFromMenu (const juce::String& rowText)
+    /** Clicks the panel's "+" (or what else opens the add-device menu) and the menu row with
+        the text (Escape when no row has it); the rows the menu offered. */
+    juce::StringArray addFromMenu (const juce::String& rowText, juce::Component* opener = nullptr)
     {
         input::waitOutDoubleClick();
-        input::click (*sidebarPanel->getAddButton());
+        input::click (opener != nullptr ? *opener : *sidebarPanel->getAddButton());
         EXPECT_TRUE (pumpUntil (modalWindowIsOpen));
         pumpFor (150);
 
@@ -136,9 +136,10 @@ protected:
                         position = i;
                 }
 
-        if (rowText == "Xsens Suit")
+        if (rowText == "Xsens Suit" || opener != nullptr)
             EXPECT_TRUE (input::saveToGallery (*juce::ModalComponentManager::getInstance()->getModalComponent (0),
-                                               "add-device-menu", juce::File (ZARVIN_GALLERY_DIR))
+                                               opener != nullptr ? "add-device-menu-from-hint" : "add-device-menu",
+                                               juce::File (ZARVIN_GALLERY_DIR))
                              .existsAsFile());
 
         if (position < 0)
@@ -298,6 +299,21 @@ TEST_F (DeviceLifecycle, EveryKindTheAddDeviceMenuOffersGetsItsTile)
     EXPECT_EQ (deviceList().getNumChildren(), expectedTiles);
     EXPECT_TRUE (
         input::saveToGallery (*window, "devices-panel-every-kind", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+}
+
+TEST_F (DeviceLifecycle, TheAddADeviceHintOfTheEmptyPanelOpensTheAddDeviceMenu)
+{
+    loadProject ({});
+    openWindow();
+    ASSERT_TRUE (tiles().getHintLabel().isShowing());
+    EXPECT_TRUE (
+        input::saveToGallery (*window, "devices-panel-empty-hint", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+
+    const auto rows = addFromMenu ("Leap Motion", &tiles().getHintLabel());
+    EXPECT_TRUE (rows.contains ("Orbek Glove (Left)") && rows.contains ("OSC Device")) << rows.joinIntoString (", ");
+    ASSERT_TRUE (pumpUntil ([this] { return tiles().getNumTiles() == 1; }));
+    EXPECT_EQ (deviceList().getChild (0)[DeviceIds::DeviceType].toString(), "LeapMotionDevice");
+    EXPECT_FALSE (tiles().getHintLabel().isVisible());
 }
 
 TEST_F (DeviceLifecycle, RemovingADeviceClosesItsInspectorAndItsConnectionWindow)

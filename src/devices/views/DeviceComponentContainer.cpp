@@ -29,6 +29,8 @@ DeviceComponentContainer::DeviceComponentContainer()
     hintLabel.setText ("Add a device", juce::dontSendNotification);
     hintLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
     hintLabel.setJustificationType (juce::Justification::centred);
+    hintLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    hintLabel.addMouseListener (this, false);
     addChildComponent (hintLabel);
 
     if (auto* manager = DeviceManager::getInstanceWithoutCreating())
@@ -42,6 +44,7 @@ DeviceComponentContainer::DeviceComponentContainer()
 DeviceComponentContainer::~DeviceComponentContainer()
 {
     deviceList.removeListener (this);
+    hintLabel.removeMouseListener (this);
     tiles.onChanged = nullptr;
     tiles.clear();
 }
@@ -102,6 +105,13 @@ void DeviceComponentContainer::resized()
         else
             shownTiles[i]->setBounds (width / 2, y, width - width / 2, rowHeight);
     }
+}
+
+void DeviceComponentContainer::mouseUp (const juce::MouseEvent& event)
+{
+    if (event.eventComponent == &hintLabel && hintLabel.isVisible() && !event.mouseWasDraggedSinceMouseDown() &&
+        onHintClicked)
+        onHintClicked();
 }
 
 void DeviceComponentContainer::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)

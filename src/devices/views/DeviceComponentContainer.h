@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** Keeps one tile per device of the project, two per row, in step with the
     device manager's "DEVICEMANGER" node. A "DEVICE" node gets its tile once
     its device is in the device list ("DeviceAdded"), found by its
@@ -26,13 +28,17 @@ public:
     DeviceComponent* getTile (int index) const noexcept { return shownTiles[index]; }
     /** The tile of a node; null when it has none. */
     DeviceComponent* getTileFor (const juce::ValueTree& deviceNode) const { return tiles.getObjectFor (deviceNode); }
-    const juce::Label& getHintLabel() const noexcept { return hintLabel; }
+    juce::Label& getHintLabel() noexcept { return hintLabel; }
+
+    /** Called when the user clicks the "Add a device" hint. */
+    std::function<void()> onHintClicked;
 
     /** The container's height for a number of tiles: 200 px per row of two, at least one row. */
     static int heightForTiles (int numTiles) noexcept;
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     static constexpr int rowHeight = 200;
 

@@ -101,6 +101,8 @@ void MenuItemComponent::paint (juce::Graphics& g)
 //==============================================================================
 DeviceManagerComponent::DeviceManagerComponent()
 {
+    // The hint in the empty panel does what the header's "+" does.
+    container.onHintClicked = [this] { addButtonClicked(); };
     viewport.setViewedComponent (&container, false);
     viewport.setScrollBarsShown (false, false, true, false);
     addAndMakeVisible (viewport);

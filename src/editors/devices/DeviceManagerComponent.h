@@ -23,7 +23,8 @@ private:
 
 /** The content of the sidebar's "Devices" panel: the device tiles in a
     viewport that scrolls vertically without a scroll bar, the add-device menu
-    behind the panel's "+" and removal of the selected device with Backspace.
+    behind the panel's "+" (and behind the "Add a device" hint of the empty
+    panel) and removal of the selected device with Backspace.
     Message thread only. */
 class DeviceManagerComponent : public SidebarPanelComponentChild
 {
