@@ -38,27 +38,9 @@ protected:
     void SetUp() override
     {
         ProgramWindowTest::SetUp();
-
-        // As the application does: a loaded project gets a new window, once
-        // the command that asked has returned.
-        services->setProjectLoader (
-            [this] (juce::ValueTree tree)
-            {
-                juce::MessageManager::callAsync (
-                    [this, tree]
-                    {
-                        project = services->loadProject (tree);
-                        openMainWindow();
-                    });
-            });
+        loadProjectsAsTheApplicationDoes();
         openMainWindow();
         ProjectFiles::setProjectSaved (true);
-    }
-
-    void TearDown() override
-    {
-        services->setProjectLoader ({});
-        ProgramWindowTest::TearDown();
     }
 
     /** Invokes the command, then lets what it posted run. */
@@ -67,14 +49,6 @@ protected:
         const auto handled = commandManager.invokeDirectly (id, false);
         settle();
         return handled;
-    }
-
-    /** Runs the message loop until everything posted so far has run. */
-    static void settle()
-    {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        zarvin::test::pumpUntil ([done] { return *done; });
     }
 
     bool isActive (juce::CommandID id)

@@ -45,6 +45,7 @@ protected:
 
     void TearDown() override
     {
+        services->setProjectLoader ({});
         zarvin::platform::FileOpener::setLauncher ({});
         services->getToolWindows().closeAll();
         window.reset();
@@ -53,6 +54,30 @@ protected:
         ProjectFiles::setProjectSaved (true);
         ProjectFiles::clearCurrentFile();
         deleteGlobalUndoManager();
+    }
+
+    /** As the application does: a loaded project gets a new main window, once
+        the command that asked for it has returned. */
+    void loadProjectsAsTheApplicationDoes()
+    {
+        services->setProjectLoader (
+            [this] (juce::ValueTree tree)
+            {
+                juce::MessageManager::callAsync (
+                    [this, tree]
+                    {
+                        project = services->loadProject (tree);
+                        openMainWindow();
+                    });
+            });
+    }
+
+    /** Runs the message loop until everything posted so far has run. */
+    static void settle()
+    {
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        pumpUntil ([done] { return *done; });
     }
 
     /** Makes a new main window on the project, in place of the one before. */
