@@ -249,6 +249,42 @@ TEST_F (ArrangementToolbarTest, ChoosingAnArrangementSwitchesToIt)
     DesktopInput::saveToGallery (window, "toolbar-arrangement-encore", gallery());
 }
 
+TEST_F (ArrangementToolbarTest, WithoutACurrentSceneTheSceneNameIsEmptyAndRenamesNothing)
+{
+    showToolbar ({{"Live", {"Intro", "Verse"}}, {"Empty", {}}});
+    auto& label = toolbar->getSceneNameLabel();
+    EXPECT_EQ (label.getText(), "Intro");
+
+    // Switch with the arrangement list, as a performer does.
+    DesktopInput::clickIn (comboBox(), comboBox().getLocalBounds().removeFromRight (15));
+    ASSERT_TRUE (pumpUntil (modalWindowIsOpen));
+    pumpFor (100);
+    DesktopInput::pressKeys ({"Down", "Return"});
+    ASSERT_TRUE (pumpUntil ([&] { return currentName() == "Empty"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return label.getText().isEmpty(); })) << label.getText();
+    EXPECT_FALSE (label.isEditableOnSingleClick());
+    EXPECT_FALSE (label.isEditableOnDoubleClick());
+
+    // Neither a click nor a double-click edits it.
+    DesktopInput::waitOutDoubleClick();
+    DesktopInput::doubleClick (label);
+    pumpFor (300);
+    EXPECT_FALSE (label.isBeingEdited());
+    const auto live = root.getChildWithName (ModelIds::ARRANGEMENTMANAGER).getChild (0);
+    EXPECT_EQ (live.getChild (0)[ModelIds::Title].toString(), "Intro");
+    EXPECT_EQ (live.getChild (1)[ModelIds::Title].toString(), "Verse");
+    EXPECT_EQ (label.getText(), "");
+    DesktopInput::saveToGallery (window, "toolbar-arrangement-without-scenes", gallery());
+
+    // Back in an arrangement with scenes, the field names and renames its current scene again.
+    DesktopInput::clickIn (comboBox(), comboBox().getLocalBounds().removeFromRight (15));
+    ASSERT_TRUE (pumpUntil (modalWindowIsOpen));
+    pumpFor (100);
+    DesktopInput::pressKeys ({"Up", "Return"});
+    ASSERT_TRUE (pumpUntil ([&] { return label.getText() == "Intro"; }));
+    EXPECT_TRUE (label.isEditableOnSingleClick());
+}
+
 TEST_F (ArrangementToolbarTest, TypingANameRenamesTheCurrentArrangement)
 {
     showToolbar ({{"Live", {"A"}}, {"Rehearsal", {"B"}}});

@@ -184,10 +184,18 @@ void ToolbarComponent::updateClearSolosButton()
 
 void ToolbarComponent::bindSceneName()
 {
-    auto scene = arrangement.getChild (arrangement[ModelIds::CurrentScene]);
+    auto scene = arrangement.getChild (arrangement.getProperty (ModelIds::CurrentScene, -1));
 
+    // Without a current scene the field shows nothing and takes no typing:
+    // the scene it showed before may belong to another arrangement.
     if (!scene.isValid())
+    {
+        sceneNameLabel.hideEditor (true);
+        sceneNameLabel.getTextValue().referTo (emptyText);
+        sceneNameLabel.setEditable (false, false, false);
+        resized();
         return;
+    }
 
     sceneNameLabel.setEditable (true, true, false);
     sceneNameLabel.getTextValue().referTo (scene.getPropertyAsValue (ModelIds::Title, nullptr));
@@ -240,13 +248,17 @@ void ToolbarComponent::valueTreePropertyChanged (juce::ValueTree& node, const ju
     }
 }
 
+void ToolbarComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    // The current scene's index may now name the new scene, or another one.
+    if (child.hasType (ModelIds::SCENE) && parent == arrangement)
+        bindSceneName();
+}
+
 void ToolbarComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (child.hasType (ModelIds::SCENE) && parent == arrangement && arrangement.getNumChildren() == 0)
-    {
-        sceneNameLabel.getTextValue().referTo (emptyText);
-        sceneNameLabel.setEditable (false, false, false);
-    }
+    if (child.hasType (ModelIds::SCENE) && parent == arrangement)
+        bindSceneName();
 }
 
 void ToolbarComponent::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
