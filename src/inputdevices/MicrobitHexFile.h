@@ -4,8 +4,8 @@
 
 /** Lets the user save a copy of a micro:bit firmware file: a save chooser
     opens on the desktop with the file's name; the copy is written whole into
-    the chosen place or not at all. A missing source leaves the place
-    untouched. Returns whether a copy was written. Message thread. */
+    the chosen place or not at all. A missing source is told before any
+    chooser opens. Returns whether a copy was written. Message thread. */
 bool saveMicrobitHexFile (const juce::String& sourcePath);
 
 /** The firmware files the three commands offer, below the application file. */

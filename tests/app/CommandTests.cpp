@@ -257,6 +257,22 @@ TEST_F (CommandTest, TheNetworkAnalyserCommandOpensTheAnalyser)
     EXPECT_NE (toolContent<WifiAnalyserComponent> ("Wireless Network Analyser"), nullptr);
 }
 
+TEST_F (CommandTest, TheMicrobitHexFileCommandsSayTheFileIsMissingBeforeAskingWhereToSave)
+{
+    // No firmware file is installed beside the test program.
+    for (const auto id : {Ids::hexUniversal, Ids::hexV1, Ids::hexV2})
+    {
+        user.asked.clear();
+        user.notices.clear();
+        user.files = {file ("chosen.hex")};
+        ASSERT_TRUE (invoke (id));
+        EXPECT_EQ (user.asked, juce::StringArray ("Hex File Not Installed")) << commandManager.getNameOfCommand (id);
+        ASSERT_EQ (user.notices.size(), 1);
+        EXPECT_TRUE (user.notices[0].contains ("is not installed")) << user.notices[0];
+        EXPECT_FALSE (file ("chosen.hex").exists());
+    }
+}
+
 TEST_F (CommandTest, SaveAsWritesTheProjectAndRemembersIt)
 {
     ProjectFiles::setProjectSaved (false);

@@ -466,9 +466,14 @@ struct SaveAnswers : DialogService::Answerer
         requests.push_back (request);
         return fileToSave;
     }
+    void noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon) override
+    {
+        notices.add (title + ": " + message);
+    }
 
     std::vector<DialogService::FileRequest> requests;
     juce::File fileToSave;
+    juce::StringArray notices;
 };
 } // namespace
 
@@ -489,20 +494,34 @@ TEST (MicrobitHexFile, IsCopiedWholeToTheChosenPlaceOrNotAtAll)
         juce::File source;
         juce::File chosen;
         bool copied;
+        bool asked; // where to save
+        const char* notice;
     };
     const Row rows[] = {
-        {"cancelled", source, juce::File(), false},
-        {"chosen", source, target, true},
-        {"missing source", folder.getChildFile ("firmware/none.hex"), folder.getChildFile ("other.hex"), false},
+        {"cancelled", source, juce::File(), false, true, nullptr},
+        {"chosen", source, target, true, true, nullptr},
+        // Told before the user picks a place that would stay empty.
+        {"missing source", folder.getChildFile ("firmware/none.hex"), folder.getChildFile ("other.hex"), false, false,
+         "Hex File Not Installed: The micro:bit hex file \"none.hex\" is not installed with this copy of Zarvin"},
+        {"unwritable place", source, folder.getChildFile ("no-such-folder/chosen.hex"), false, true,
+         "Hex File Not Saved: The micro:bit hex file could not be written to "},
     };
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.what);
         answers.fileToSave = row.chosen;
+        const auto requestsBefore = answers.requests.size();
+        answers.notices.clear();
         EXPECT_EQ (saveMicrobitHexFile (row.source.getFullPathName()), row.copied);
+        EXPECT_EQ (answers.requests.size() - requestsBefore, row.asked ? 1u : 0u);
         if (row.chosen != juce::File())
             EXPECT_EQ (row.chosen.existsAsFile(), row.copied);
+        if (row.notice == nullptr)
+            EXPECT_TRUE (answers.notices.isEmpty());
+        else
+            EXPECT_TRUE (answers.notices.size() == 1 && answers.notices[0].startsWith (row.notice))
+                << answers.notices.joinIntoString ("\n");
     }
 
     EXPECT_EQ (target.loadFileAsString(), source.loadFileAsString());
@@ -523,8 +542,10 @@ TEST (MicrobitHexFile, IsCopiedWholeToTheChosenPlaceOrNotAtAll)
 
     // A Windows-style path names the file after its last backslash.
     answers.fileToSave = juce::File();
+    answers.notices.clear();
     saveMicrobitHexFile ("C:\\Program Files\\Zarvin\\Microbit for Zarvin (v2).hex");
-    EXPECT_EQ (answers.requests.back().initialLocation.getFileName(), "Microbit for Zarvin (v2).hex");
+    ASSERT_EQ (answers.notices.size(), 1);
+    EXPECT_TRUE (answers.notices[0].contains ("\"Microbit for Zarvin (v2).hex\"")) << answers.notices[0];
 
     EXPECT_TRUE (MicrobitHexFiles::pathOf (MicrobitHexFiles::universal)
                      .endsWith ("Contents/Resources/microbit/universal/Microbit for Zarvin (Universal).hex"));
