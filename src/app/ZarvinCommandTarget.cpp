@@ -635,6 +635,9 @@ juce::PopupMenu ZarvinCommandTarget::getMenuForIndex (int topLevelMenuIndex, con
         case 2:
             add ({Ids::mappingOverview});
             menu.addSeparator();
+            // The glove inspectors' help sends users here to check the local Wi-Fi networks.
+            add ({Ids::networkAnalyser});
+            menu.addSeparator();
             add ({Ids::preferences});
             break;
         case 3:

@@ -10,6 +10,7 @@
 #include "app/ZarvinWindow.h"
 #include "core/DialogService.h"
 #include "core/GlobalUndoManager.h"
+#include "core/HelpText.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceIds.h"
@@ -23,6 +24,7 @@
 #include "platform/SystemFolders.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
+#include "support/PopupMenuInput.h"
 #include "support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +136,7 @@ TEST_F (CommandTest, TheFiveMenusHoldTheirItems)
          "Import Preset", "-", "Quit"},
         {"Undo", "Redo", "-", "Cut", "Copy", "Paste", "-", "New Scene", "New Mapping Input", "New Mapping Output", "-",
          "Arrangement Manager", "-", "OSC Destinations", "-", "Global Mute", "Perform Mode"},
-        {"MIDI Mapping Overview", "-", "Preferences"},
+        {"MIDI Mapping Overview", "-", "Wireless Network Analyser", "-", "Preferences"},
         {"Save Device", "Load Device", "-", "Orbek Gloves", "Orbek Glove Setup"},
         {"About", "-", "Give Feedback", "-", "Documentation", "-", "Join the Orbek Artists Facebook Group",
          "Join the Orbek Discord server ", "-", "Check For Updates"},
@@ -248,11 +250,23 @@ TEST_F (CommandTest, TheGloveSetupCommandOpensTheWizard)
     EXPECT_NE (toolContent<NgimuConfigurationComponent> ("Orbek Glove Setup"), nullptr);
 }
 
-TEST_F (CommandTest, TheNetworkAnalyserCommandOpensTheAnalyser)
+TEST_F (CommandTest, TheToolsMenuOpensTheNetworkAnalyserTheHelpTextSendsUsersTo)
 {
     showMainWindow();
     EXPECT_TRUE (isActive (Ids::networkAnalyser));
-    ASSERT_TRUE (invoke (Ids::networkAnalyser));
+    EXPECT_TRUE (HelpText::getText (4).contains ("Wireless Network Analyser (see Tools)"));
+
+    // Tools, then its entry, with real clicks.
+    auto& bar = component->getMenuBar();
+    int x = 0;
+    for (int i = 0; i < 2; ++i)
+        x += bar.getLookAndFeel().getMenuBarItemWidth (bar, i, component->getMenuBarNames()[i]);
+    const auto toolsWidth = bar.getLookAndFeel().getMenuBarItemWidth (bar, 2, "Tools");
+    Input::clickIn (bar, {x, 0, toolsWidth, bar.getHeight()});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return openMenu() != nullptr; }));
+    Input::saveToGallery (*openMenu(), "commands-menu-tools-analyser", gallery());
+    ASSERT_TRUE (zarvin::test::chooseFromOpenMenu (2)); // MIDI Mapping Overview, -, Wireless Network Analyser
+
     ASSERT_NE (waitForToolWindow ("Wireless Network Analyser"), nullptr);
     EXPECT_NE (toolContent<WifiAnalyserComponent> ("Wireless Network Analyser"), nullptr);
 }
