@@ -24,6 +24,22 @@ int DialogService::resultForButton (int index, int count) noexcept
     return index == count - 1 ? 0 : index + 1;
 }
 
+juce::String DialogService::quote (const juce::String& text, int maxLength)
+{
+    juce::String shown;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty() && shown.length() <= maxLength;)
+    {
+        const auto c = p.getAndAdvance();
+        shown << (c < 0x20 || c == 0x7f ? juce::juce_wchar (' ') : c);
+    }
+
+    if (shown.length() > maxLength)
+        shown = shown.substring (0, maxLength) + "...";
+
+    return "\"" + shown + "\"";
+}
+
 void DialogService::reportUnanswered (const juce::String& kind, const juce::String& title)
 {
     std::cerr << "Zarvin: no dialog presenter is installed; " << kind << " \"" << title << "\" is treated as cancelled"

@@ -126,6 +126,11 @@ public:
         Answerer* previous;
     };
 
+    /** Text from a file or a user as a message quotes it: in double quotes, on
+        one line (control characters become spaces) and cut to maxLength
+        characters, "..." marking the cut. */
+    static juce::String quote (const juce::String& text, int maxLength = 40);
+
     /** The result number askQuestion gives for the button at index among count buttons. */
     static int resultForButton (int index, int count) noexcept;
 

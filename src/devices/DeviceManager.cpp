@@ -518,23 +518,16 @@ void DeviceManager::addDeviceOnDeviceThread (std::shared_ptr<Device> device, boo
 namespace
 {
 /** A device type as a message names it: its display name when it has one,
-    else the text read from the file, on one line and bounded. */
+    else the text read from the file. */
 juce::String describeDeviceType (const juce::String& type)
 {
     const auto displayName = DeviceManager::getDeviceTypeDisplayName (type);
-    const auto& text = displayName != "NAME-ERROR" ? displayName : type;
-    juce::String shown;
 
-    for (auto p = text.getCharPointer(); !p.isEmpty() && shown.length() <= DeviceManager::maxTypeTextInMessages;)
-    {
-        const auto c = p.getAndAdvance();
-        shown << (c < 0x20 || c == 0x7f ? juce::juce_wchar (' ') : c);
-    }
+    if (type.trim().isEmpty())
+        return "(no type)";
 
-    if (shown.length() > DeviceManager::maxTypeTextInMessages)
-        shown = shown.substring (0, DeviceManager::maxTypeTextInMessages) + "...";
-
-    return shown.trim().isEmpty() ? juce::String ("(no type)") : "\"" + shown + "\"";
+    return DialogService::quote (displayName != "NAME-ERROR" ? displayName : type,
+                                 DeviceManager::maxTypeTextInMessages);
 }
 
 juce::String describeLoadProblems (int numDeviceNodes, int numLeftOut, const juce::StringArray& unmadeTypes)

@@ -20,11 +20,13 @@ namespace
 const juce::String deviceName{"OSC Device"};
 
 /** The ports devices could not bind, told together once the message loop
-    turns: a project of many devices on one busy port gives one notice. */
+    turns: a project of many devices on one busy port gives one notice. The
+    devices alive, to name one of them that holds a port. */
 struct BusyPorts
 {
     juce::Array<int> ports;
     bool noticePosted = false;
+    juce::Array<const OSCInterface*> devices;
 };
 
 BusyPorts& busyPorts()
@@ -57,12 +59,25 @@ void tellBusyPort (int port)
             for (const int port : ports)
                 names.add (juce::String (port));
 
-            const auto message =
-                ports.size() == 1
-                    ? "The " + deviceName + " cannot receive on port " + names[0] +
-                          ": another program uses it, or it is not allowed. It tries again every 1.5 seconds."
-                    : "The " + deviceName + "s cannot receive on ports " + names.joinIntoString (", ") +
-                          ": other programs use them, or they are not allowed. They try again every 1.5 seconds.";
+            const OSCInterface* holder = nullptr;
+
+            for (const auto* device : pending.devices)
+                if (ports.size() == 1 && device->getBoundPort() == ports[0])
+                    holder = device;
+
+            juce::String message;
+
+            if (holder != nullptr)
+                message = "The " + deviceName + " cannot receive on port " + names[0] + ": the " + deviceName + " " +
+                          DialogService::quote (holder->getTree()[DeviceIds::UserDeviceName].toString()) +
+                          " uses it. It tries again every 1.5 seconds.";
+            else if (ports.size() == 1)
+                message = "The " + deviceName + " cannot receive on port " + names[0] +
+                          ": another program uses it, or it is not allowed. It tries again every 1.5 seconds.";
+            else
+                message = "The " + deviceName + "s cannot receive on ports " + names.joinIntoString (", ") +
+                          ": other programs or " + deviceName +
+                          "s use them, or they are not allowed. They try again every 1.5 seconds.";
 
             DialogService::showNotice (deviceName, message, DialogService::Icon::WarningIcon);
         });
@@ -85,12 +100,15 @@ OSCInterface::OSCInterface (const juce::ValueTree& deviceNode)
     addRequiredChild (OscInterfaceIds::OSCINPUTSET);
     addProperty (OscInterfaceIds::ReceivePort, defaultReceivePort);
     publishRoutes (std::make_unique<Routes>());
+    busyPorts().devices.add (this);
     setTree (deviceNode);
     startTimer (rateTimerId, rateIntervalMs);
 }
 
 OSCInterface::~OSCInterface()
 {
+    busyPorts().devices.removeFirstMatchingValue (this);
+
     // Nothing may call in from the receive thread while the members go.
     receiver.disconnect();
     stopTimer (rateTimerId);

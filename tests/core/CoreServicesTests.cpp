@@ -67,6 +67,26 @@ TEST (DialogService, ButtonResultsFollowJuceAlertWindows)
         EXPECT_EQ (DialogService::resultForButton (c.index, c.count), c.result) << c.index << " of " << c.count;
 }
 
+TEST (DialogService, QuotedTextStaysOnOneLineAndWithinItsLength)
+{
+    const struct
+    {
+        juce::String text;
+        int maxLength;
+        juce::String quoted;
+    } cases[] = {
+        {"Synth Knobs", 40, "\"Synth Knobs\""},
+        {"", 40, "\"\""},
+        {"two\nlines\tand\x01", 40, "\"two lines and \""},
+        {"abcdef", 5, "\"abcde...\""},
+        {"abcde", 5, "\"abcde\""},
+        {juce::String::repeatedString ("x", 100000), 3, "\"xxx...\""},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (DialogService::quote (c.text, c.maxLength), c.quoted) << c.text.substring (0, 20);
+}
+
 TEST (GlobalUndoManager, OneInstanceUntilDeleted)
 {
     auto* first = getGlobalUndoManager();

@@ -257,6 +257,8 @@ TEST_F (OscDeviceLink, ManyDevicesOnOneBusyPortAreToldInOneNotice)
     RecordingUser user;
     DialogService::ScopedAnswerer answering (user);
 
+    node.setProperty (DeviceIds::UserDeviceName, "Synth Knobs", nullptr);
+
     // Made in one turn of the message loop, as a project's devices are.
     std::vector<std::unique_ptr<OSCInterface>> more;
     for (int i = 0; i < 20; ++i)
@@ -269,7 +271,9 @@ TEST_F (OscDeviceLink, ManyDevicesOnOneBusyPortAreToldInOneNotice)
     ASSERT_TRUE (pumpUntil ([&] { return user.notices.size() == 1; }));
     pumpFor (200);
     EXPECT_EQ (user.notices.size(), 1);
-    EXPECT_TRUE (user.notices[0].contains ("port " + juce::String (port) + ":")) << user.notices[0];
+    // The port is this program's own: the notice names the device that holds it.
+    EXPECT_EQ (user.notices[0], "OSC Device: The OSC Device cannot receive on port " + juce::String (port) +
+                                    ": the OSC Device \"Synth Knobs\" uses it. It tries again every 1.5 seconds.");
 }
 
 TEST_F (OscDeviceLink, ADisconnectedDeviceLetsGoOfItsPortForGood)
