@@ -298,6 +298,42 @@ TEST_F (PresetWindowTest, LoadingWithoutASelectionSaysSoAndADoubleClickLoadsAndC
     EXPECT_TRUE (pumpUntil ([&] { return findWindow ("Presets") == nullptr; }));
 }
 
+// A text button that acts once per click looks after the click as it did before it.
+TEST_F (PresetWindowTest, TheActionButtonsDoNotStayLitAfterAClick)
+{
+    const auto clickAndCompare = [this] (juce::TextButton& button)
+    {
+        const auto before = button.createComponentSnapshot (button.getLocalBounds());
+        press (button);
+        EXPECT_FALSE (button.getToggleState()) << button.getButtonText();
+
+        // With the mouse away from it, the button is drawn as before the click.
+        DesktopInput::runTool ({"xdotool", "mousemove", "1", "1"});
+        ASSERT_TRUE (pumpUntil ([&] { return !button.isOver(); })) << button.getButtonText();
+        const auto after = button.createComponentSnapshot (button.getLocalBounds());
+        const auto inside = button.getLocalBounds().getCentre().withX (3);
+        EXPECT_EQ (after.getPixelAt (inside.x, inside.y), before.getPixelAt (inside.x, inside.y))
+            << button.getButtonText();
+    };
+
+    // The load button asks for a selection; the import button's chooser is cancelled.
+    auto* browser = openBrowser();
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return shownNames (*browser).size() == 4; }));
+    clickAndCompare (browser->getLoadButton());
+    clickAndCompare (browser->getImportButton());
+    EXPECT_TRUE (user.asked.contains ("No Preset Selected"));
+    DesktopInput::saveToGallery (*browser, "preset-browser-after-clicks", gallery());
+    delete findWindow ("Presets");
+
+    // The builder's "Save" asks for the missing name.
+    auto preset = Preset::createEmpty();
+    PresetBuilderComponent builder (preset);
+    ASSERT_TRUE (DesktopInput::showWindow (builder, {100, 100, 600, 600}));
+    clickAndCompare (builder.saveButton);
+    EXPECT_TRUE (user.asked.contains ("No Preset Name Added"));
+}
+
 TEST_F (PresetWindowTest, SaveAsPresetFromTheScenesPanelOpensTheBuilderOnThatScene)
 {
     auto arrangement = ArrangementManager::getInstance()->getCurrentArrangementTree();

@@ -106,6 +106,10 @@ PresetBrowserComponent::PresetBrowserComponent()
     loadButton.setColour (juce::TextButton::textColourOffId, juce::Colours::black);
     importButton.setButtonText ("Import preset");
 
+    // Both act once per click: neither stays lit as a toggle would.
+    loadButton.setClickingTogglesState (false);
+    importButton.setClickingTogglesState (false);
+
     for (auto* child : std::initializer_list<juce::Component*>{&table, &summary, &deviceFilter, &creatorFilter,
                                                                &searchBox, &loadButton, &importButton})
         addAndMakeVisible (child);

@@ -64,6 +64,7 @@ PresetBuilderComponent::PresetBuilderComponent (std::shared_ptr<Preset> presetTo
     attachmentList.onMidiConfigAdded = [this] (const juce::String&) { addAnalogLabRequirement(); };
 
     saveButton.setButtonText ("Save");
+    saveButton.setClickingTogglesState (false);
     saveButton.addListener (this);
 
     for (auto* child : std::initializer_list<juce::Component*>{

@@ -1,6 +1,0 @@
-{
-            data: [{{data}}],
-            fill: false,
-            borderColor: "rgb({{rgb}})",
-            lineTension: 0.1
-        }

@@ -1,9 +1,0 @@
-    type: 'line',
-    data: {
-        labels: [{{labels}}],
-        datasets: [{{datasets}}]
-    },
-    options: {
-        scales: {
-            xAxes: [{
-                display: true,
