@@ -22,6 +22,7 @@ public:
         addMappingOutput = 8,
         mappingOutput = 9,
         addMappingInputAndOutput = 10,
+        soundOn = 11,
         addInstrument = 12,
         globalScene = 13,
         startupScene = 14,

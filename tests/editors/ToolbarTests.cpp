@@ -152,6 +152,73 @@ TEST_F (ToolbarTest, StateButtonsChangeTheTreeAndFollowIt)
     DesktopInput::saveToGallery (window, "toolbar-muted-perform-mode", gallery());
 }
 
+/** Where a button draws something: its pixels that are not transparent. */
+std::vector<bool> inkOf (juce::Component& button)
+{
+    const auto image = button.createComponentSnapshot (button.getLocalBounds());
+    std::vector<bool> ink;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ink.push_back (image.getPixelAt (x, y).getAlpha() > 128);
+
+    return ink;
+}
+
+// A red-green colour-blind performer, or one on a dark stage, tells the states apart by shape.
+TEST_F (ToolbarTest, TheGlobalMuteShowsItsStateByItsSymbolAsWellAsItsColour)
+{
+    showToolbar ({{"Main", {"Intro"}}});
+    auto& mute = toolbar->getGlobalMuteButton();
+    const auto sounding = inkOf (mute);
+
+    press (mute);
+    ASSERT_TRUE ((bool) root[ModelIds::GlobalMute]);
+    const auto muted = inkOf (mute);
+    ASSERT_EQ (sounding.size(), muted.size());
+
+    int changed = 0, inked = 0;
+    for (size_t i = 0; i < muted.size(); ++i)
+    {
+        changed += sounding[i] != muted[i] ? 1 : 0;
+        inked += muted[i] ? 1 : 0;
+    }
+
+    EXPECT_GT (changed, inked / 5) << "the muted symbol has the shape of the sounding one";
+    DesktopInput::saveToGallery (window, "toolbar-global-mute-on", gallery());
+
+    // Back by other means: the sounding symbol again.
+    root.setProperty (ModelIds::GlobalMute, false, nullptr);
+    EXPECT_EQ (inkOf (mute), sounding);
+}
+
+TEST_F (ToolbarTest, TheSceneNotesButtonWithNotesIsNotFilled)
+{
+    showToolbar ({{"Main", {"Intro"}}});
+    auto& notes = toolbar->getSceneNotesButton();
+    const auto corner = [&notes] { return notes.createComponentSnapshot (notes.getLocalBounds()).getPixelAt (1, 1); };
+    const auto without = corner();
+
+    scene (0).setProperty (ModelIds::Description, "Slow start", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return notes.getToggleState(); }));
+
+    // The symbol turns white on the bar's own background; nothing is filled orange.
+    const auto with = corner();
+    EXPECT_NE (with, juce::Colour (0xffffa500));
+    EXPECT_LT (with.getAlpha(), without.getAlpha() + 1);
+    const auto image = notes.createComponentSnapshot (notes.getLocalBounds());
+    int orange = 0, white = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            orange += image.getPixelAt (x, y) == juce::Colour (0xffffa500) ? 1 : 0;
+            white += image.getPixelAt (x, y) == juce::Colours::white ? 1 : 0;
+        }
+    EXPECT_EQ (orange, 0);
+    EXPECT_GT (white, 10);
+    DesktopInput::saveToGallery (window, "toolbar-scene-notes-on", gallery());
+}
+
 TEST_F (ToolbarTest, ClearSolosWorksOnlyWhileSomethingIsSoloed)
 {
     showToolbar ({{"Main", {"Intro"}}});

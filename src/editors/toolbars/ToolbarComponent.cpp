@@ -79,14 +79,15 @@ ToolbarComponent::ToolbarComponent (juce::ValueTree rootNode)
         bool transparent;
     } buttons[] = {
         {clearSolosButton, Icons::solo, 4, 33, juce::Colours::white, orange, true},
-        {globalMuteButton, 48, 4, 32, findColour (ZarvinLookAndFeel::greenColourId), juce::Colour (0xffff0000), true},
+        {globalMuteButton, Icons::soundOn, 4, 32, findColour (ZarvinLookAndFeel::greenColourId),
+         juce::Colour (0xffff0000), true},
         {performModeButton, Icons::performMode, 4, 99, juce::Colours::white.withAlpha ((juce::uint8) 0x33),
          findColour (ZarvinLookAndFeel::pinkColourId), true},
         {addMappingInputButton, Icons::addMappingInput, 4, 79, dim, dim, false},
         {addMappingOutputButton, Icons::addMappingOutput, 3, 82, dim, dim, false},
         {addConnectedMappingButton, Icons::addMappingInputAndOutput, 3, 80, dim, dim, false},
         {addInstrumentButton, Icons::addInstrument, 3, 81, dim, dim, false},
-        {sceneNotesButton, 91, 3, 121, dim, juce::Colours::white, false},
+        {sceneNotesButton, Icons::sceneNotes, 3, 121, dim, juce::Colours::white, false},
     };
 
     for (const auto& b : buttons)
@@ -98,6 +99,9 @@ ToolbarComponent::ToolbarComponent (juce::ValueTree rootNode)
         b.button.addListener (this);
         addAndMakeVisible (b.button);
     }
+
+    // With notes the white symbol stands on the bar itself, not on a filled square.
+    sceneNotesButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
 
     sceneNameLabel.setFont (juce::Font (20.0f));
     sceneNameLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
@@ -169,10 +173,19 @@ void ToolbarComponent::refreshFromProject()
     bindArrangement();
     bindSceneName();
     updateSceneNotesButton();
-    globalMuteButton.setToggleState (root[ModelIds::GlobalMute], juce::dontSendNotification);
+    updateGlobalMuteButton();
     updateClearSolosButton();
     arrangementToolbar.updateCurrentArrangement();
     resized();
+}
+
+void ToolbarComponent::updateGlobalMuteButton()
+{
+    // The state shows by shape as well as colour: a speaker with waves while
+    // the outputs sound, struck through while they are muted.
+    const bool muted = root[ModelIds::GlobalMute];
+    globalMuteButton.setToggleState (muted, juce::dontSendNotification);
+    globalMuteButton.setIcon (Icons::get (muted ? Icons::globalMute : Icons::soundOn), 4);
 }
 
 void ToolbarComponent::updateClearSolosButton()
@@ -233,7 +246,7 @@ void ToolbarComponent::valueTreePropertyChanged (juce::ValueTree& node, const ju
     else if (node.hasType (ModelIds::ZARVIN))
     {
         if (property == ModelIds::GlobalMute)
-            globalMuteButton.setToggleState (node[property], juce::dontSendNotification);
+            updateGlobalMuteButton();
         else if (property == ModelIds::PerformMode)
             performModeButton.setToggleState (node[property], juce::dontSendNotification);
     }
@@ -353,7 +366,7 @@ void ToolbarComponent::buttonClicked (juce::Button* button)
         button == &sceneNotesButton)
     {
         performModeButton.setToggleState (root[ModelIds::PerformMode], juce::dontSendNotification);
-        globalMuteButton.setToggleState (root[ModelIds::GlobalMute], juce::dontSendNotification);
+        updateGlobalMuteButton();
         updateClearSolosButton();
         updateSceneNotesButton();
     }

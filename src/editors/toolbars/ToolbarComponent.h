@@ -73,6 +73,7 @@ private:
     void bindArrangement();
     void bindSceneName();
     void updateSceneNotesButton();
+    void updateGlobalMuteButton();
     void updateClearSolosButton();
     void updateSceneNotesWindow();
     void addToScene (const juce::String& transaction, const std::function<void (juce::ValueTree)>& add);
