@@ -4,6 +4,16 @@
 #include "model/ArrangementManager.h"
 #include "outputs/WindowsMidiPort.h"
 
+namespace
+{
+/** The controls that exist; message thread only. */
+juce::Array<ZarvinMidiControl*>& liveControls()
+{
+    static juce::Array<ZarvinMidiControl*> controls;
+    return controls;
+}
+} // namespace
+
 ZarvinMidiControl::InputPorts ZarvinMidiControl::systemInputPorts()
 {
     return {[] { return juce::MidiInput::getAvailableDevices(); },
@@ -43,18 +53,31 @@ ZarvinMidiControl::ZarvinMidiControl (InputPorts portsToUse)
         settings->addListener (this);
     }
 
+    liveControls().add (this);
     startTimer (scanIntervalMs);
 }
 
 ZarvinMidiControl::~ZarvinMidiControl()
 {
     stopTimer();
+    liveControls().removeFirstMatchingValue (this);
 
     if (settings != nullptr)
         settings->removeListener (this);
 
     openInputNames.clear();
     openInputs.clear();
+}
+
+bool ZarvinMidiControl::isAnyInputOpen()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (const auto* control : liveControls())
+        if (!control->openInputNames.isEmpty())
+            return true;
+
+    return false;
 }
 
 void ZarvinMidiControl::timerCallback()

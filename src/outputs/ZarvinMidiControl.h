@@ -56,6 +56,9 @@ public:
     int getArrangementSwitchChannel() const noexcept { return arrangementSwitchChannel.load(); }
     const juce::StringArray& getOpenInputNames() const noexcept { return openInputNames; }
 
+    /** Whether any control has a MIDI input open: without one, MIDI learn hears nothing. Message thread. */
+    static bool isAnyInputOpen();
+
     /** Inputs never opened: the program's own port, so that it does not hear its own output. */
     static const juce::StringArray& getExcludedInputNames();
 

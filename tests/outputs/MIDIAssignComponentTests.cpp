@@ -39,6 +39,7 @@ protected:
     void SetUp() override
     {
         bindProject ({{"Live", {"A"}}, {"Encore", {"B"}}});
+        plugIn ("Faders");
         const auto manager = ArrangementManager::getInstance()->getTree();
         fields = std::make_unique<Fields> (manager.getChild (0), manager.getChild (1));
         show (*fields, 300, 60);
@@ -62,13 +63,27 @@ protected:
     /** A message as a MIDI controller's input thread delivers it. */
     void playOnController (const juce::String& device, const juce::MidiMessage& message)
     {
-        std::thread input ([&] { remote.handleIncomingMidiMessageFrom (device, message); });
+        std::thread input ([&] { remote->handleIncomingMidiMessageFrom (device, message); });
         input.join();
     }
 
-    ZarvinMidiControl remote{{[] { return juce::Array<juce::MidiDeviceInfo>(); },
-                              [] (const juce::MidiDeviceInfo&, ZarvinMidiControl&)
-                              { return std::shared_ptr<void>(); }}};
+    /** Makes the controller named an input the remote control has open. */
+    void plugIn (const juce::String& device)
+    {
+        connected.add ({device, device});
+        remote->timerCallback();
+    }
+
+    /** A remote control that opens whatever controllers are connected. */
+    std::unique_ptr<ZarvinMidiControl> makeRemote()
+    {
+        return std::make_unique<ZarvinMidiControl> (ZarvinMidiControl::InputPorts{
+            [this] { return connected; },
+            [] (const juce::MidiDeviceInfo&, ZarvinMidiControl&) { return std::make_shared<int> (0); }});
+    }
+
+    juce::Array<juce::MidiDeviceInfo> connected;
+    std::unique_ptr<ZarvinMidiControl> remote = makeRemote();
     std::unique_ptr<Fields> fields;
 };
 
@@ -87,6 +102,26 @@ TEST_F (MIDIAssignComponentTest, AMessageWhileListeningFillsTheField)
     EXPECT_EQ (fields->a.getDisplayText(), "Faders | CC | 2 | 7");
     EXPECT_EQ (node (0)[ModelIds::MidiAssignment].toString(), "Faders;2;2;7");
     DesktopInput::saveToGallery (*fields, "midi-learn-assigned", gallery());
+}
+
+TEST_F (MIDIAssignComponentTest, WithoutAMidiInputTheFieldSaysSoUntilOneIsPluggedIn)
+{
+    // The controller unplugged: the control closes what it had open.
+    connected.clear();
+    remote = makeRemote();
+    ASSERT_FALSE (ZarvinMidiControl::isAnyInputOpen());
+
+    doubleClick (fields->a);
+    ASSERT_TRUE (fields->a.isListening());
+    EXPECT_EQ (fields->a.getDisplayText(), "No MIDI input connected");
+    DesktopInput::saveToGallery (*fields, "midi-learn-no-input", gallery());
+
+    // A controller plugged in while the field waits: it listens, and learns from it.
+    plugIn ("Keys");
+    ASSERT_TRUE (pumpUntil ([&] { return fields->a.getDisplayText() == "Listening for MIDI..."; }));
+    playOnController ("Keys", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    ASSERT_TRUE (pumpUntil ([&] { return !fields->a.isListening(); }));
+    EXPECT_EQ (fields->a.getDisplayText(), "Keys | NOTE | 1 | 60");
 }
 
 TEST_F (MIDIAssignComponentTest, OnlyOneFieldListens)

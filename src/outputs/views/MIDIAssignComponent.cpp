@@ -2,6 +2,7 @@
 
 #include "core/ModelIds.h"
 #include "model/ArrangementManager.h"
+#include "outputs/ZarvinMidiControl.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 MIDIAssignComponent::MIDIAssignComponent (const juce::ValueTree& arrangementNode)
@@ -27,15 +28,36 @@ void MIDIAssignComponent::mouseDoubleClick (const juce::MouseEvent&)
             manager->cancelMidiLearn();
 
         manager->setMidiLearnTarget (arrangement);
-        listening = true;
+        setListening (true);
     }
     else
     {
         manager->cancelMidiLearn();
-        listening = false;
+        setListening (false);
     }
+}
+
+void MIDIAssignComponent::setListening (bool shouldListen)
+{
+    listening = shouldListen;
+    inputOpen = ZarvinMidiControl::isAnyInputOpen();
+
+    // A controller plugged in (or out) while the field listens changes what it says.
+    if (listening)
+        startTimer (inputCheckIntervalMs);
+    else
+        stopTimer();
 
     repaint();
+}
+
+void MIDIAssignComponent::timerCallback()
+{
+    if (const auto open = ZarvinMidiControl::isAnyInputOpen(); open != inputOpen)
+    {
+        inputOpen = open;
+        repaint();
+    }
 }
 
 void MIDIAssignComponent::mouseDown (const juce::MouseEvent& event)
@@ -54,15 +76,14 @@ void MIDIAssignComponent::valueTreePropertyChanged (juce::ValueTree&, const juce
     if (property != ModelIds::MidiAssignment)
         return;
 
-    listening = false;
     assignment.fromString (arrangement[ModelIds::MidiAssignment].toString());
-    repaint();
+    setListening (false);
 }
 
 juce::String MIDIAssignComponent::getDisplayText() const
 {
     if (listening)
-        return "Listening for MIDI...";
+        return inputOpen ? "Listening for MIDI..." : "No MIDI input connected";
 
     if (!assignment.isValid())
         return "Double-click to assign";
