@@ -105,27 +105,36 @@ TEST (LeapMotionTileLayout, TheSymbolFitsItsStrip)
 
 TEST_F (LeapMotionViews, TheTileLightsWhileAHandIsTrackedAndNamesThePosture)
 {
+    // Nothing tracked yet: the tile names no posture.
     auto& t = tile();
-    EXPECT_EQ (t.getPostureLabel().getText(), "Fist");
+    EXPECT_EQ (t.getPostureLabel().getText(), "No Hand Tracked");
     EXPECT_EQ (orangePixels (t), 0);
     GloveViewsWindow::screenshot (t, "leap-motion-tile-idle");
 
     tracker.deliver (handAt ({0.0f, 250.0f, 0.0f}));
     ASSERT_TRUE (pumpUntil ([&] { return device()->isTrackingHand(); }));
     ASSERT_TRUE (pumpUntil ([&] { return orangePixels (t) > 20; }));
+    EXPECT_TRUE (pumpUntil ([&] { return t.getPostureLabel().getText() != "No Hand Tracked"; }));
     GloveViewsWindow::screenshot (t, "leap-motion-tile-tracking");
 
-    // A frame without a hand clears the postures and darkens the symbol.
+    // A frame without a hand darkens the symbol and says that nothing is tracked.
     tracker.deliver (FakeHandTracker::emptyFrame());
-    ASSERT_TRUE (pumpUntil ([&] { return t.getPostureLabel().getText() == "No Posture"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return t.getPostureLabel().getText() == "No Hand Tracked"; }));
     ASSERT_TRUE (pumpUntil ([&] { return orangePixels (t) == 0; }));
 
-    // A renamed posture shows under its new name when it is recognised.
+    // A renamed posture shows under its new name when it is recognised on a tracked hand.
+    tracker.deliver (handAt ({0.0f, 250.0f, 0.0f}));
+    ASSERT_TRUE (pumpUntil ([&] { return orangePixels (t) > 20; }));
+    pumpFor (200); // what the frame set has reached the tile
     deviceNode().setProperty (LeapMotionIds::postureName (1), "Flat Hand", nullptr);
     t.qualifierSetInputChanged ("PostureState", 1);
     EXPECT_EQ (t.getPostureLabel().getText(), "Flat Hand");
     t.qualifierSetInputChanged ("PostureState", 6);
     EXPECT_EQ (t.getPostureLabel().getText(), "Flat Hand");
+
+    // The posture recognised last is not shown once the hand has gone.
+    t.qualifierInputChanged ("IsTrackingHand", 0);
+    EXPECT_EQ (t.getPostureLabel().getText(), "No Hand Tracked");
 }
 
 TEST_F (LeapMotionViews, TheInspectorFollowsTheHandAndChoosesWhichHand)
@@ -274,10 +283,10 @@ TEST_F (LeapMotionViews, PosturesRecordedWhileTheHandHoldsThemAreTrainedAndLight
             GloveViewsWindow::screenshot (GloveViewsWindow::inspectorHost(), "leap-motion-posture-panel-trained");
     }
 
-    // Without a hand the tile names no posture.
+    // Without a hand the tile says that nothing is tracked.
     stream.reset();
     tracker.deliver (FakeHandTracker::emptyFrame());
-    ASSERT_TRUE (pumpUntil ([&] { return tile().getPostureLabel().getText() == "No Posture"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return tile().getPostureLabel().getText() == LeapMotionComponent::noHandText; }));
 }
 
 TEST (LeapMotionPanels, BarsAndDotFollowTheirValues)

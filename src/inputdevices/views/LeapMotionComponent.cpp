@@ -16,7 +16,8 @@ LeapMotionComponent::LeapMotionComponent (LeapMotion& device)
     , DeviceInputMessageThreadReceiver (device)
 {
     iconButton.setIcon (Icons::get (Icons::leapMotionTile), 0);
-    postureLabel.setText ("Fist", juce::dontSendNotification);
+    trackingHand = device.isTrackingHand();
+    showPosture();
     postureLabel.setJustificationType (juce::Justification::centred);
     postureLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
     postureLabel.setColour (juce::Label::backgroundColourId, findColour (ZarvinLookAndFeel::blackTintColourId));
@@ -43,10 +44,22 @@ bool LeapMotionComponent::isTracking() const
     return device != nullptr && device->isTrackingHand();
 }
 
-void LeapMotionComponent::qualifierInputChanged (const juce::String& inputId, int)
+const juce::String LeapMotionComponent::noHandText{"No Hand Tracked"};
+
+void LeapMotionComponent::showPosture()
 {
-    if (inputId == LeapMotionIds::IsTrackingHand.toString())
-        repaint();
+    // Without a hand there is no posture to name, whatever was recognised last.
+    postureLabel.setText (trackingHand ? postureName : noHandText, juce::dontSendNotification);
+}
+
+void LeapMotionComponent::qualifierInputChanged (const juce::String& inputId, int state)
+{
+    if (inputId != LeapMotionIds::IsTrackingHand.toString())
+        return;
+
+    trackingHand = state != 0;
+    showPosture();
+    repaint();
 }
 
 void LeapMotionComponent::qualifierSetInputChanged (const juce::String& inputId, int memberIndex)
@@ -56,16 +69,16 @@ void LeapMotionComponent::qualifierSetInputChanged (const juce::String& inputId,
 
     if (memberIndex == -1)
     {
-        postureLabel.setText ("No Posture", juce::dontSendNotification);
+        postureName = "No Posture";
     }
     else if (juce::isPositiveAndBelow (memberIndex, LeapMotion::numPostures))
     {
         if (auto device = findLive<LeapMotion> (getDeviceUniqueId(), getDeviceNode()))
-            postureLabel.setText (
-                device->getInput (device->getInputIndex (LeapMotionIds::postureInput (memberIndex)))->description,
-                juce::dontSendNotification);
+            postureName =
+                device->getInput (device->getInputIndex (LeapMotionIds::postureInput (memberIndex)))->description;
     }
 
+    showPosture();
     repaint();
 }
 

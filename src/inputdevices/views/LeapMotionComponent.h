@@ -8,7 +8,8 @@
 class LeapMotion;
 
 /** The hand tracker's tile: the hand symbol, orange while a hand is tracked,
-    and the current posture's name. Message thread only. */
+    and the current posture's name, or "No Hand Tracked" while the device's
+    "Is Tracking Hand" input is 0. Message thread only. */
 class LeapMotionComponent : public DeviceComponent, public DeviceInputMessageThreadReceiver
 {
 public:
@@ -24,6 +25,9 @@ public:
 
     const juce::Label& getPostureLabel() const noexcept { return postureLabel; }
 
+    /** What the label says while no hand is tracked. */
+    static const juce::String noHandText;
+
     void movementInputChanged (const juce::String&, float) override {}
     void eventInputTriggered (const juce::String&, float) override {}
     void qualifierInputChanged (const juce::String& inputId, int state) override;
@@ -31,9 +35,12 @@ public:
 
 private:
     bool isTracking() const;
+    void showPosture();
 
     IconButton iconButton;
     BoldLabel postureLabel;
+    bool trackingHand = false;
+    juce::String postureName{"No Posture"};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LeapMotionComponent)
 };
