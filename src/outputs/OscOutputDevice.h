@@ -25,6 +25,11 @@ public:
         argument that carries the value (-1 when the message is empty). */
     static int parseAddressPattern (const juce::String& pattern, OscMessage& message);
 
+    /** The ports a user may send to: every one above the system's own range, so a
+        peer's usual port (SuperCollider's 57120) can be given. */
+    static constexpr int lowestUserPort = 1024;
+    static constexpr int highestUserPort = 65535;
+
     /** Copies under the lock, for tests and views. */
     OscMessage getMessage() const;
     int getValueArgumentIndex() const;

@@ -28,7 +28,7 @@ namespace
 {
 namespace input = DesktopInput;
 
-/** A UDP socket on 127.0.0.1 at a port the OSC editor accepts (1024 to 49151). */
+/** A UDP socket on 127.0.0.1 at a port the OSC editor accepts (1024 to 65535). */
 struct OscListener
 {
     OscListener()
@@ -245,8 +245,31 @@ TEST_F (OutputEditorsWindowTest, AnAddressWithoutSlashOrAPortOutOfRangeIsRefused
     EXPECT_EQ (osc[OutputIds::AddressPattern].toString(), "/address");
     EXPECT_EQ (editor.addressBox.getText(), "/address");
 
-    typeInto (editor.portBox.label, "80");
-    EXPECT_EQ ((int) osc[OutputIds::SendPort], 9000);
+    // Ports run from 1024 to 65535: SuperCollider's 57120 is one. A refused port says why in a
+    // call-out, which a click elsewhere closes.
+    const auto callOutOpen = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)) != nullptr)
+                return true;
+        return false;
+    };
+
+    for (const auto& [typed, stored] : {std::pair{"80", 9000}, std::pair{"65536", 9000}, std::pair{"57120", 57120},
+                                        std::pair{"65535", 65535}, std::pair{"1023", 65535}})
+    {
+        typeInto (editor.portBox.label, typed);
+        EXPECT_EQ ((int) osc[OutputIds::SendPort], stored) << typed;
+
+        if (stored != juce::String (typed).getIntValue())
+        {
+            ASSERT_TRUE (pumpUntil (callOutOpen)) << typed;
+            input::clickIn (inspector, {inspector.getWidth() - 12, inspector.getHeight() - 12, 4, 4});
+            ASSERT_TRUE (pumpUntil ([&] { return !callOutOpen(); })) << typed;
+            input::waitOutDoubleClick();
+        }
+    }
 }
 
 TEST_F (OutputEditorsWindowTest, AMidiOutputEditedInItsEditorSendsThatMessageAtThePort)

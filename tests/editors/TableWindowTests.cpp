@@ -85,7 +85,7 @@ TEST_F (OscDestinationsWindowTest, RowsAreAddedEditedWithinTheirLimitsAndDeleted
     EXPECT_EQ (destinations().getChild (0)[OutputIds::Name].toString(), "Stage Left");
     EXPECT_EQ (storedDestinations().getChild (0)[OutputIds::Name].toString(), "Stage Left");
 
-    const juce::String badAddress ("Must be a valid IP address"), badPort ("Values must be between 1024 and 49151");
+    const juce::String badAddress ("Must be a valid IP address"), badPort ("Values must be between 1024 and 65535");
     const struct
     {
         int column;
@@ -99,8 +99,9 @@ TEST_F (OscDestinationsWindowTest, RowsAreAddedEditedWithinTheirLimitsAndDeleted
         {OscDestinationListComponent::addressColumn, "127.0.0.2", OutputIds::IPAddress, "127.0.0.2", {}},
         {OscDestinationListComponent::portColumn, "1023", OutputIds::Port, 9000, badPort},
         {OscDestinationListComponent::portColumn, "1024", OutputIds::Port, 1024, {}},
-        {OscDestinationListComponent::portColumn, "49152", OutputIds::Port, 1024, badPort},
-        {OscDestinationListComponent::portColumn, "49151", OutputIds::Port, 49151, {}},
+        {OscDestinationListComponent::portColumn, "65536", OutputIds::Port, 1024, badPort},
+        {OscDestinationListComponent::portColumn, "57120", OutputIds::Port, 57120, {}}, // SuperCollider's
+        {OscDestinationListComponent::portColumn, "65535", OutputIds::Port, 65535, {}},
     };
 
     for (const auto& edit : edits)

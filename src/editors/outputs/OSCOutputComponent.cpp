@@ -62,7 +62,7 @@ OSCOutputComponent::OSCOutputComponent()
     addressLabel.setText ("Address Pattern", juce::dontSendNotification);
     ipBox.value = "127.0.0.1";
     ipLabel.setText ("IP Address", juce::dontSendNotification);
-    portBox.setRange (1024, 49151, {});
+    portBox.setRange (OscOutputDevice::lowestUserPort, OscOutputDevice::highestUserPort, {});
     portBox.value = 9050;
     portLabel.setText ("Port", juce::dontSendNotification);
     destinationTypeBox.addItem ("Manual IP / Port", 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outputs/OscOutputDevice.h"
 #include "ui/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,7 +10,7 @@
     and port, and a button under the table that adds one. It edits the
     destination manager's own list node, which stores itself in the settings
     after every change; nothing here is undoable or touches the project.
-    Addresses that are not IPv4 and ports outside 1024..49151 are refused by
+    Addresses that are not IPv4 and ports outside 1024..65535 are refused by
     their cells and never reach the node. Message thread only. */
 class OscDestinationListComponent : public juce::Component,
                                     public juce::TableListBoxModel,
@@ -24,8 +25,8 @@ public:
         deleteColumn = 4
     };
 
-    static constexpr int minimumPort = 1024;
-    static constexpr int maximumPort = 49151;
+    static constexpr int minimumPort = OscOutputDevice::lowestUserPort;
+    static constexpr int maximumPort = OscOutputDevice::highestUserPort;
 
     OscDestinationListComponent();
     ~OscDestinationListComponent() override;
