@@ -6,7 +6,7 @@
 
 #include <ZarvinBinaryData.h>
 
-const juce::String EndUserLicenseAgreementComponent::windowTitle{"Zarvin - End User License Agreement"};
+const juce::String EndUserLicenseAgreementComponent::windowTitle{"Zarvin - License"};
 
 EndUserLicenseAgreementComponent::EndUserLicenseAgreementComponent (SettingsInterface* settingsToUse)
     : settings (settingsToUse != nullptr ? settingsToUse : SettingsInterface::getInstance())
@@ -40,9 +40,8 @@ EndUserLicenseAgreementComponent::EndUserLicenseAgreementComponent (SettingsInte
     heading.setColour (juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible (heading);
 
-    subHeading.setText (
-        "To use Zarvin, you must agree to the terms of the software End User License Agreement below...",
-        juce::dontSendNotification);
+    subHeading.setText ("Zarvin is free software under the GNU GPL, version 3 or later. Its terms in short:",
+                        juce::dontSendNotification);
     subHeading.setFont (juce::Font (14.0f));
     subHeading.setColour (juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible (subHeading);
@@ -54,8 +53,7 @@ EndUserLicenseAgreementComponent::~EndUserLicenseAgreementComponent() = default;
 
 juce::String EndUserLicenseAgreementComponent::getAgreementText()
 {
-    return juce::String::fromUTF8 (ZarvinBinaryData::EndUserLicenseAgreement_txt,
-                                   ZarvinBinaryData::EndUserLicenseAgreement_txtSize);
+    return juce::String::fromUTF8 (ZarvinBinaryData::LicenceTerms_txt, ZarvinBinaryData::LicenceTerms_txtSize);
 }
 
 void EndUserLicenseAgreementComponent::paint (juce::Graphics& g)

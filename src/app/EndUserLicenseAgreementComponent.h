@@ -8,8 +8,10 @@
 class SettingsInterface;
 
 /** The content of the start-up window in which the user accepts the
-    end-user licence agreement: a heading, one line of explanation, the
-    agreement in a scrolling read-only text box, and "Agree" and "Quit".
+    program's licence terms: a heading, one line of explanation, a summary of
+    the GNU GPL (version 3 or later) under which Zarvin is distributed and
+    where to read it in full, in a scrolling read-only text box, and "Agree"
+    and "Quit".
     "Agree" stores AgreedToEULA = true in the settings and ends the enclosing
     dialog with 1; "Quit" ends it with 0 and stores nothing. Message thread. */
 class EndUserLicenseAgreementComponent final : public juce::Component
@@ -34,7 +36,7 @@ public:
         result: 1 for "Agree", 0 for "Quit", the close button or Escape. */
     static int runWindow (SettingsInterface& settings);
 
-    /** The agreement's wording, a resource of the program. */
+    /** The summary of the licence terms, a resource of the program. */
     static juce::String getAgreementText();
 
     void paint (juce::Graphics&) override;

@@ -11,4 +11,9 @@ namespace Shell
 inline const juce::String applicationName{"Zarvin"};
 /** The version the program runs as; also the version written into every project. */
 inline const juce::String& applicationVersion = ProjectFiles::currentProjectVersion;
+/** The licence the program is distributed under, as the About box names it. */
+inline const juce::String licenceNotice{
+    "Zarvin is free software, distributed under the GNU General Public License, version 3 or later, WITHOUT ANY "
+    "WARRANTY. The full licence is in the file LICENSE that comes with Zarvin, and at "
+    "https://www.gnu.org/licenses/gpl-3.0.html"};
 } // namespace Shell

@@ -379,7 +379,8 @@ bool ZarvinCommandTarget::perform (const juce::ApplicationCommandTarget::Invocat
             break;
 
         case Ids::about:
-            showMessage ("About " + Shell::applicationName, Shell::applicationName + " " + Shell::applicationVersion);
+            showMessage ("About " + Shell::applicationName,
+                         Shell::applicationName + " " + Shell::applicationVersion + "\n\n" + Shell::licenceNotice);
             break;
         case Ids::checkForUpdates:
             WebCommunicationManager::checkForNewVersion (Shell::applicationVersion, true);

@@ -164,7 +164,17 @@ TEST_F (AgreementWindowTest, LaysOutItsPartsAsTheWindowIsSized)
     EXPECT_TRUE (agreement.getTextBox().isReadOnly());
     EXPECT_TRUE (agreement.getTextBox().isMultiLine());
     EXPECT_EQ (agreement.getTextBox().getText(), EndUserLicenseAgreementComponent::getAgreementText());
-    EXPECT_TRUE (agreement.getTextBox().getText().startsWith ("ZARVIN END USER LICENSE AGREEMENT"));
+
+    // The terms the program is distributed under, and where to read them in full.
+    const auto terms = agreement.getTextBox().getText();
+    EXPECT_TRUE (terms.startsWith ("ZARVIN IS FREE SOFTWARE"));
+    EXPECT_TRUE (terms.contains ("GNU General Public License, version 3 or (at your option) any later version"));
+    EXPECT_TRUE (terms.contains ("WITHOUT ANY WARRANTY"));
+    EXPECT_TRUE (terms.contains ("the file LICENSE"));
+    EXPECT_TRUE (terms.contains ("https://www.gnu.org/licenses/gpl-3.0.html"));
+    EXPECT_FALSE (terms.containsIgnoreCase ("sublicense"));
+    EXPECT_TRUE (agreement.getSubHeading().getText().contains ("GNU GPL"));
+    EXPECT_EQ (EndUserLicenseAgreementComponent::windowTitle, "Zarvin - License");
 
     // Smaller than its margins, nothing is negative.
     agreement.setSize (40, 40);

@@ -546,3 +546,13 @@ TEST_F (CommandTest, KeysAndMenuClicksDriveSaveOpenAndUndo)
     EXPECT_TRUE ((bool) project[ModelIds::GlobalMute]);
     EXPECT_TRUE (user.asked.contains ("chooser *.zarvin"));
 }
+
+TEST_F (CommandTest, AboutNamesTheVersionAndTheLicence)
+{
+    ASSERT_TRUE (invoke (Ids::about));
+    ASSERT_EQ (user.asked, juce::StringArray ({"About Zarvin"}));
+    ASSERT_EQ (user.messages.size(), 1);
+    EXPECT_TRUE (user.messages[0].startsWith ("Zarvin 1.0.8\n")) << user.messages[0];
+    EXPECT_TRUE (user.messages[0].contains ("GNU General Public License, version 3 or later"));
+    EXPECT_TRUE (user.messages[0].contains ("https://www.gnu.org/licenses/gpl-3.0.html"));
+}
