@@ -51,6 +51,7 @@ const CommandRow commandTable[] = {
     {juce::StandardApplicationCommandIDs::cut, "Cut", "Cut", 'X', ctrl},
     {juce::StandardApplicationCommandIDs::copy, "Copy", "Copy", 'C', ctrl},
     {juce::StandardApplicationCommandIDs::paste, "Paste", "Paste", 'V', ctrl},
+    {juce::StandardApplicationCommandIDs::del, "Delete", "Delete the selected items", juce::KeyPress::deleteKey},
     {juce::StandardApplicationCommandIDs::undo, "Undo", "Undo last action", 'Z', ctrl},
     {juce::StandardApplicationCommandIDs::redo, "Redo", "Redo last action", 'Z', ctrl | shift},
     {Ids::mappingOverview, "MIDI Mapping Overview", "An Overview of All Mapping Outputs", 'M', ctrl | shift},
@@ -331,6 +332,9 @@ bool ZarvinCommandTarget::perform (const juce::ApplicationCommandTarget::Invocat
         case juce::StandardApplicationCommandIDs::paste:
             Clipboard::paste();
             break;
+        case juce::StandardApplicationCommandIDs::del:
+            deleteWhereFocused();
+            break;
         case juce::StandardApplicationCommandIDs::undo:
             getGlobalUndoManager()->undo();
             break;
@@ -520,6 +524,54 @@ void ZarvinCommandTarget::loadDeviceFile()
         DeviceManager::getInstance()->createDevice (tree);
 }
 
+ZarvinCommandTarget::FocusMemory::FocusMemory (ZarvinCommandTarget& owner)
+    : target (owner)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+ZarvinCommandTarget::FocusMemory::~FocusMemory()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void ZarvinCommandTarget::FocusMemory::globalFocusChanged (juce::Component* focused)
+{
+    if (auto* window = dynamic_cast<juce::Component*> (&target); focused != nullptr && window != nullptr)
+        if (window == focused || window->isParentOf (focused))
+            lastFocused = focused;
+}
+
+void ZarvinCommandTarget::deleteWhereFocused()
+{
+    auto* self = dynamic_cast<juce::Component*> (this);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    // A menu closed by its item leaves nothing focused: the item meant what had it before.
+    if (focused == nullptr && focusMemory.lastFocused != nullptr && focusMemory.lastFocused->isShowing())
+    {
+        focused = focusMemory.lastFocused.getComponent();
+        focused->grabKeyboardFocus();
+    }
+
+    // In a text entry Delete removes the character after the caret, or the selected text.
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (focused))
+    {
+        if (!editor->isReadOnly())
+            editor->deleteForwards (false);
+
+        return;
+    }
+
+    // Elsewhere it does what Backspace does there: the canvas removes its
+    // selected items or cord, the devices panel its current device, a list its
+    // selected rows. Backspace is bound to no command, so the key cannot come back here.
+    auto* peer = focused != nullptr ? focused->getPeer() : self != nullptr ? self->getPeer() : nullptr;
+
+    if (peer != nullptr)
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::backspaceKey));
+}
+
 void ZarvinCommandTarget::importArrangementFile()
 {
     juce::ValueTree tree;
@@ -623,7 +675,7 @@ juce::PopupMenu ZarvinCommandTarget::getMenuForIndex (int topLevelMenuIndex, con
             add ({juce::StandardApplicationCommandIDs::undo, juce::StandardApplicationCommandIDs::redo});
             menu.addSeparator();
             add ({juce::StandardApplicationCommandIDs::cut, juce::StandardApplicationCommandIDs::copy,
-                  juce::StandardApplicationCommandIDs::paste});
+                  juce::StandardApplicationCommandIDs::paste, juce::StandardApplicationCommandIDs::del});
             menu.addSeparator();
             add ({Ids::newScene, Ids::newMappingInput, Ids::newMappingOutput});
             menu.addSeparator();

@@ -114,10 +114,25 @@ private:
     void importArrangementFile();
     void exportArrangementFile();
     void emptyAutoSaveFolderAsked();
+    /** Edit > Delete and the Delete key: what Backspace removes where the keyboard focus is,
+        or was before a menu took it. */
+    void deleteWhereFocused();
     void toggleRootFlag (const juce::Identifier& flag);
+
+    /** The component of this window that last had the keyboard focus. */
+    struct FocusMemory final : private juce::FocusChangeListener
+    {
+        explicit FocusMemory (ZarvinCommandTarget& owner);
+        ~FocusMemory() override;
+        void globalFocusChanged (juce::Component* focused) override;
+
+        ZarvinCommandTarget& target;
+        juce::Component::SafePointer<juce::Component> lastFocused;
+    };
 
     juce::ApplicationCommandManager* commandManager;
     juce::ValueTree projectTree;
+    FocusMemory focusMemory{*this};
 
     JUCE_DECLARE_NON_COPYABLE (ZarvinCommandTarget)
 };

@@ -14,8 +14,14 @@
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
 #include "diagnostics/views/WifiAnalyserComponent.h"
 #include "diagnostics/views/glovesetup/NgimuConfigurationComponent.h"
+#include "editors/canvas/Clipboard.h"
+#include "editors/canvas/SceneComponent.h"
+#include "editors/devices/DeviceManagerComponent.h"
+#include "editors/toolbars/ToolbarComponent.h"
+#include "inputdevices/ArduinoIds.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
@@ -74,6 +80,49 @@ protected:
 
     juce::ValueTree currentScene() { return Arrangement::getCurrentSceneTree(); }
 
+    /** The first component of the type in the main window, depth first. */
+    template <typename Type>
+    static Type* find (juce::Component& root)
+    {
+        if (auto* found = dynamic_cast<Type*> (&root))
+            return found;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = find<Type> (*child))
+                return found;
+
+        return nullptr;
+    }
+
+    /** Opens the menu bar's menu with a click and clicks its entry at the position (separators counted). */
+    bool chooseFromMenuBar (int menuIndex, int entryPosition)
+    {
+        auto& bar = component->getMenuBar();
+        int x = 0;
+
+        for (int i = 0; i < menuIndex; ++i)
+            x += bar.getLookAndFeel().getMenuBarItemWidth (bar, i, component->getMenuBarNames()[i]);
+
+        const auto width =
+            bar.getLookAndFeel().getMenuBarItemWidth (bar, menuIndex, component->getMenuBarNames()[menuIndex]);
+        Input::waitOutDoubleClick();
+        Input::clickIn (bar, {x, 0, width, bar.getHeight()});
+
+        if (!zarvin::test::pumpUntil ([this] { return openMenu() != nullptr; }))
+            return false;
+
+        zarvin::test::waitUntilMenuTakesClicks();
+        const auto entries = zarvin::test::openMenuEntries();
+
+        if (entryPosition >= entries.size())
+            return false;
+
+        Input::clickAndHold (entries[entryPosition]->getScreenBounds().getCentre());
+        const auto closed = zarvin::test::pumpUntil ([this] { return openMenu() == nullptr; });
+        Input::waitOutDoubleClick();
+        return closed;
+    }
+
     juce::File file (const juce::String& name) { return temp.get().getChildFile (name); }
 
     static juce::StringArray menuItems (const juce::PopupMenu& menu)
@@ -95,7 +144,7 @@ TEST_F (CommandTest, EveryCommandIsRegisteredWithItsKey)
 {
     juce::Array<juce::CommandID> ids;
     component->getAllCommands (ids);
-    EXPECT_EQ (ids.size(), 40);
+    EXPECT_EQ (ids.size(), 41);
 
     const struct
     {
@@ -109,6 +158,7 @@ TEST_F (CommandTest, EveryCommandIsRegisteredWithItsKey)
         {Ids::open, "Open", "ctrl + O"},
         {juce::StandardApplicationCommandIDs::undo, "Undo", "ctrl + Z"},
         {juce::StandardApplicationCommandIDs::redo, "Redo", "ctrl + shift + Z"},
+        {juce::StandardApplicationCommandIDs::del, "Delete", "delete"},
         {Ids::globalMute, "Global Mute", "alt + M"},
         {Ids::performMode, "Perform Mode", "alt + P"},
         {Ids::newScene, "New Scene", "shift + S"},
@@ -134,8 +184,8 @@ TEST_F (CommandTest, TheFiveMenusHoldTheirItems)
     const juce::StringArray expected[] = {
         {"New Project", "Save", "Save As...", "Open", "Open Recent", "-", "Auto Save", "-", "Load Preset",
          "Import Preset", "-", "Quit"},
-        {"Undo", "Redo", "-", "Cut", "Copy", "Paste", "-", "New Scene", "New Mapping Input", "New Mapping Output", "-",
-         "Arrangement Manager", "-", "OSC Destinations", "-", "Global Mute", "Perform Mode"},
+        {"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Delete", "-", "New Scene", "New Mapping Input",
+         "New Mapping Output", "-", "Arrangement Manager", "-", "OSC Destinations", "-", "Global Mute", "Perform Mode"},
         {"MIDI Mapping Overview", "-", "Wireless Network Analyser", "-", "Preferences"},
         {"Save Device", "Load Device", "-", "Orbek Gloves", "Orbek Glove Setup"},
         {"About", "-", "Give Feedback", "-", "Documentation", "-", "Join the Orbek Artists Facebook Group",
@@ -545,6 +595,66 @@ TEST_F (CommandTest, KeysAndMenuClicksDriveSaveOpenAndUndo)
     ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return project != before; }));
     EXPECT_TRUE ((bool) project[ModelIds::GlobalMute]);
     EXPECT_TRUE (user.asked.contains ("chooser *.zarvin"));
+}
+
+TEST_F (CommandTest, TheDeleteKeyAndEditDeleteRemoveWhatBackspaceRemoves)
+{
+    // Three mapping inputs on the canvas, one with a cord, and two devices in the devices panel.
+    ASSERT_TRUE (invoke (Ids::newMappingInput));
+    ASSERT_TRUE (invoke (Ids::newMappingInput));
+    ASSERT_TRUE (invoke (Ids::newMappingInput));
+
+    for (int id : {20001, 20002})
+        DeviceManager::getInstance()->createDevice (
+            juce::ValueTree (ModelIds::DEVICE, {{DeviceIds::DeviceType, ArduinoIds::deviceType.toString()},
+                                                {DeviceIds::DeviceUniqueId, id}}));
+
+    ASSERT_TRUE (Input::showWindow (*window, {20, 20, 1240, 685}));
+    auto* canvas = find<SceneComponent> (*component);
+    auto* devicesPanel = find<DeviceManagerComponent> (*component);
+    ASSERT_NE (canvas, nullptr);
+    ASSERT_NE (devicesPanel, nullptr);
+    const auto inputs = currentScene().getChildWithName (ModelIds::MAPPINGINPUTLIST);
+    auto devices = project.getChildWithName (ModelIds::DEVICEMANGER);
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return canvas->isShowing() && canvas->getNumInputNodes() == 3; }));
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return devices.getNumChildren() == 2; }));
+    EXPECT_EQ (menuItems (component->getMenuForIndex (1, {}))[6], "Delete");
+
+    const auto select = [&] (juce::Component& node)
+    {
+        Input::waitOutDoubleClick();
+        Input::click (node);
+        return zarvin::test::pumpUntil ([&] { return Clipboard::getSelection().size() == 1; });
+    };
+
+    // The Delete key on a selected node.
+    ASSERT_TRUE (select (*canvas->getInputNode (0)));
+    Input::pressKeys ({"Delete"});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return inputs.getNumChildren() == 2; }));
+    EXPECT_EQ (getGlobalUndoManager()->getUndoDescription(), "Delete Selected Items");
+
+    // Edit > Delete, the seventh entry of the Edit menu.
+    ASSERT_TRUE (select (*canvas->getInputNode (1)));
+    ASSERT_TRUE (chooseFromMenuBar (1, 6));
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return inputs.getNumChildren() == 1; }));
+
+    // The Delete key on the selected device tile's panel removes that device.
+    devices.setProperty (DeviceIds::CurrentDevice, 0, nullptr);
+    devicesPanel->grabKeyboardFocus();
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return devicesPanel->hasKeyboardFocus (true); }));
+    Input::pressKeys ({"Delete"});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return devices.getNumChildren() == 1; }));
+    EXPECT_EQ ((int) devices.getChild (0)[DeviceIds::DeviceUniqueId], 20002);
+
+    // In a text entry Delete edits the text and removes nothing else.
+    auto& sceneName = dynamic_cast<ToolbarComponent&> (component->getToolbar()).getSceneNameLabel();
+    currentScene().setProperty (ModelIds::Title, "Intro", nullptr);
+    Input::click (sceneName);
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return sceneName.isBeingEdited(); }));
+    Input::pressKeys ({"Home", "Delete", "Return"});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return currentScene()[ModelIds::Title] == "ntro"; }));
+    EXPECT_EQ (inputs.getNumChildren(), 1);
+    EXPECT_EQ (devices.getNumChildren(), 1);
 }
 
 TEST_F (CommandTest, AboutNamesTheVersionAndTheLicence)
