@@ -25,7 +25,7 @@ source scripts/common.sh
 # Nothing that runs here may reach an address outside 127.0.0.0/8.
 export ZARVIN_LOOPBACK_ONLY=1
 
-# The health check's results page is rendered by a real browser.
+# The health check's results page is rendered by a real browser, offline.
 ZARVIN_PACKAGES+=(chromium)
 
 zarvin_install_missing_packages
@@ -62,14 +62,6 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 CC=clang CXX=clang++ zarvin_configure build -DZARVIN_SANITIZER=address -DZARVIN_BUILD_FUZZ=ON -DZARVIN_SHARED_LIBRARIES=ON
 zarvin_build build
-
-# The report pages' integrity hashes are checked against the same files in the
-# npm registry's packages when npm can fetch them (no package script is run).
-if command -v npm >/dev/null 2>&1 &&
-    npm install --silent --ignore-scripts --no-save --no-package-lock --prefix build/report-packages \
-        chart.js@2.8.0 materialize-css@1.0.0 >/dev/null 2>&1; then
-    export ZARVIN_REPORT_PACKAGES="$PWD/build/report-packages/node_modules"
-fi
 
 tsan_build=
 if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then

@@ -3,6 +3,7 @@
 #include "core/DialogService.h"
 #include "diagnostics/HtmlText.h"
 #include "diagnostics/ReportAssets.h"
+#include "diagnostics/ReportChart.h"
 #include "diagnostics/ReportFile.h"
 #include "diagnostics/ReportTemplate.h"
 
@@ -14,8 +15,6 @@ juce::String twoDecimals (double value)
 {
     return juce::String (value, 2);
 }
-
-using HtmlText::scriptNumber;
 
 /** folder/name, or a null file when the name would leave the folder. */
 juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
@@ -135,60 +134,52 @@ juce::String BatteryLog::createHtml (const GloveDetails& glove, float batteryHea
                                              {"operatingSystem", escape (juce::SystemStats::getOperatingSystemName())},
                                              {"connectionType", glove.connectionTypeText()},
                                              {"gloveHardware", ReportAssets::gloveHardwareCard (glove, batteryDetails)},
-                                             {"foot", ReportAssets::pageFoot (charts.trimCharactersAtEnd ("\n"))}});
+                                             {"charts", charts.trimCharactersAtEnd ("\n")},
+                                             {"foot", ReportAssets::pageFoot()}});
 
     return ReportFile::withCrLf (html);
 }
 
 void BatteryLog::writeLineChart (juce::String& html, const std::vector<float>& minutes,
-                                 const std::vector<float>& values, const juce::String& canvasId,
+                                 const std::vector<float>& values, const juce::String& chartId,
                                  const juce::String& title, const juce::String& yLabel, juce::Colour colour,
                                  bool withAverage)
 {
-    const auto n = (int) std::min (minutes.size(), values.size());
-    const auto datasetTemplate = ReportTemplate::load ("line-chart-dataset.js");
+    const auto n = std::min (minutes.size(), values.size());
+    ReportChart::Series main{title, {}, {}, colour};
 
-    const auto dataset = [&datasetTemplate] (const juce::String& data, const juce::String& rgb) {
-        return ReportTemplate::fill (datasetTemplate, {{"data", data}, {"rgb", rgb}});
-    };
-
-    juce::StringArray labels, points;
-
-    for (int i = 0; i < n; ++i)
-        labels.add (twoDecimals (minutes[(size_t) i]));
-
-    for (int i = 0; i < n; ++i)
-        points.add (scriptNumber (values[(size_t) i]));
+    for (size_t i = 0; i < n; ++i)
+    {
+        main.xs.push_back (minutes[i]);
+        main.ys.push_back (values[i]);
+    }
 
     // One point per minute of reports, each the mean of the 60 reports around it.
-    juce::String averagePoints;
-    int averageCount = 0;
+    ReportChart::Series average{"Average", {}, {}, juce::Colours::black};
 
-    for (int i = 60; withAverage && i < n - 30; i += 60)
+    for (size_t i = 60; withAverage && i + 30 < n; i += 60)
     {
         double sum = 0.0;
 
-        for (int k = i - 30; k < i + 30; ++k)
-            sum += values[(size_t) k];
+        for (size_t k = i - 30; k < i + 30; ++k)
+            sum += values[k];
 
-        averagePoints << "{x: " << twoDecimals (minutes[(size_t) i]) << ", y: " << scriptNumber (sum / 60.0) << "}, ";
-        ++averageCount;
+        average.xs.push_back (minutes[i]);
+        average.ys.push_back (sum / 60.0);
     }
 
-    const auto rgb = juce::String (colour.getRed()) + ", " + juce::String (colour.getGreen()) + ", " +
-                     juce::String (colour.getBlue());
+    std::vector<ReportChart::Series> series;
 
-    const auto datasets =
-        (withAverage && averageCount >= 2 ? dataset (averagePoints, "0, 0, 0") + "," : juce::String()) +
-        dataset (points.joinIntoString (", "), rgb);
+    if (average.xs.size() >= 2)
+        series.push_back (average);
 
-    html << ReportTemplate::fill (
-                ReportTemplate::load ("line-chart.js"),
-                {{"canvasId", canvasId},
-                 {"lineChartStart", ReportAssets::lineChartStart (labels.joinIntoString (", "), datasets)},
-                 {"yLabel", yLabel},
-                 {"title", title}})
-         << "\n";
+    series.push_back (main);
+
+    ReportChart::Options options;
+    options.title = title;
+    options.xLabel = "Time (Minutes)";
+    options.yLabel = yLabel;
+    html << ReportChart::lineChart (chartId, options, series) << "\n";
 }
 
 //==============================================================================

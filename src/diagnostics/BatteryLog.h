@@ -54,9 +54,10 @@ public:
     juce::File writeHtml (const juce::String& reportName, const GloveDetails& glove, float batteryHealth,
                           float chargeCycles, const juce::File& folder) const;
 
-    /** Appends one chart's script to the page. */
+    /** Appends one chart to the page: the values over the minutes, and with an average
+        the mean of each minute's 60 reports once there are two such means. */
     static void writeLineChart (juce::String& html, const std::vector<float>& minutes, const std::vector<float>& values,
-                                const juce::String& canvasId, const juce::String& title, const juce::String& yLabel,
+                                const juce::String& chartId, const juce::String& title, const juce::String& yLabel,
                                 juce::Colour colour, bool withAverage);
 
     /** The report as a zip: reportName.html, then reportName.csv, both stored uncompressed. */

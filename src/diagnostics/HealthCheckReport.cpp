@@ -4,6 +4,7 @@
 #include "diagnostics/ConnectionAnalyser.h"
 #include "diagnostics/HtmlText.h"
 #include "diagnostics/ReportAssets.h"
+#include "diagnostics/ReportChart.h"
 #include "diagnostics/ReportFile.h"
 #include "diagnostics/ReportTemplate.h"
 
@@ -21,12 +22,6 @@ namespace
 {
 /** The connection chart covers the last minute of one-second samples. */
 constexpr int connectionSeconds = 60;
-
-juce::String rgbText (juce::Colour colour)
-{
-    return juce::String (colour.getRed()) + ", " + juce::String (colour.getGreen()) + ", " +
-           juce::String (colour.getBlue());
-}
 
 juce::String batteryLevelText (float level)
 {
@@ -47,22 +42,26 @@ juce::String ledCircles (const std::vector<juce::Colour>& colours)
     return html;
 }
 
+/** A tick in a circle when the part answered, a cross when it did not: drawn in the page. */
 juce::String resultIcon (bool detected, const juce::String& what)
 {
-    return ReportTemplate::fill (ReportTemplate::load ("health-check-result.html"),
-                                 {{"colour", detected ? "green" : "red"},
-                                  {"icon", detected ? "check_circle" : "clear"},
-                                  {"text", what + (detected ? " Detected" : " Not Detected")}});
+    return ReportTemplate::fill (
+        ReportTemplate::load ("health-check-result.html"),
+        {{"colour", detected ? "green" : "red"},
+         {"shape", detected ? "<circle cx=\"12\" cy=\"12\" r=\"10\"/><path d=\"M7 12.5 L10.5 16 "
+                              "L17 8.5\"/>"
+                            : "<path d=\"M6 6 L18 18 M18 6 L6 18\"/>"},
+         {"text", what + (detected ? " Detected" : " Not Detected")}});
 }
 
-juce::String lastMinuteOf (const StatisticHistory& ring)
+std::vector<double> lastMinuteOf (const StatisticHistory& ring)
 {
-    juce::StringArray values;
+    std::vector<double> values;
 
     for (int j = 0; j < connectionSeconds; ++j)
-        values.add (HtmlText::scriptNumber (ring.get (StatisticHistory::size() - connectionSeconds + j)));
+        values.push_back (ring.get (StatisticHistory::size() - connectionSeconds + j));
 
-    return values.joinIntoString (", ");
+    return values;
 }
 } // namespace
 
@@ -85,22 +84,17 @@ void writeButtonAndMotorResults (juce::String& html, const HealthCheckResults& r
 
 void writeSensorRangeChart (juce::String& html, const HealthCheckResults& results)
 {
-    juce::StringArray labels, data, fills, borders;
+    std::vector<ReportChart::Bar> bars;
 
     for (int i = 0; i < HealthCheckResults::numFlexSensors; ++i)
-    {
-        labels.add ("'" + juce::String (flexSensorNames[i]) + "'");
-        data.add (HtmlText::scriptNumber (results.sensorRanges[(size_t) i]));
-        fills.add ("            'rgba(234, 41, 154,0.7)',");
-        borders.add ("            'rgba(234, 41, 154,1.0)',");
-    }
+        bars.push_back ({flexSensorNames[i], results.sensorRanges[(size_t) i]});
 
-    html << ReportTemplate::fill (ReportTemplate::load ("health-check-range-chart.js"),
-                                  {{"labels", labels.joinIntoString (", ")},
-                                   {"data", data.joinIntoString (", ")},
-                                   {"fills", fills.joinIntoString ("\n")},
-                                   {"borders", borders.joinIntoString ("\n")}})
-         << "\n";
+    ReportChart::Options options;
+    options.title = "Sensor Range";
+    options.height = 200;
+    options.valuesFromZero = true;
+    const juce::Colour pink (234, 41, 154);
+    html << ReportChart::barChart ("sensor-range", options, bars, pink.withAlpha (0.7f), pink) << "\n";
 }
 
 void writeSensorLineChart (juce::String& html, const HealthCheckResults& results, int sensor)
@@ -109,59 +103,58 @@ void writeSensorLineChart (juce::String& html, const HealthCheckResults& results
         return;
 
     const auto& samples = results.sensorSamples[(size_t) sensor];
-    juce::StringArray labels, data;
+    ReportChart::Series series{"Sensor Value", {}, {}, juce::Colour (37, 205, 189)};
 
-    // 50 samples a second: the labels read as seconds.
+    // 50 samples a second.
     for (size_t k = 0; k < samples.size(); ++k)
     {
-        labels.add (juce::String ((double) k / 50.0, 1));
-        data.add (HtmlText::scriptNumber (samples[k]));
+        series.xs.push_back ((double) k / 50.0);
+        series.ys.push_back (samples[k]);
     }
 
-    html << ReportTemplate::fill (ReportTemplate::load ("health-check-line-chart.js"),
-                                  {{"index", juce::String (sensor)},
-                                   {"labels", labels.joinIntoString (", ")},
-                                   {"data", data.joinIntoString (", ")},
-                                   {"title", flexSensorNames[sensor]}})
-         << "\n";
+    ReportChart::Options options;
+    options.title = flexSensorNames[sensor];
+    options.xLabel = "Time (seconds)";
+    options.yLabel = "Sensor Value";
+    options.height = 200;
+    html << ReportChart::lineChart ("line-chart-" + juce::String (sensor), options, {series}) << "\n";
 }
 
 void writeConnectionChart (juce::String& html, ConnectionAnalyser* analyser, const Colours& colours)
 {
     const juce::Colour palette[] = {juce::Colour (0xffffa500), colours.teal, colours.pink};
-    const auto datasetTemplate = ReportTemplate::load ("connection-chart-dataset.js");
-    juce::StringArray datasets;
+    std::vector<ReportChart::Series> series;
 
-    const auto addDataset = [&] (const juce::String& name, const StatisticHistory& ring)
-    {
-        const auto colour = palette[datasets.size() % 3];
-        datasets.add (ReportTemplate::fill (
-            datasetTemplate,
-            {{"name", HtmlText::escape (name)}, {"data", lastMinuteOf (ring)}, {"rgb", rgbText (colour)}}));
+    std::vector<double> seconds;
+
+    for (int j = 0; j < connectionSeconds; ++j)
+        seconds.push_back (j);
+
+    const auto addSeries = [&] (const juce::String& name, const StatisticHistory& ring) {
+        series.push_back ({name, seconds, lastMinuteOf (ring), palette[series.size() % 3]});
     };
 
     if (analyser != nullptr)
     {
-        addDataset ("Overall Rate", analyser->getTotalBuffer (ConnectionAnalyser::packetRate));
+        addSeries ("Overall Rate", analyser->getTotalBuffer (ConnectionAnalyser::packetRate));
 
         for (int i = 0; i < analyser->getNumStreams(); ++i)
             if (auto stream = analyser->getStream (i))
-                addDataset (stream->getName(), stream->getBuffer (ConnectionAnalyser::packetRate));
+                addSeries (stream->getName(), stream->getBuffer (ConnectionAnalyser::packetRate));
     }
     else
     {
-        addDataset ("Overall Rate", StatisticHistory());
+        addSeries ("Overall Rate", StatisticHistory());
     }
 
-    juce::StringArray labels;
-
-    for (int j = 0; j < connectionSeconds; ++j)
-        labels.add (juce::String (j));
-
-    html << ReportTemplate::fill (ReportTemplate::load ("connection-chart.js"),
-                                  {{"lineChartStart", ReportAssets::lineChartStart (labels.joinIntoString (", "),
-                                                                                    datasets.joinIntoString (",\n"))}})
-         << "\n";
+    ReportChart::Options options;
+    options.title = "Packet Rate";
+    options.xLabel = "Time (seconds)";
+    options.yLabel = "Packets Per Second";
+    options.valuesFromZero = true;
+    options.legend = true;
+    options.maxXTicks = 20;
+    html << ReportChart::lineChart ("connection-data", options, series) << "\n";
 }
 
 //==============================================================================
@@ -169,20 +162,15 @@ juce::String createPage (const HealthCheckResults& results, const Glove& glove, 
 {
     const auto escape = HtmlText::escape;
 
-    juce::StringArray lineCanvases;
-
-    for (int i = 0; i < HealthCheckResults::numFlexSensors; ++i)
-        lineCanvases.add ("<canvas id=\"line-chart-" + juce::String (i) + "\" width=\"800\" height=\"200\"></canvas>");
-
-    juce::String led, buttonAndMotor, charts;
+    juce::String led, buttonAndMotor, rangeChart, lineCharts, connectionChart;
     writeLedResults (led, results);
     writeButtonAndMotorResults (buttonAndMotor, results);
-    writeSensorRangeChart (charts, results);
+    writeSensorRangeChart (rangeChart, results);
 
     for (int i = 0; i < HealthCheckResults::numFlexSensors; ++i)
-        writeSensorLineChart (charts, results, i);
+        writeSensorLineChart (lineCharts, results, i);
 
-    writeConnectionChart (charts, glove.analyser, colours);
+    writeConnectionChart (connectionChart, glove.analyser, colours);
 
     const auto page = ReportTemplate::fill (
         ReportTemplate::load ("health-check-report.html"),
@@ -194,10 +182,12 @@ juce::String createPage (const HealthCheckResults& results, const Glove& glove, 
          {"connectionType", glove.details.connectionTypeText()},
          {"batteryLevel", batteryLevelText (glove.batteryLevel)},
          {"gloveHardware", ReportAssets::gloveHardwareCard (glove.details, {})},
-         {"lineCanvases", lineCanvases.joinIntoString ("\n")},
+         {"rangeChart", rangeChart.trimCharactersAtEnd ("\n")},
+         {"lineCharts", lineCharts.trimCharactersAtEnd ("\n")},
          {"led", led},
          {"buttonAndMotor", buttonAndMotor},
-         {"foot", ReportAssets::pageFoot (charts.trimCharactersAtEnd ("\n"))}});
+         {"connectionChart", connectionChart.trimCharactersAtEnd ("\n")},
+         {"foot", ReportAssets::pageFoot()}});
 
     return page + "\n" + digestComment (page) + "\n";
 }

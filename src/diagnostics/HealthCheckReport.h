@@ -26,9 +26,9 @@ struct HealthCheckResults
     bool motorDetected = false;
 };
 
-/** The results page of a glove health check: one HTML page whose charts Chart.js draws
-    in the reader's browser, ending with a comment that holds the SHA-256 digest of the
-    page before it, so a recipient can tell whether the page was edited. Message thread. */
+/** The results page of a glove health check: one self-contained HTML page, its charts
+    drawn into it, ending with a comment that holds the SHA-256 digest of the page before
+    it, so a recipient can tell whether the page was edited. Message thread. */
 namespace HealthCheckReport
 {
 /** The flex sensors' names, by sensor index, as the page shows them. */
@@ -50,8 +50,8 @@ struct Colours
 };
 
 /** The whole page, "\n" ending each line, its last line the digest comment. Every text
-    from the glove or the user is escaped; numbers that are not finite are written as
-    the charts' "no value" (null). */
+    from the glove or the user is escaped; numbers that are not finite are left out of
+    the charts' lines and listed as "null" in their values. */
 juce::String createPage (const HealthCheckResults& results, const Glove& glove, const Colours& colours,
                          juce::Time now = juce::Time::getCurrentTime());
 

@@ -1,6 +1,6 @@
 #include "diagnostics/ReportFile.h"
 
-#include <juce_events/juce_events.h>
+#include "core/ProgramVersion.h"
 
 namespace ReportFile
 {
@@ -54,10 +54,7 @@ juce::String withCrLf (const juce::String& text)
 
 juce::String applicationVersion()
 {
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        return app->getApplicationVersion();
-
-    return {};
+    return ProgramVersion::text;
 }
 
 juce::String formatClockText (juce::Time time)

@@ -20,7 +20,7 @@ juce::String formatTimeForFileName (juce::Time time);
 /** Every "\n" of the text as "\r\n", the line ends the report files are written with. */
 juce::String withCrLf (const juce::String& text);
 
-/** The running application's version text; empty outside the application (tests). */
+/** The version the program runs as, as the reports name it. */
 juce::String applicationVersion();
 
 /** Local time as "3 Feb 2021 4:05:09pm" (English month names, 12-hour clock). */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProgramVersion.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -21,7 +23,7 @@ namespace ProjectFiles
 {
 //==============================================================================
 /** The version the running program writes into every project root. */
-inline const juce::String currentProjectVersion{"1.0.8"};
+inline const juce::String& currentProjectVersion = ProgramVersion::text;
 
 /** Reads an XML tree file into destination. False, with destination left as
     it was, when the file is missing, a folder, unreadable or not XML. When the

@@ -55,75 +55,55 @@ TEST (HtmlText, MarkupCharactersAreEscaped)
                juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f &lt;"));
 }
 
-TEST (BatteryReport, ChartScriptForTwoSamples)
+TEST (BatteryReport, ChartForTwoSamples)
 {
     juce::String html;
     BatteryLog::writeLineChart (html, {0.0f, 0.5f}, {3.9f, 3.85f}, "voltage-graph", "Battery: Voltage", "Volts",
                                 juce::Colour (37, 205, 189), false);
 
-    EXPECT_EQ (html, "new Chart(document.getElementById(\"voltage-graph\"), {\n"
-                     "    type: 'line',\n"
-                     "    data: {\n"
-                     "        labels: [0.00, 0.50],\n"
-                     "        datasets: [{\n"
-                     "            data: [3.9, 3.85],\n"
-                     "            fill: false,\n"
-                     "            borderColor: \"rgb(37, 205, 189)\",\n"
-                     "            lineTension: 0.1\n"
-                     "        }]\n"
-                     "    },\n"
-                     "    options: {\n"
-                     "        scales: {\n"
-                     "            xAxes: [{\n"
-                     "                display: true,\n"
-                     "                scaleLabel: {\n"
-                     "                    display: true,\n"
-                     "                    labelString: 'Time (Minutes)'\n"
-                     "                },\n"
-                     "                ticks: {\n"
-                     "                    maxTicksLimit: 10\n"
-                     "                }\n"
-                     "            }],\n"
-                     "            yAxes: [{\n"
-                     "                display: true,\n"
-                     "                scaleLabel: {\n"
-                     "                    display: true,\n"
-                     "                    labelString: 'Volts'\n"
-                     "                }\n"
-                     "            }]\n"
-                     "        },\n"
-                     "        title: {\n"
-                     "            display: true,\n"
-                     "            text: 'Battery: Voltage',\n"
-                     "            fontSize: 24,\n"
-                     "        }\n"
-                     "    }\n"
-                     "});\n");
+    const auto chart = chartOf (html, "voltage-graph");
+    EXPECT_TRUE (chart.startsWith ("<svg id=\"voltage-graph\" class=\"chart\""));
+    EXPECT_TRUE (html.endsWith ("</svg>\n"));
+    EXPECT_EQ (chartData (html, "voltage-graph"), (std::vector<juce::String>{"3.9", "3.85"}));
+    EXPECT_TRUE (chart.contains (">Battery: Voltage</text>"));
+    EXPECT_TRUE (chart.contains (">Volts</text>"));
+    EXPECT_TRUE (chart.contains (">Time (Minutes)</text>"));
+    EXPECT_TRUE (chart.contains ("stroke=\"rgb(37, 205, 189)\""));
+
+    // One line from the first sample at the left edge to the second at the right, falling.
+    EXPECT_EQ (occurrences (chart, "<polyline "), 1);
+    const auto points =
+        chart.fromFirstOccurrenceOf ("<polyline points=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    juce::StringArray xy;
+    xy.addTokens (points, " ,", {});
+    ASSERT_EQ (xy.size(), 4) << points;
+    EXPECT_LT (xy[0].getDoubleValue(), xy[2].getDoubleValue());
+    EXPECT_LT (xy[1].getDoubleValue(), xy[3].getDoubleValue()); // screen y grows downwards
 }
 
 TEST (BatteryReport, AverageOfTheCurrentOnlyFromTwoPointsOn)
 {
     const auto with150 = logWithSamples (150).createHtml (gloveDetails(), -1.0f, -1.0f);
-    EXPECT_FALSE (chartOf (with150, "\"current-graph\"").contains ("rgb(0, 0, 0)"));
+    EXPECT_FALSE (chartOf (with150, "current-graph").contains ("rgb(0, 0, 0)"));
+    EXPECT_EQ (occurrences (chartOf (with150, "current-graph"), "class=\"series\""), 1);
 
     const auto with151 = logWithSamples (151).createHtml (gloveDetails(), -1.0f, -1.0f);
-    const auto current = chartOf (with151, "\"current-graph\"");
+    const auto current = chartOf (with151, "current-graph");
     // Points at indices 60 and 120 (minutes 1 and 2), each the mean of 60 reports
-    // alternating 100 and 200 mA; the average dataset comes first.
-    EXPECT_TRUE (current.contains ("        datasets: [{\r\n"
-                                   "            data: [{x: 1.00, y: 150}, {x: 2.00, y: 150}, ],\r\n"
-                                   "            fill: false,\r\n"
-                                   "            borderColor: \"rgb(0, 0, 0)\",\r\n"
-                                   "            lineTension: 0.1\r\n"
-                                   "        },{\r\n"))
+    // alternating 100 and 200 mA; the average line comes first, in black.
+    EXPECT_EQ (chartData (with151, "current-graph"), (std::vector<juce::String>{"150", "150"}));
+    EXPECT_TRUE (current.contains ("data-name=\"Average\" data-values=\"150, 150\" stroke=\"rgb(0, 0, 0)\""))
         << current;
-    EXPECT_TRUE (current.contains ("borderColor: \"rgb(255, 165, 0)\""));
+    EXPECT_TRUE (current.contains ("stroke=\"rgb(255, 165, 0)\""));
+    EXPECT_LT (current.indexOf ("rgb(0, 0, 0)"), current.indexOf ("rgb(255, 165, 0)"));
 
     // Voltage and charging never have an average.
-    EXPECT_FALSE (chartOf (with151, "\"voltage-graph\"").contains ("rgb(0, 0, 0)"));
-    EXPECT_FALSE (chartOf (with151, "\"charging-graph\"").contains ("rgb(0, 0, 0)"));
-    EXPECT_TRUE (chartOf (with151, "\"charging-graph\"").contains ("data: [0, 0, "));
-    EXPECT_TRUE (chartOf (with151, "\"charging-graph\"").contains (", 1, 1]"));
+    EXPECT_FALSE (chartOf (with151, "voltage-graph").contains ("rgb(0, 0, 0)"));
+    EXPECT_FALSE (chartOf (with151, "charging-graph").contains ("rgb(0, 0, 0)"));
+    const auto charging = chartData (with151, "charging-graph");
+    ASSERT_EQ (charging.size(), 151u);
+    EXPECT_EQ (charging.front(), "0");
+    EXPECT_EQ (charging.back(), "1");
 }
 
 TEST (BatteryReport, PageWithOneSample)
@@ -132,14 +112,15 @@ TEST (BatteryReport, PageWithOneSample)
     const auto now = juce::Time (juce::Time (2021, 1, 3, 16, 5, 9, 0, true).toMilliseconds());
     const auto html = log.createHtml (gloveDetails(), 85.5f, 312.0f, now);
 
-    EXPECT_TRUE (html.startsWith ("<!doctype html>\r\n<html>\r\n<head>\r\n"
+    EXPECT_TRUE (html.startsWith ("<!doctype html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
                                   "<title>Orbek | Glove Battery Health Report</title>\r\n"));
-    EXPECT_TRUE (html.endsWith ("</script>\r\n</body>\r\n</html>"));
+    EXPECT_TRUE (html.endsWith ("</svg>\r\n</div>\r\n</body>\r\n</html>"));
     EXPECT_EQ (html.replace ("\r\n", "").indexOfChar ('\n'), -1); // every line ends "\r\n"
     EXPECT_EQ (html.replace ("\r\n", "").indexOfChar ('\r'), -1);
 
     for (const char* line : {
              "                    <b>Date:</b> 3 Feb 2021 4:05:09pm<br>\r\n",
+             "                    <b>Zarvin Version:</b> 1.0.8<br>\r\n",
              "                    <b>Connection Type:</b> WiFi<br>\r\n",
              "                    <b>Hand:</b> Right<br>\r\n",
              "                    <b>Serial Number:</b> 0042-1234<br>\r\n",
@@ -151,18 +132,19 @@ TEST (BatteryReport, PageWithOneSample)
              "                    <b>Quellar Firmware:</b> g0.9<br>\r\n",
              "                    <b>Battery Health Estimate:</b> 85.50%<br>\r\n",
              "                    <b>Battery Charge Cycles:</b> 312.00<br>\r\n",
-             "<canvas id=\"charging-graph\" width=\"800\" height=\"400\"></canvas>\r\n</div>\r\n<script>\r\n"
-             "Chart.defaults.global.elements.point.radius = 0;\r\n"
-             "Chart.defaults.global.legend.display = false;\r\n"
-             "new Chart(document.getElementById(\"voltage-graph\"), {\r\n",
-             "        labels: [0.00],\r\n",
-             "https://cdnjs.cloudflare.com/ajax/libs/Chart.js/2.8.0/Chart.min.js",
          })
         EXPECT_TRUE (html.contains (line)) << line;
 
+    // A single sample is a dot on each chart; the page loads nothing from elsewhere.
+    EXPECT_EQ (chartData (html, "voltage-graph"), (std::vector<juce::String>{"3.9"}));
+    EXPECT_EQ (occurrences (chartOf (html, "voltage-graph"), "<circle "), 1);
+    EXPECT_FALSE (html.contains ("<script"));
+    EXPECT_FALSE (html.contains ("<link"));
+    EXPECT_FALSE (html.contains ("src="));
+
     EXPECT_TRUE (html.contains ("<b>Operating System:</b> " + juce::SystemStats::getOperatingSystemName() + "<br>"));
-    EXPECT_LT (html.indexOf ("voltage-graph\"), {"), html.indexOf ("current-graph\"), {"));
-    EXPECT_LT (html.indexOf ("current-graph\"), {"), html.indexOf ("charging-graph\"), {"));
+    EXPECT_LT (html.indexOf ("<svg id=\"voltage-graph\""), html.indexOf ("<svg id=\"current-graph\""));
+    EXPECT_LT (html.indexOf ("<svg id=\"current-graph\""), html.indexOf ("<svg id=\"charging-graph\""));
 }
 
 TEST (BatteryReport, LinesLeftOutForMissingValues)
@@ -207,16 +189,21 @@ TEST (BatteryReport, HostileGloveTextsCannotAddMarkup)
     EXPECT_FALSE (html.contains ("alert('name')"));
 }
 
-TEST (BatteryReport, NumbersABoardGarbledStillMakeAValidScript)
+TEST (BatteryReport, NumbersABoardGarbledStillMakeAValidChart)
 {
     BatteryLog log (nullptr);
     log.addSample (
         {80.0f, 100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), false, start});
+    log.addSample ({80.0f, 100.0f, 3.9f, 120.0f, false, start + 1000});
     const auto html = log.createHtml (gloveDetails(), -1.0f, -1.0f);
 
-    EXPECT_TRUE (chartOf (html, "\"voltage-graph\"").contains ("data: [null]"));
-    EXPECT_TRUE (chartOf (html, "\"current-graph\"").contains ("data: [null]"));
-    EXPECT_FALSE (html.containsIgnoreCase ("nan,") || html.contains ("inf]"));
+    // The garbled report is a gap: the good one is a dot, and no coordinate is "nan" or "inf".
+    EXPECT_EQ (chartData (html, "voltage-graph"), (std::vector<juce::String>{"null", "3.9"}));
+    EXPECT_EQ (chartData (html, "current-graph"), (std::vector<juce::String>{"null", "120"}));
+    EXPECT_EQ (occurrences (chartOf (html, "voltage-graph"), "<circle "), 1);
+    EXPECT_EQ (occurrences (chartOf (html, "voltage-graph"), "<polyline "), 0);
+    EXPECT_FALSE (html.containsIgnoreCase ("nan"));
+    EXPECT_FALSE (html.containsIgnoreCase ("inf\"") || html.containsIgnoreCase ("inf,"));
 }
 
 TEST (BatteryReport, ZipHoldsThePageThenTheTableUncompressed)

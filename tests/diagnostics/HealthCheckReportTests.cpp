@@ -2,6 +2,7 @@
 #include "core/DialogService.h"
 #include "diagnostics/ConnectionAnalyser.h"
 #include "diagnostics/HealthCheckReport.h"
+#include "diagnostics/HtmlText.h"
 
 #include <gtest/gtest.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -129,13 +130,17 @@ TEST_F (HealthCheckReportTest, NumbersThatAreNotFiniteAreWrittenAsNoValue)
 
     const auto page = HealthCheckReport::createPage (results, completeGlove(), colours, when);
 
-    EXPECT_TRUE (page.contains ("        data: [0.5, null, null, null, 0, 0.25, 1, 0.75],\n"));
-    EXPECT_TRUE (chartOf (page, "\"line-chart-3\"").contains ("            data: [0.25, null, null, 0.5],\n"));
-    EXPECT_TRUE (chartOf (page, "\"line-chart-3\"").contains ("        labels: [0.0, 0.0, 0.0, 0.1],\n"));
+    EXPECT_EQ (chartData (page, "sensor-range"),
+               (std::vector<juce::String>{"0.5", "null", "null", "null", "0", "0.25", "1", "0.75"}));
+    EXPECT_EQ (chartData (page, "line-chart-3"), (std::vector<juce::String>{"0.25", "null", "null", "0.5"}));
 
-    const auto script = page.fromFirstOccurrenceOf ("<script>\n", false, false);
-    EXPECT_FALSE (script.containsIgnoreCase ("nan"));
-    EXPECT_FALSE (script.containsIgnoreCase ("inf"));
+    // The bars that are not finite are left out; the line breaks around its gap.
+    EXPECT_EQ (occurrences (chartOf (page, "sensor-range"), "<rect x="), 5);
+    EXPECT_EQ (occurrences (chartOf (page, "line-chart-3"), "<circle "), 2);
+
+    const auto charts = page.fromFirstOccurrenceOf ("<svg", false, false);
+    EXPECT_FALSE (charts.containsIgnoreCase ("nan"));
+    EXPECT_FALSE (charts.containsIgnoreCase ("inf"));
 }
 
 TEST_F (HealthCheckReportTest, RangeAndTimeSeriesCharts)
@@ -146,31 +151,38 @@ TEST_F (HealthCheckReportTest, RangeAndTimeSeriesCharts)
     results.sensorSamples[0] = std::vector<float> (1000, 0.5f);
     const auto page = HealthCheckReport::createPage (results, completeGlove(), colours, when);
 
-    const auto range = chartOf (page, "'sensor-range'");
-    EXPECT_TRUE (range.contains ("\n    labels: ['Little', 'Ring (Distal)', 'Ring (Proximal)', 'Middle (Distal)', "
-                                 "'Middle (Proximal)', 'Index (Distal)', 'Index (Proximal)', 'Thumb'],\n"));
-    EXPECT_TRUE (range.contains ("\n        data: [0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875],\n"));
-    EXPECT_TRUE (range.contains ("        backgroundColor: [\n            'rgba(234, 41, 154,0.7)',\n"));
-    EXPECT_TRUE (
-        range.contains ("            'rgba(234, 41, 154,1.0)',\n            ],\n        borderWidth: 1\n        }]\n"));
-    EXPECT_EQ (linesOf (range).size(), 40) << range;
+    // A bar per sensor, named under it, in the sensors' order; the first is 0 high.
+    const auto range = chartOf (page, "sensor-range");
+    EXPECT_EQ (chartData (page, "sensor-range"),
+               (std::vector<juce::String>{"0", "0.125", "0.25", "0.375", "0.5", "0.625", "0.75", "0.875"}));
+    EXPECT_EQ (occurrences (range, "<rect x="), 8);
+    EXPECT_TRUE (range.contains ("<title>Little: 0</title>"));
+    EXPECT_TRUE (range.contains ("fill=\"rgba(234, 41, 154, 0.70)\" stroke=\"rgb(234, 41, 154)\""));
+    int previous = -1;
+    for (const auto* name : HealthCheckReport::flexSensorNames)
+    {
+        const auto at = range.indexOf (juce::String (">") + HtmlText::escape (name) + "</text>");
+        EXPECT_GT (at, previous) << name;
+        previous = at;
+    }
 
-    // Sensor 0 holds a timed capture, the others nothing (an untimed run): empty lists.
-    const auto first = chartOf (page, "\"line-chart-0\"");
-    EXPECT_TRUE (first.contains ("        labels: [0.0, 0.0, 0.0, 0.1, 0.1, 0.1,"));
-    EXPECT_TRUE (first.contains (", 19.9, 20.0, 20.0],\n")) << first.substring (0, 200);
-    EXPECT_TRUE (first.contains ("            text: 'Little',\n"));
+    // Sensor 0 holds a timed capture of 20 s, the others nothing (an untimed run): no line.
+    const auto first = chartOf (page, "line-chart-0");
+    EXPECT_EQ (chartData (page, "line-chart-0").size(), 1000u);
+    EXPECT_EQ (occurrences (first, "<polyline "), 1);
+    EXPECT_TRUE (first.contains (">Little</text>"));
+    EXPECT_TRUE (first.contains (">18</text>")) << "the time axis runs to the capture's end, near 20 s";
 
     for (int i = 1; i < 8; ++i)
     {
-        const auto chart = chartOf (page, "\"line-chart-" + juce::String (i) + "\"");
-        EXPECT_TRUE (chart.contains ("        labels: [],\n        datasets: [{\n")) << i;
-        EXPECT_TRUE (chart.contains ("            data: [],\n")) << i;
-        EXPECT_TRUE (chart.contains ("text: '" + juce::String (HealthCheckReport::flexSensorNames[i]) + "',")) << i;
+        const auto chart = chartOf (page, "line-chart-" + juce::String (i));
+        EXPECT_TRUE (chart.isNotEmpty()) << i;
+        EXPECT_TRUE (chart.contains ("data-values=\"\"")) << i;
+        EXPECT_FALSE (chart.contains ("<polyline")) << i;
+        EXPECT_TRUE (chart.contains (">" + HtmlText::escape (HealthCheckReport::flexSensorNames[i]) + "</text>")) << i;
     }
 
-    EXPECT_EQ (page.indexOf ("<canvas id=\"line-chart-7\" width=\"800\" height=\"200\"></canvas>\n\n<h3>LED</h3>\n"),
-               page.indexOf ("<canvas id=\"line-chart-7\""));
+    EXPECT_EQ (page.indexOf ("</svg>\n\n<h3>LED</h3>\n"), page.indexOf ("<h3>LED</h3>") - 8);
 }
 
 TEST_F (HealthCheckReportTest, LedButtonAndMotorResults)
@@ -199,28 +211,33 @@ TEST_F (HealthCheckReportTest, LedButtonAndMotorResults)
         ++circles;
     EXPECT_EQ (circles, 12);
 
-    EXPECT_TRUE (page.contains ("\n<div class=\"row\">\n    <div class=\"col s6\">\n        <h3>Button</h3>\n"
-                                "        <i class=\"material-icons\" style=\"font-size: 150px; color: green\">"
-                                "check_circle</i>\n        <p>Button Press Detected</p>\n    </div>\n"));
-    EXPECT_TRUE (
-        page.contains ("        <h3>Vibration Motor</h3>\n        <i class=\"material-icons\" style=\"font-size: "
-                       "150px; color: red\">clear</i>\n        <p>Vibration Motor Not Detected</p>\n    </div>\n"
-                       "</div>\n<h3>Connection Data</h3>\n"));
+    // A green tick in a circle for the button, a red cross for the motor, drawn in the page.
+    const auto button = page.fromFirstOccurrenceOf ("<h3>Button</h3>", false, false)
+                            .upToFirstOccurrenceOf ("<h3>Vibration Motor</h3>", false, false);
+    const auto motor = page.fromFirstOccurrenceOf ("<h3>Vibration Motor</h3>", false, false)
+                           .upToFirstOccurrenceOf ("<h3>Connection Data</h3>", false, false);
+    EXPECT_TRUE (button.contains ("<svg class=\"result\" viewBox=\"0 0 24 24\" role=\"img\" "
+                                  "aria-label=\"Button Press Detected\"><g fill=\"none\" stroke=\"green\""));
+    EXPECT_TRUE (button.contains ("<circle "));
+    EXPECT_TRUE (button.contains ("        <p>Button Press Detected</p>\n    </div>\n"));
+    EXPECT_TRUE (motor.contains ("stroke=\"red\""));
+    EXPECT_FALSE (motor.contains ("<circle "));
+    EXPECT_TRUE (motor.contains ("        <p>Vibration Motor Not Detected</p>\n    </div>\n</div>\n"));
+    EXPECT_FALSE (page.contains ("material-icons"));
 }
 
 TEST_F (HealthCheckReportTest, ConnectionChartShowsTheLastMinuteOfEveryStream)
 {
-    // No analyser, or one without streams: the single data set "Overall Rate", all zeros.
+    // No analyser, or one without streams: the single line "Overall Rate", all zeros.
     HealthCheckReport::Glove glove = completeGlove();
     ConnectionAnalyser bare (nullptr);
     glove.analyser = &bare;
-    auto chart = chartOf (HealthCheckReport::createPage (results, glove, colours, when), "\"connection-data\"");
-    EXPECT_TRUE (chart.contains ("        datasets: [{\n            label: \"Overall Rate\",\n"));
-    EXPECT_EQ (chart.indexOf ("label:"), chart.lastIndexOf ("label:"));
-    EXPECT_TRUE (chart.contains ("            data: [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
-                                 "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
-                                 "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0],\n"));
-    EXPECT_TRUE (chart.contains ("            lineTension: 0.1\n}]\n    },\n"));
+    auto page = HealthCheckReport::createPage (results, glove, colours, when);
+    auto chart = chartOf (page, "connection-data");
+    EXPECT_EQ (occurrences (chart, "class=\"series\""), 1);
+    EXPECT_TRUE (chart.contains ("data-name=\"Overall Rate\""));
+    EXPECT_EQ (chartData (page, "connection-data"), std::vector<juce::String> (60, "0"));
+    EXPECT_TRUE (chart.contains ("<g class=\"legend\">"));
 
     // Two streams, 70 seconds sampled: the last 60 seconds, in the three colours.
     ConnectionAnalyser analyser (nullptr);
@@ -239,7 +256,7 @@ TEST_F (HealthCheckReportTest, ConnectionChartShowsTheLastMinuteOfEveryStream)
     }
 
     glove.analyser = &analyser;
-    chart = chartOf (HealthCheckReport::createPage (results, glove, colours, when), "\"connection-data\"");
+    chart = chartOf (HealthCheckReport::createPage (results, glove, colours, when), "connection-data");
 
     juce::StringArray expectedOrientation, expectedTotal;
     for (int s = 11; s <= 70; ++s)
@@ -248,21 +265,20 @@ TEST_F (HealthCheckReportTest, ConnectionChartShowsTheLastMinuteOfEveryStream)
         expectedTotal.add (juce::String (3 * s));
     }
 
-    EXPECT_TRUE (chart.contains ("        labels: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, "
-                                 "19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, "
-                                 "40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59],\n"));
-    EXPECT_TRUE (chart.contains ("            label: \"Overall Rate\",\n            data: [" +
-                                 expectedTotal.joinIntoString (", ") +
-                                 "],\n            borderColor: \"rgb(255, 165, 0)\",\n"
-                                 "            backgroundColor: \"rgb(255, 165, 0)\",\n"))
+    EXPECT_EQ (occurrences (chart, "class=\"series\""), 3);
+    EXPECT_TRUE (chart.contains ("data-name=\"Overall Rate\" data-values=\"" + expectedTotal.joinIntoString (", ") +
+                                 "\" stroke=\"rgb(255, 165, 0)\""))
         << chart;
-    EXPECT_TRUE (chart.contains ("},\n{\n            label: \"Orientation\",\n            data: [" +
-                                 expectedOrientation.joinIntoString (", ") +
-                                 "],\n            borderColor: \"rgb(37, 205, 189)\",\n"));
-    EXPECT_TRUE (chart.contains ("            label: \"Flex Sensors\",\n"));
-    EXPECT_TRUE (chart.contains ("            borderColor: \"rgb(234, 41, 154)\",\n"));
-    EXPECT_TRUE (chart.contains ("            lineTension: 0.1\n}]\n    },\n"));
-    EXPECT_TRUE (chart.contains ("        legend: {\n            display: true\n        }\n"));
+    EXPECT_TRUE (chart.contains ("data-name=\"Orientation\" data-values=\"" +
+                                 expectedOrientation.joinIntoString (", ") + "\" stroke=\"rgb(37, 205, 189)\""));
+    EXPECT_TRUE (chart.contains ("data-name=\"Flex Sensors\""));
+    EXPECT_TRUE (chart.contains ("stroke=\"rgb(234, 41, 154)\""));
+    EXPECT_TRUE (chart.contains (">Packet Rate</text>"));
+    EXPECT_TRUE (chart.contains (">Packets Per Second</text>"));
+
+    // The seconds run from 0 at the left to 59 at the right.
+    EXPECT_TRUE (chart.contains (">0</text>"));
+    EXPECT_TRUE (chart.contains (">55</text>"));
 }
 
 TEST_F (HealthCheckReportTest, TheLastLineIsTheDigestOfThePageBeforeIt)
@@ -272,9 +288,10 @@ TEST_F (HealthCheckReportTest, TheLastLineIsTheDigestOfThePageBeforeIt)
 
     ASSERT_TRUE (page.endsWith (" -->\n"));
     const auto body = page.upToLastOccurrenceOf ("\n<!-- ", false, false);
-    EXPECT_TRUE (
-        body.startsWith ("<!doctype html>\n<html>\n<head>\n<title>Orbek | Glove Health Check Results</title>\n"));
-    EXPECT_TRUE (body.endsWith ("</script>\n</body>\n</html>"));
+    EXPECT_TRUE (body.startsWith ("<!doctype html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                                  "<title>Orbek | Glove Health Check Results</title>\n"));
+    EXPECT_TRUE (body.endsWith ("</svg>\n</div>\n</body>\n</html>"));
+    EXPECT_TRUE (body.contains ("<b>Zarvin Version:</b> 1.0.8<br>"));
 
     const auto digest = page.fromLastOccurrenceOf ("<!-- ", false, false).upToFirstOccurrenceOf (" -->", false, false);
     EXPECT_EQ (digest.length(), 64);

@@ -5,6 +5,7 @@
 
 #include "FakeBoardGloveFixture.h"
 #include "FakeNgimuBoard.h"
+#include "OfflineBrowser.h"
 #include "ReportPageSupport.h"
 #include "core/DialogService.h"
 #include "diagnostics/HealthCheckReport.h"
@@ -298,39 +299,22 @@ protected:
     static std::vector<float> ranges (const juce::String& page)
     {
         std::vector<float> values;
-        for (const auto& v : chartData (page, "'sensor-range'"))
+        for (const auto& v : chartData (page, "sensor-range"))
             values.push_back (v.getFloatValue());
         return values;
     }
 
-    /** Opens the saved page in headless Chromium and checks its text and tables drew. */
+    /** Opens the saved page in headless Chromium, offline, and checks its text, tables and charts drew. */
     void renderInChromium (const juce::File& file, const juce::String& galleryName)
     {
-        const auto chromium = juce::File ("/usr/bin/chromium");
-        if (!chromium.existsAsFile())
+        if (!OfflineBrowser::isInstalled())
         {
             std::cout << "[  SKIPPED ] chromium is not installed: the report is not rendered\n";
             return;
         }
 
-        const juce::TemporaryFile profile;
-        ASSERT_TRUE (profile.getFile().createDirectory());
         const auto png = folder.getChildFile (galleryName + ".png");
-
-        // Nothing may leave this machine: no name resolves and every connection goes to a
-        // closed loopback port, so the page's scripts from the network simply do not load.
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (juce::StringArray{
-            chromium.getFullPathName(), "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync", "--disable-extensions",
-            "--host-resolver-rules=MAP * ~NOTFOUND", "--proxy-server=127.0.0.1:9",
-            "--user-data-dir=" + profile.getFile().getFullPathName(), "--window-size=1280,4400", "--hide-scrollbars",
-            "--screenshot=" + png.getFullPathName(), juce::URL (file).toString (false)}));
-        const auto output = process.readAllProcessOutput();
-        ASSERT_TRUE (png.existsAsFile()) << output;
-        profile.getFile().deleteRecursively();
-
-        const auto image = juce::ImageFileFormat::loadFrom (png);
+        const auto image = OfflineBrowser::picture (file, png, 1280, 4400);
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), 1280);
         // The heading and the two cards' text drew, and so did the LED tables: their grey
@@ -340,6 +324,8 @@ protected:
         EXPECT_GT (pixelsOfColour (image, juce::Colour (0xffaaaaaa)), 5000);
         EXPECT_GT (pixelsOfColour (image, juce::Colour (0xffff0000)), 500);
         EXPECT_GT (pixelsOfColour (image, juce::Colour (0xff0000ff)), 500);
+        // The flex lines drew without the network.
+        EXPECT_GT (OfflineBrowser::pixelsNear (image, juce::Colour (37, 205, 189)), 1000);
 
         const juce::File gallery (ZARVIN_GALLERY_DIR);
         gallery.createDirectory();
@@ -369,7 +355,7 @@ TEST_F (HealthCheckWizard, AHealthyGloveReportsEveryFlexSensorMovingAndEveryPart
         EXPECT_NEAR (range[(size_t) i], 0.8f, 0.02f) << i;
 
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (chartData (page, "\"line-chart-" + juce::String (i) + "\"").size(), 1000u) << i;
+        EXPECT_EQ (chartData (page, "line-chart-" + juce::String (i)).size(), 1000u) << i;
 
     EXPECT_TRUE (page.contains ("<b>Tested By:</b> Ada &lt;QA&gt;<br>"));
     EXPECT_TRUE (page.contains ("<b>Name:</b> Right &lt;Glove&gt;<br>"));
@@ -407,7 +393,7 @@ TEST_F (HealthCheckWizard, ADeadFlexSensorShowsNoRange)
             EXPECT_NEAR (range[(size_t) i], 0.8f, 0.02f) << i;
 
     // Its time series is flat at the value it is stuck at.
-    const auto series = chartData (page, "\"line-chart-3\"");
+    const auto series = chartData (page, "line-chart-3");
     ASSERT_EQ (series.size(), 1000u);
     EXPECT_EQ (series.back(), "0.5");
     EXPECT_TRUE (page.contains ("<b>Tested By:</b> Not Disclosed<br>"));
@@ -434,7 +420,7 @@ TEST_F (HealthCheckWizard, ANoisyGyroscopeChangesNothingTheReportConcludes)
     EXPECT_TRUE (page.contains ("<p>Button Press Detected</p>"));
     EXPECT_TRUE (page.contains ("<p>Vibration Motor Detected</p>"));
 
-    const auto rates = chartData (page, "\"connection-data\"");
+    const auto rates = chartData (page, "connection-data");
     ASSERT_EQ (rates.size(), 60u);
     float highest = 0.0f;
     for (const auto& rate : rates)

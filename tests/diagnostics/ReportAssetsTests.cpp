@@ -1,68 +1,64 @@
+#include "ReportPageSupport.h"
 #include "diagnostics/ReportAssets.h"
+#include "diagnostics/ReportChart.h"
 
 #include <gtest/gtest.h>
 
-namespace
+#include <limits>
+
+TEST (ReportAssets, APageLoadsNothingFromElsewhere)
 {
-/** sha384-<base 64 of the digest>, computed by openssl; empty when it cannot run. */
-juce::String sriHashOf (const juce::File& file)
-{
-    juce::ChildProcess openssl;
+    const auto page = ReportAssets::pageHead ("Glove Battery Health Report") + ReportAssets::pageFoot();
 
-    if (!openssl.start (juce::StringArray{"openssl", "dgst", "-sha384", "-r", file.getFullPathName()},
-                        juce::ChildProcess::wantStdOut))
-        return {};
+    EXPECT_TRUE (page.contains ("<title>Orbek | Glove Battery Health Report</title>"));
+    EXPECT_TRUE (page.contains ("<style>"));
+    EXPECT_TRUE (page.endsWith ("</div>\n</body>\n</html>"));
 
-    // "<96 hex digits> *<file>"
-    const auto hex = openssl.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
-
-    if (!openssl.waitForProcessToFinish (20000) || openssl.getExitCode() != 0 || hex.length() != 96)
-        return {};
-
-    juce::MemoryBlock digest;
-    digest.loadFromHexString (hex);
-    return "sha384-" + juce::Base64::toBase64 (digest.getData(), digest.getSize());
-}
-} // namespace
-
-TEST (ReportAssets, TagsCarryTheIntegrityHashAndCrossOrigin)
-{
-    EXPECT_EQ (ReportAssets::scriptTag (ReportAssets::chartJs),
-               "<script src=\"https://cdnjs.cloudflare.com/ajax/libs/Chart.js/2.8.0/Chart.min.js\" "
-               "integrity=\"sha384-QzN1ywg2QLsf72ZkgRHgjkB/cfI4Dqjg6RJYQUqH6Wm8qp/MvmEYn+2NBsLnhLkr\" "
-               "crossorigin=\"anonymous\"></script>");
-    EXPECT_TRUE (ReportAssets::stylesheetTag (ReportAssets::materializeCss)
-                     .startsWith ("<link rel=\"stylesheet\" href=\"https://cdnjs.cloudflare.com/"));
-
-    for (const auto* asset : ReportAssets::all())
-    {
-        EXPECT_TRUE (juce::String (asset->integrity).startsWith ("sha384-")) << asset->url;
-        EXPECT_EQ (juce::String (asset->integrity).length(), 7 + 64) << asset->url;
-    }
+    for (const auto* reference : {"http", "<link", "<script", "src=", "@import", "url("})
+        EXPECT_FALSE (page.contains (reference)) << reference;
 }
 
-// The hashes are those of the same files in the npm registry's packages. The
-// test command installs the packages into the folder ZARVIN_REPORT_PACKAGES
-// names; without them (or without openssl) there is nothing to compare with.
-TEST (ReportAssets, HashesMatchTheFilesOfTheNpmPackages)
+TEST (ReportChart, AxisMarksAreRoundAndCoverTheValues)
 {
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("ZARVIN_REPORT_PACKAGES", {});
-
-    if (folder.isEmpty())
-        GTEST_SKIP() << "ZARVIN_REPORT_PACKAGES is not set";
-
-    for (const auto* asset : ReportAssets::all())
+    struct Case
     {
-        const auto file = juce::File (folder).getChildFile (asset->packageName).getChildFile (asset->pathInPackage);
+        double low, high;
+        int wanted;
+        std::vector<double> marks;
+    };
 
-        if (!file.existsAsFile())
-            GTEST_SKIP() << "not installed: " << file.getFullPathName();
+    const Case cases[] = {
+        {0.0, 1.0, 6, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0}},
+        {0.0, 59.0, 20, {0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0, 35.0, 40.0, 45.0, 50.0, 55.0, 60.0}},
+        {3.62, 4.18, 6, {3.6, 3.8, 4.0, 4.2}},
+        {-150.0, 40.0, 6, {-150.0, -100.0, -50.0, 0.0, 50.0}},
+        {0.5, 0.5, 6, {0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8}}, // a flat line gets room around it
+        {0.0, 0.0, 6, {-1.0, -0.5, 0.0, 0.5, 1.0}},
+    };
 
-        const auto hash = sriHashOf (file);
+    for (const auto& c : cases)
+    {
+        const auto marks = ReportChart::axisMarks (c.low, c.high, c.wanted);
+        ASSERT_EQ (marks.size(), c.marks.size()) << c.low << ".." << c.high;
 
-        if (hash.isEmpty())
-            GTEST_SKIP() << "openssl could not hash " << file.getFullPathName();
-
-        EXPECT_EQ (hash, juce::String (asset->integrity)) << asset->url;
+        for (size_t i = 0; i < marks.size(); ++i)
+            EXPECT_NEAR (marks[i], c.marks[i], 1.0e-9) << c.low << ".." << c.high << " mark " << i;
     }
+
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ (ReportChart::axisMarks (nan, 1.0, 6), (std::vector<double>{0.0, 1.0}));
+}
+
+TEST (ReportChart, NamesAndTitlesCannotAddMarkup)
+{
+    ReportChart::Options options;
+    options.title = "<script>alert(1)</script>";
+    options.legend = true;
+    const auto chart =
+        ReportChart::lineChart ("id\"><img", options, {{"\"><img src=x>", {0.0, 1.0}, {1.0, 2.0}, juce::Colours::red}});
+
+    EXPECT_FALSE (chart.contains ("<script"));
+    EXPECT_FALSE (chart.contains ("<img"));
+    EXPECT_TRUE (chart.contains ("&lt;script&gt;alert(1)&lt;/script&gt;"));
+    EXPECT_TRUE (chart.startsWith ("<svg id=\"id&quot;&gt;&lt;img\""));
 }

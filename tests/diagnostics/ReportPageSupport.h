@@ -58,25 +58,35 @@ inline void describeRightGlove (GloveIdentity& info, const juce::String& serialN
     info.hand = "right";
 }
 
-/** The script of one chart of a report page, from its getElementById(<canvasId> to its
-    "});"; the id is given with its quotes, as the page writes it. */
-inline juce::String chartOf (const juce::String& page, const juce::String& canvasId)
+/** One chart of a report page: its <svg id="..."> element, whole. */
+inline juce::String chartOf (const juce::String& page, const juce::String& chartId)
 {
-    return page.fromFirstOccurrenceOf ("getElementById(" + canvasId, true, false)
-        .upToFirstOccurrenceOf ("});", true, false);
+    return page.fromFirstOccurrenceOf ("<svg id=\"" + chartId + "\"", true, false)
+        .upToFirstOccurrenceOf ("</svg>", true, false);
 }
 
-/** The values of a chart's first "data: [...]" list. */
-inline std::vector<juce::String> chartData (const juce::String& page, const juce::String& canvasId)
+/** The values a chart's first data group lists (its first line, or its bars). */
+inline std::vector<juce::String> chartData (const juce::String& page, const juce::String& chartId)
 {
-    const auto list = chartOf (page, canvasId)
-                          .fromFirstOccurrenceOf ("data: [", false, false)
-                          .upToFirstOccurrenceOf ("]", false, false);
+    const auto list = chartOf (page, chartId)
+                          .fromFirstOccurrenceOf ("data-values=\"", false, false)
+                          .upToFirstOccurrenceOf ("\"", false, false);
     juce::StringArray values;
     values.addTokens (list, ",", {});
     values.trim();
     values.removeEmptyStrings();
     return {values.begin(), values.end()};
+}
+
+/** How many times the text occurs in the page. */
+inline int occurrences (const juce::String& page, const juce::String& text)
+{
+    int count = 0;
+
+    for (int at = page.indexOf (text); at >= 0; at = page.indexOf (at + 1, text))
+        ++count;
+
+    return count;
 }
 
 } // namespace zarvin::test

@@ -49,11 +49,10 @@ TEST (ReportTemplate, GloveTextThatLooksLikeAPlaceholderStaysText)
     log.addSample ({80.0f, 100.0f, 3.9f, 100.0f, false, 1612368309000});
 
     BatteryLog::GloveDetails glove;
-    glove.serialNumber = "{{chartJs}}{{charts}}";
+    glove.serialNumber = "{{foot}}{{charts}}";
     const auto html = log.createHtml (glove, BatteryLog::notGiven, BatteryLog::notGiven);
 
-    EXPECT_TRUE (html.contains ("<b>Serial Number:</b> {{chartJs}}{{charts}}<br>\r\n"));
-    EXPECT_EQ (html.indexOf ("Chart.min.js"), html.lastIndexOf ("Chart.min.js"));
-    EXPECT_EQ (html.indexOf ("new Chart(document.getElementById(\"voltage-graph\")"),
-               html.lastIndexOf ("new Chart(document.getElementById(\"voltage-graph\")"));
+    EXPECT_TRUE (html.contains ("<b>Serial Number:</b> {{foot}}{{charts}}<br>\r\n"));
+    EXPECT_EQ (html.indexOf ("</body>"), html.lastIndexOf ("</body>"));
+    EXPECT_EQ (html.indexOf ("<svg id=\"voltage-graph\""), html.lastIndexOf ("<svg id=\"voltage-graph\""));
 }
