@@ -1,10 +1,17 @@
 #include "app/ZarvinWindow.h"
 
 #include "app/ShellConstants.h"
+#include "platform/WindowSystemEvents.h"
 
 ZarvinWindow::ZarvinWindow (juce::ApplicationCommandManager* commandManagerToUse)
     : juce::DocumentWindow (Shell::applicationName, juce::Colour (0xff999999), juce::DocumentWindow::allButtons, true)
     , commandManager (commandManagerToUse)
+    , eventDelivery (this,
+                     [this]
+                     {
+                         if (auto* peer = getPeer())
+                             zarvin::platform::WindowSystemEvents::deliverWaitingEvents (peer->getNativeHandle());
+                     })
 {
     setUsingNativeTitleBar (true);
     setResizable (true, true);

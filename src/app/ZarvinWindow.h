@@ -5,6 +5,8 @@
 /** The program's one top-level window; its content is the main component of
     the open project. A new one is made for every project loaded. Its close
     button asks the application to quit (which asks about unsaved changes).
+    On every frame it hands on window-system events that were read but not
+    delivered, so the area a menu or dialog leaves is painted again at once.
     Message thread only. */
 class ZarvinWindow final : public juce::DocumentWindow
 {
@@ -23,6 +25,7 @@ public:
 
 private:
     juce::ApplicationCommandManager* commandManager;
+    juce::VBlankAttachment eventDelivery;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZarvinWindow)
 };

@@ -666,3 +666,64 @@ TEST_F (CommandTest, AboutNamesTheVersionAndTheLicence)
     EXPECT_TRUE (user.messages[0].contains ("GNU General Public License, version 3 or later"));
     EXPECT_TRUE (user.messages[0].contains ("https://www.gnu.org/licenses/gpl-3.0.html"));
 }
+
+// The window system's events can wait unseen in the program's queue while the mouse is
+// still: the menu chosen from stayed painted on the main window behind the window it opened.
+TEST_F (CommandTest, AMenuClosedByItsCommandLeavesNothingPaintedBehind)
+{
+    ASSERT_TRUE (Input::showWindow (*window, {20, 20, 1240, 685}));
+
+    // Devices > Orbek Glove Setup, the fifth entry (separator and section header counted);
+    // the mouse stays where the entry was.
+    juce::Rectangle<int> menuArea;
+    auto& bar = component->getMenuBar();
+    int x = 0;
+    for (int i = 0; i < 3; ++i)
+        x += bar.getLookAndFeel().getMenuBarItemWidth (bar, i, component->getMenuBarNames()[i]);
+    const auto width = bar.getLookAndFeel().getMenuBarItemWidth (bar, 3, component->getMenuBarNames()[3]);
+    Input::clickIn (bar, {x, 0, width, bar.getHeight()});
+    ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return openMenu() != nullptr; }));
+    zarvin::test::waitUntilMenuTakesClicks();
+    menuArea = openMenu()->getScreenBounds();
+    const auto entries = zarvin::test::openMenuEntries();
+    ASSERT_EQ (entries.size(), 5);
+    Input::clickAndHold (entries[4]->getScreenBounds().getCentre());
+
+    auto* setup = waitForToolWindow ("Orbek Glove Setup");
+    ASSERT_NE (setup, nullptr);
+    zarvin::test::pumpFor (1500); // many frames of both windows
+
+    // The display's picture of the main window, where the menu was and the new window is not,
+    // against the main window drawn afresh.
+    const auto shot = temp.get().getChildFile ("after-menu.png");
+    const auto id =
+        "0x" + juce::String::toHexString ((juce::int64) (juce::pointer_sized_int) window->getPeer()->getNativeHandle());
+    ASSERT_TRUE (Input::runTool ({"import", "-window", id, shot.getFullPathName()}).isEmpty());
+    const auto onScreen = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (onScreen.isValid());
+    const auto drawn = window->createComponentSnapshot (window->getLocalBounds());
+
+    const auto origin = window->getScreenPosition();
+    const auto covered = setup->getScreenBounds();
+    int compared = 0, different = 0;
+
+    for (int y = menuArea.getY(); y < menuArea.getBottom(); ++y)
+        for (int px = menuArea.getX(); px < menuArea.getRight(); ++px)
+        {
+            if (covered.contains (px, y))
+                continue;
+
+            const auto a = onScreen.getPixelAt (px - origin.x, y - origin.y);
+            const auto b = drawn.getPixelAt (px - origin.x, y - origin.y);
+            ++compared;
+            different += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) +
+                                     std::abs (a.getBlue() - b.getBlue()) >
+                                 24
+                             ? 1
+                             : 0;
+        }
+
+    ASSERT_GT (compared, 1000);
+    EXPECT_LT (different, compared / 50) << different << " of " << compared << " pixels still show the menu";
+    shot.copyFileTo (juce::File (ZARVIN_GALLERY_DIR).getChildFile ("commands-after-menu-on-screen.png"));
+}
