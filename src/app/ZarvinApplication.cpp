@@ -4,10 +4,12 @@
 #include "app/CrashLog.h"
 #include "app/CrashReports.h"
 #include "app/EndUserLicenseAgreementComponent.h"
+#include "app/ProjectLoadingComponent.h"
 #include "app/ShellConstants.h"
 #include "app/WebCommunicationManager.h"
 #include "app/ZarvinComponent.h"
 #include "core/DialogService.h"
+#include "core/LoadProgress.h"
 #include "core/ModelIds.h"
 #include "core/Utf8Text.h"
 #include "model/ProjectFiles.h"
@@ -170,27 +172,46 @@ void ZarvinApplication::shutdown()
 //==============================================================================
 void ZarvinApplication::loadProject (juce::ValueTree tree)
 {
-    // The new window comes before the old one goes.
+    // The new window comes before the old one goes. Until the project is
+    // built it shows how far the load has come.
     auto window = std::make_unique<ZarvinWindow> (&commandManager);
     mainWindow = std::move (window);
+    auto* loading = new ProjectLoadingComponent (tree.isValid() ? ProjectFiles::getProjectName() : juce::String());
+    mainWindow->setContentOwned (loading, false);
 
-    if (isProjectVersionNewer (tree))
+    ZarvinComponent* content = nullptr;
+
     {
-        const auto answer = DialogService::askQuestion (
-            {"Project Version Conflict",
-             "This project has been saved in a newer version of Zarvin (" + tree[ModelIds::version].toString() +
-                 ") than the version you are using (" + Shell::applicationVersion +
-                 "). Doing this could damage the project file in unpredictable ways and is strongly discouraged! "
-                 "Are you sure you want to proceed?",
-             {"OK", "Cancel"}});
+        LoadProgress::ScopedListener progress (*loading);
+        loading->loadProgressed (0.0);
 
-        if (answer == 0)
-            quit(); // the load still runs to its end
+        if (isProjectVersionNewer (tree))
+        {
+            const auto answer = DialogService::askQuestion (
+                {"Project Version Conflict",
+                 "This project has been saved in a newer version of Zarvin (" + tree[ModelIds::version].toString() +
+                     ") than the version you are using (" + Shell::applicationVersion +
+                     "). Doing this could damage the project file in unpredictable ways and is strongly discouraged! "
+                     "Are you sure you want to proceed?",
+                 {"OK", "Cancel"}});
+
+            if (answer == 0)
+                quit(); // the load still runs to its end
+        }
+
+        // The model first, then the views of its scenes.
+        juce::ValueTree root;
+
+        {
+            LoadProgress::Part model (0.0, modelShareOfLoad);
+            root = services.loadProject (std::move (tree));
+        }
+
+        LoadProgress::Part views (modelShareOfLoad, 1.0);
+        content = new ZarvinComponent (root, mainWindow.get(), &commandManager);
     }
 
-    const auto root = services.loadProject (std::move (tree));
-
-    mainWindow->setContentOwned (new ZarvinComponent (root, mainWindow.get(), &commandManager), true);
+    mainWindow->setContentOwned (content, true);
     mainWindow->setTopLeftPosition (ZarvinWindow::defaultX, ZarvinWindow::defaultY);
 }
 

@@ -37,8 +37,12 @@ public:
     void systemRequestedQuit() override;
 
     /** Makes the tree the open project and rebuilds the main window around it;
-        an invalid tree makes a new empty project. */
+        an invalid tree makes a new empty project. The new window shows the
+        load's progress until the project is built. */
     void loadProject (juce::ValueTree tree);
+
+    /** The share of a load's progress bar that building the model takes; the views take the rest. */
+    static constexpr double modelShareOfLoad = 0.5;
 
     /** Reads a project file and loads it; false (the open project stays) when it cannot be read. */
     bool openProjectFile (const juce::File& file);

@@ -1,6 +1,7 @@
 #include "model/Arrangement.h"
 #include "devices/ThreadJobs.h"
 
+#include "core/LoadProgress.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
 #include "model/ArrangementManager.h"
@@ -15,7 +16,12 @@ Arrangement::Arrangement()
     : PropertyOwner (ModelIds::ARRANGEMENT)
     , currentScene (std::make_shared<Scene::Activity::CurrentScene>())
     , scenes ([] (const juce::ValueTree& child) { return child.hasType (ModelIds::SCENE); },
-              [this] (const juce::ValueTree& child) { return std::make_unique<Scene> (child, currentScene); })
+              [this] (const juce::ValueTree& child)
+              {
+                  auto scene = std::make_unique<Scene> (child, currentScene);
+                  LoadProgress::stepPast (child);
+                  return scene;
+              })
 {
     // A removed scene is unpublished before it goes, so no reader is handed its activity afterwards.
     scenes.onAdded = [this] (auto&&...) { publishCurrentScene(); };

@@ -74,4 +74,26 @@ bool deliverWaitingEvents (void* nativeWindowHandle)
 #endif
 }
 
+void paintNow (juce::ComponentPeer& peer)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+#if JUCE_LINUX
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    const auto window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
+
+    if (system != nullptr && system->getDisplay() != nullptr && system->getNumPaintsPendingForWindow (window) > 0)
+    {
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xSync (system->getDisplay(), False);
+        }
+
+        system->processPendingPaintsForWindow (window);
+    }
+#endif
+
+    peer.performAnyPendingRepaintsNow();
+}
+
 } // namespace zarvin::platform::WindowSystemEvents

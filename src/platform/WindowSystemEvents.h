@@ -1,5 +1,10 @@
 #pragma once
 
+namespace juce
+{
+class ComponentPeer;
+}
+
 namespace zarvin::platform
 {
 
@@ -21,6 +26,13 @@ namespace WindowSystemEvents
 {
 /** True when it had to wake the event loop. The handle is the window's native one. */
 bool deliverWaitingEvents (void* nativeWindowHandle);
+
+/** Paints the window's waiting repaints at once, while the message loop is held
+    up (a long load). The library paints a window again only once the window
+    system has taken its last picture, which it learns from an event that the
+    held-up loop would not read: this waits for the window system and reads
+    that event first. Other events read with it wait for deliverWaitingEvents. */
+void paintNow (juce::ComponentPeer& peer);
 } // namespace WindowSystemEvents
 
 } // namespace zarvin::platform

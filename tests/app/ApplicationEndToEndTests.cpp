@@ -17,10 +17,12 @@
 #include "devices/OscMessage.h"
 #include "gloves/FakeXoscBoard.h"
 #include "model/Arrangement.h"
+#include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
 #include "model/Scene.h"
 #include "outputs/OutputIds.h"
 #include "outputs/PrivateTempFolder.h"
+#include "ui/ZarvinLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,29 @@ void writeProject (const juce::File& file, const juce::File& scratch, int boardP
     flex.setProperty (ModelIds::OutputMax, 100.0, nullptr);
 
     GloveProject::addMuteButton (scene);
+
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (project, file, true));
+    services.uninstall();
+    ProjectFiles::clearCurrentFile();
+}
+
+/** Writes a project of `scenes` scenes, each with `mappings` mapping inputs
+    joined to mapping outputs, made with the program's own model. */
+void writeBigProject (const juce::File& file, const juce::File& scratch, int scenes, int mappings)
+{
+    AppServices services (isolatedServices (scratch));
+    services.install();
+    auto project = services.loadProject ({});
+    auto& arrangement = ArrangementManager::getInstance()->getArrangement();
+
+    for (int s = 0; s < scenes; ++s)
+    {
+        auto scene =
+            s == 0 ? Arrangement::getCurrentSceneTree() : arrangement.addScene ("Scene " + juce::String (s + 1));
+
+        for (int m = 0; m < mappings; ++m)
+            Scene::createConnectedMapping (scene, nullptr);
+    }
 
     ASSERT_TRUE (ProjectFiles::saveTreeToFile (project, file, true));
     services.uninstall();
@@ -500,4 +525,87 @@ TEST_F (ApplicationEndToEndTest, ACrashLeavesALogThatTheNextStartOffersAndSends)
         juce::Thread::sleep (100);
 
     EXPECT_FALSE (logs[0].exists());
+}
+
+TEST_F (ApplicationEndToEndTest, ABigProjectShowsHowFarItsLoadHasComeInsteadOfAnEmptyWindow)
+{
+    makeFolders();
+    {
+        SettingsInterface settings (home.getChildFile (".config").getChildFile ("Zarvin"));
+        settings.setValue (SettingsIds::AgreedToEULA, true);
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    const auto projectFile = temp.get().getChildFile ("Big Show.zarvin");
+    ASSERT_NO_FATAL_FAILURE (writeBigProject (projectFile, temp.get().getChildFile ("builder"), 40, 40));
+    ASSERT_TRUE (projectFile.existsAsFile());
+    start ({projectFile.getFullPathName()});
+
+    // Pictures of the main window while the program starts and loads: the loading
+    // view is the window filled with the panels' grey, the bar in orange.
+    ZarvinLookAndFeel lookAndFeel;
+    const auto grey = lookAndFeel.findColour (ZarvinLookAndFeel::grey1ColourId);
+    const auto picture = temp.get().getChildFile ("loading.png");
+    juce::Array<int> barLengths;
+    bool loaded = false;
+    const auto deadline = juce::Time::getMillisecondCounter() + 240000;
+
+    while (!loaded && juce::Time::getMillisecondCounter() < deadline)
+    {
+        const auto window = findWindowMatching ("^(Zarvin|\\[.*)$", 0);
+
+        if (window.isEmpty())
+            continue;
+
+        // A picture taken as the window goes may never finish: each gets a bounded time.
+        picture.deleteFile();
+        juce::ChildProcess import;
+
+        if (!import.start (juce::StringArray{"import", "-window", window, picture.getFullPathName()}, 0))
+            continue;
+
+        if (!import.waitForProcessToFinish (20000))
+        {
+            import.kill();
+            continue;
+        }
+
+        const auto image = juce::ImageFileFormat::loadFrom (picture);
+
+        if (!image.isValid())
+            continue;
+
+        int greyPixels = 0, orangePixels = 0;
+
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y).withAlpha (1.0f);
+                greyPixels += pixel == grey ? 1 : 0;
+                orangePixels += pixel == juce::Colour (0xffffa500) ? 1 : 0;
+            }
+
+        // The empty project the program starts with loads at once: a bar part
+        // filled is the big project's load on its way (the full bar is 400 x 12,
+        // every second row counted).
+        const bool loadingView = greyPixels > image.getWidth() * image.getHeight() / 2 * 9 / 10;
+
+        if (loadingView && orangePixels > 0 && orangePixels < 400 * 6)
+        {
+            barLengths.addIfNotAlreadyThere (orangePixels);
+
+            if (barLengths.size() == 2)
+                picture.copyFileTo (galleryFolder().getChildFile ("app-loading-big-project.png"));
+        }
+        else if (!loadingView && !barLengths.isEmpty())
+        {
+            loaded = true; // the project's window replaced the loading view
+            picture.copyFileTo (galleryFolder().getChildFile ("app-big-project-loaded.png"));
+        }
+    }
+
+    EXPECT_TRUE (loaded) << "the project never showed";
+    // The bar was seen standing at two lengths on the way: the load showed its progress.
+    EXPECT_GE (barLengths.size(), 2) << "bar lengths seen: " << barLengths.size();
+    program.kill();
 }

@@ -1,6 +1,7 @@
 #include "editors/canvas/ArrangementComponent.h"
 #include "devices/ThreadJobs.h"
 
+#include "core/LoadProgress.h"
 #include "core/ModelIds.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
@@ -11,6 +12,7 @@ ArrangementComponent::ArrangementComponent()
                        {
                            auto canvas = std::make_unique<SceneComponent> (child);
                            addChildComponent (*canvas);
+                           LoadProgress::stepPast (child);
                            return canvas;
                        })
 {
