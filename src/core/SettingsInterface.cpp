@@ -1,6 +1,7 @@
 #include "core/SettingsInterface.h"
 
 #include "core/XmlReader.h"
+#include "platform/AtomicFile.h"
 
 namespace
 {
@@ -102,10 +103,16 @@ private:
                 element->setAttribute (valueAttribute, properties.getAllValues()[i]);
         }
 
-        // XmlElement::writeTo writes a temporary file beside the target and
-        // renames it over the target only when the whole text is written.
-        if (!file.getParentDirectory().createDirectory() || !document.writeTo (file, {}))
+        // Whole or not at all, and on the disk before the write counts as done.
+        const auto text = document.toString();
+
+        if (!file.getParentDirectory().createDirectory() ||
+            !zarvin::platform::replaceFileAtomically (file.getFullPathName().toStdString(), text.toRawUTF8(),
+                                                      text.getNumBytesAsUTF8()))
+        {
+            startTimer (saveDelayMs); // tried again, unless the settings go first
             return false;
+        }
 
         changed = false;
         return true;
@@ -228,12 +235,17 @@ void SettingsInterface::addRecentFile (const juce::File& recentFile)
     recentFiles.removeString (recentFile.getFullPathName());
     recentFiles.insert (0, recentFile.getFullPathName());
     recentFiles.removeRange (maxRecentFiles, recentFiles.size());
+    setValue (SettingsIds::RecentFiles, recentFiles.joinIntoString ("\n"));
 }
 
 void SettingsInterface::setValue (const juce::Identifier& key, const juce::var& value)
 {
     JUCE_ASSERT_MESSAGE_THREAD;
     file->setValue (key.toString(), value);
+
+    // A choice the user made is on the disk at once: a program that is killed
+    // keeps it. A failed write is tried again after the save delay.
+    file->saveIfNeeded();
 
     // A listener may remove itself (or others) during its call.
     for (int i = listeners.size(); --i >= 0;)

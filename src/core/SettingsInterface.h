@@ -42,10 +42,14 @@ inline const juce::Identifier WebServiceAddress{"WebServiceAddress"};
     and the recently opened project files.
 
     The file is JUCE's XML properties document ("PROPERTIES" holding one
-    "VALUE" per key, the text in "val", a tree as a child element). It is
-    written saveDelayMs after the last change of a burst and when the settings
-    go, each time into a temporary file beside it that is then renamed over
-    it, so a failed write leaves the last good file. The program reads and
+    "VALUE" per key, the text in "val", a tree as a child element). A value
+    set through setValue (preferences, the recent files, the feedback form's
+    name) is written at once; trees (setTreeValue: the sidebar's layout, the
+    OSC destinations, which change in bursts while the user drags) and other
+    writes saveDelayMs after the last change of a burst; what is pending when
+    the settings go, then. Every write goes through replaceFileAtomically: a
+    temporary file beside it, flushed to the disk and renamed over it, so a
+    killed or failed write leaves the last good file. The program reads and
     writes the file itself rather than through juce::PropertiesFile: that
     class parses every value as XML when it saves, and some texts a user can
     type make JUCE's XML reader loop for ever. Only values stored as trees
@@ -83,7 +87,8 @@ public:
     static SettingsInterface* getInstance() noexcept;
     static void setInstance (SettingsInterface* settings) noexcept;
 
-    /** Stores the value, then tells every listener, the last registered first. */
+    /** Stores the value and writes the file, then tells every listener, the
+        last registered first. */
     void setValue (const juce::Identifier& key, const juce::var& value);
 
     /** The key read as an integer; -1 when absent. */
@@ -112,7 +117,8 @@ public:
 
     /** Full paths of the recently opened project files, most recent first. */
     const juce::StringArray& getRecentFiles() const noexcept { return recentFiles; }
-    /** Puts the file at the front of the recent files (once), keeping at most maxRecentFiles. */
+    /** Puts the file at the front of the recent files (once), keeping at most
+        maxRecentFiles, and stores them (setValue). */
     void addRecentFile (const juce::File& file);
     const juce::NamedValueSet& getDefaults() const noexcept { return defaults; }
 

@@ -609,3 +609,54 @@ TEST_F (ApplicationEndToEndTest, ABigProjectShowsHowFarItsLoadHasComeInsteadOfAn
     EXPECT_GE (barLengths.size(), 2) << "bar lengths seen: " << barLengths.size();
     program.kill();
 }
+
+TEST_F (ApplicationEndToEndTest, TheRecentFilesSurviveAProgramKilledWithoutWarning)
+{
+    makeFolders();
+    const auto programFolder = home.getChildFile (".config").getChildFile ("Zarvin");
+    {
+        SettingsInterface settings (programFolder);
+        settings.setValue (SettingsIds::AgreedToEULA, true);
+    }
+
+    // A project opened from the command line joins the recent files.
+    const auto projectFile = temp.get().getChildFile ("Kept.zarvin");
+    {
+        AppServices services (isolatedServices (temp.get().getChildFile ("builder")));
+        services.install();
+        ASSERT_TRUE (ProjectFiles::saveTreeToFile (services.loadProject ({}), projectFile, true));
+        services.uninstall();
+        ProjectFiles::clearCurrentFile();
+    }
+
+    start ({projectFile.getFullPathName()});
+
+    // On the disk while the program runs: read as the next start reads it.
+    const auto settingsFile = programFolder.getChildFile ("Zarvin.settings");
+    const auto recentOnDisk = [&]
+    {
+        if (const auto xml = juce::parseXML (settingsFile))
+            if (const auto* value = xml->getChildByAttribute ("name", SettingsIds::RecentFiles.toString()))
+                return value->getStringAttribute ("val");
+
+        return juce::String();
+    };
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (recentOnDisk() != projectFile.getFullPathName() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (50);
+
+    ASSERT_TRUE (program.isRunning());
+
+    // SIGKILL: nothing of the program runs after it.
+    ASSERT_TRUE (program.kill());
+    ASSERT_TRUE (waitForExit());
+    EXPECT_EQ (recentOnDisk(), projectFile.getFullPathName());
+
+    SettingsInterface next (programFolder);
+    ASSERT_EQ (next.getRecentFiles().size(), 1);
+    EXPECT_EQ (next.getRecentFiles()[0], projectFile.getFullPathName());
+    EXPECT_TRUE (programFolder.findChildFiles (juce::File::findFiles, false, "*.tmp-*").isEmpty())
+        << "no half-written settings file is left";
+}

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <sys/stat.h>
 
 namespace
 {
@@ -273,19 +275,22 @@ TEST_F (SettingsInterfaceTest, AFileWrittenByJucePropertiesFileReadsTheSame)
     EXPECT_EQ (sidebar.getChild (0)["Name"].toString(), "Devices");
 }
 
-TEST_F (SettingsInterfaceTest, TheFileIsWrittenOnceThreeSecondsAfterTheLastChangeOfABurst)
+TEST_F (SettingsInterfaceTest, ALayoutIsWrittenOnceThreeSecondsAfterTheLastChangeOfABurst)
 {
+    // A layout changes many times while the user drags; other writes that do
+    // not go through setValue wait the same way.
     SettingsInterface settings (folder);
     ASSERT_TRUE (settings.saveIfNeeded());
     const auto firstWrite = fileIdentity();
     ASSERT_NE (firstWrite, 0u);
     EXPECT_FALSE (settings.needsToBeSaved());
 
-    settings.setValue (SettingsIds::SceneNotesFontSize, 20);
+    settings.setTreeValue (SettingsIds::SidebarState, juce::ValueTree ("SIDEBARPANELLIST", {{"Width", 300}}));
     zarvin::test::pumpFor (1000);
     EXPECT_EQ (fileIdentity(), firstWrite) << "not written one second after a change";
 
-    settings.setValue (SettingsIds::SceneNotesFontSize, 22);
+    settings.setTreeValue (SettingsIds::SidebarState, juce::ValueTree ("SIDEBARPANELLIST", {{"Width", 320}}));
+    settings.getPropertiesFile().setValue (SettingsIds::SceneNotesFontSize.toString(), 22);
     const auto secondChange = juce::Time::getMillisecondCounterHiRes();
 
     // Every write replaces the file by a new one; count the replacements.
@@ -313,6 +318,68 @@ TEST_F (SettingsInterfaceTest, TheFileIsWrittenOnceThreeSecondsAfterTheLastChang
     auto xml = readFile();
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getChildByAttribute ("name", "SceneNotesFontSize")->getStringAttribute ("val"), "22");
+    EXPECT_EQ (settings.getTreeValue (SettingsIds::SidebarState)["Width"].toString(), "320");
+}
+
+TEST_F (SettingsInterfaceTest, AValueSetIsOnTheDiskAtOnceWholeAndWhereALinkLeads)
+{
+    // The settings kept elsewhere (a folder of dotfiles) behind a link.
+    const auto kept = temp.get().getChildFile ("dotfiles").getChildFile ("Zarvin.settings");
+    ASSERT_TRUE (kept.getParentDirectory().createDirectory());
+    ASSERT_TRUE (kept.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES/>\n"));
+    ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0640), 0);
+    ASSERT_TRUE (kept.createSymbolicLink (settingsFile(), true));
+
+    // What a write killed half way left, a while ago.
+    const auto leftOver = kept.getParentDirectory().getChildFile ("Zarvin.settings.tmp-a1B2c3");
+    const auto leftOverOfAnother = kept.getParentDirectory().getChildFile ("Other.settings.tmp-a1B2c3");
+    ASSERT_TRUE (leftOver.replaceWithText ("<PROPERTIES><VALUE name=\"half"));
+    ASSERT_TRUE (leftOverOfAnother.replaceWithText ("not ours"));
+    const auto aWhileAgo = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5);
+    ASSERT_TRUE (leftOver.setLastModificationTime (aWhileAgo));
+
+    SettingsInterface settings (folder);
+    const auto track = folder.getChildFile ("Set.zarvin");
+    ASSERT_TRUE (track.replaceWithText ("x"));
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* key;
+        juce::String stored;
+    };
+
+    const Change changes[] = {
+        {"a preference", [&] { settings.setValue (SettingsIds::SceneNotesFontSize, 18); }, "SceneNotesFontSize", "18"},
+        {"a recent file", [&] { settings.addRecentFile (track); }, "RecentFiles", track.getFullPathName()},
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        change.make();
+        EXPECT_FALSE (settings.needsToBeSaved()) << "nothing waits";
+
+        // Read as the next start would, with no message loop turn in between.
+        const auto xml = juce::parseXML (kept);
+        ASSERT_NE (xml, nullptr);
+        const auto* value = xml->getChildByAttribute ("name", change.key);
+        ASSERT_NE (value, nullptr);
+        EXPECT_EQ (value->getStringAttribute ("val"), change.stored);
+    }
+
+    EXPECT_TRUE (settingsFile().isSymbolicLink()) << "the link stays";
+    EXPECT_EQ (settingsFile().getLinkedTarget(), kept);
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (kept.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0640u) << "the file keeps its mode";
+    EXPECT_FALSE (leftOver.exists()) << "a killed write's temporary is removed";
+    EXPECT_TRUE (leftOverOfAnother.exists());
+    EXPECT_TRUE (
+        kept.getParentDirectory().findChildFiles (juce::File::findFiles, false, "Zarvin.settings.tmp-*").isEmpty());
 }
 
 TEST_F (SettingsInterfaceTest, AWriteThatFailsHalfWayLeavesTheLastGoodFile)
@@ -323,12 +390,11 @@ TEST_F (SettingsInterfaceTest, AWriteThatFailsHalfWayLeavesTheLastGoodFile)
     const auto good = settingsFile().loadFileAsString();
     ASSERT_TRUE (good.contains ("Ann"));
 
-    // A value far larger than the space left: the write stops part of the way.
-    settings->setValue (SettingsIds::UserFeedbackName, juce::String::repeatedString ("x", 200000));
-
     {
+        // A value far larger than the space left: the write stops part of the way.
         zarvin::test::ScopedFileSizeLimit limit (16 * 1024);
         ASSERT_TRUE (limit.isActive());
+        settings->setValue (SettingsIds::UserFeedbackName, juce::String::repeatedString ("x", 200000));
         EXPECT_FALSE (settings->saveIfNeeded());
         EXPECT_TRUE (settings->needsToBeSaved()) << "the change still waits";
         EXPECT_EQ (settingsFile().loadFileAsString(), good);

@@ -54,6 +54,29 @@ protected:
         throw std::runtime_error ("no panel " + title.toStdString());
     }
 
+    /** The layout the settings file on the disk holds now. */
+    juce::ValueTree layoutOnDisk() const
+    {
+        if (const auto xml = juce::parseXML (settings->getFile()))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                if (value->getStringAttribute ("name") == SettingsIds::SidebarState.toString() &&
+                    value->getFirstChildElement() != nullptr)
+                    return juce::ValueTree::fromXml (*value->getFirstChildElement());
+
+        return {};
+    }
+
+    /** The names of the panels of a layout, in order. */
+    static juce::StringArray namesIn (const juce::ValueTree& layout)
+    {
+        juce::StringArray names;
+
+        for (const auto& panel : layout)
+            names.add (panel[SidebarIds::Name].toString());
+
+        return names;
+    }
+
     std::unique_ptr<DynamicSidebarComponent> sidebar;
 };
 
@@ -136,6 +159,15 @@ TEST_F (SidebarTest, DraggingAHeaderOverAPanelsMiddleMovesIt)
     EXPECT_TRUE (pumpUntil ([&] { return info.isVisible() && info.getY() == 0; }));
     pumpFor (100);
     DesktopInput::saveToGallery (window, "sidebar-info-on-top", gallery());
+
+    // On the disk while the window is open: a program killed now keeps it.
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            return namesIn (layoutOnDisk()) ==
+                   juce::StringArray ({"TooltipDisplayComponent", "DeviceManagerComponent",
+                                       "ArrangementListBoxComponent", "DeviceInputSelectorComponent"});
+        }));
 }
 
 TEST_F (SidebarTest, PullingABottomEdgeResizesThePanelButNotBelow100)
@@ -148,6 +180,8 @@ TEST_F (SidebarTest, PullingABottomEdgeResizesThePanelButNotBelow100)
     ASSERT_TRUE (pumpUntil ([&] { return scenes.getHeight() == 200; }));
     EXPECT_EQ ((int) scenes.getTree()[SidebarIds::Height], 200);
     EXPECT_EQ (panels().getHeight(), 242 + 202 + 162 + 102);
+    EXPECT_TRUE (pumpUntil ([&] { return (int) layoutOnDisk().getChild (1)[SidebarIds::Height] == 200; }))
+        << "the new height is on the disk while the window is open";
     DesktopInput::waitOutDoubleClick();
 
     const auto newEdge = scenes.localPointToGlobal (juce::Point<int> (175, scenes.getHeight() - 2));

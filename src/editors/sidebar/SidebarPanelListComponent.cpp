@@ -101,13 +101,18 @@ SidebarPanelListComponent::SidebarPanelListComponent (ContentFactory createConte
 
 SidebarPanelListComponent::~SidebarPanelListComponent()
 {
-    if (auto* settings = SettingsInterface::getInstance())
-        settings->setTreeValue (SettingsIds::SidebarState, getTree());
+    saveLayout();
 
     for (auto* panel : panels)
         panel->removeComponentListener (this);
 
     panels.clear (true);
+}
+
+void SidebarPanelListComponent::saveLayout()
+{
+    if (auto* settings = SettingsInterface::getInstance())
+        settings->setTreeValue (SettingsIds::SidebarState, getTree());
 }
 
 SidebarPanelComponent* SidebarPanelListComponent::findPanel (const juce::String& name) const

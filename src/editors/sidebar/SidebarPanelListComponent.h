@@ -7,7 +7,8 @@
 
 /** The sidebar's column of panels: builds the four panels, keeps their order
     and heights in a "SIDEBARPANELLIST" tree read from the settings key
-    "SidebarState" at construction and written back at destruction, reorders
+    "SidebarState" at construction and written back whenever it changes (so a
+    program that is killed keeps it) and at destruction, reorders
     panels when a header is dragged over another panel, and grows and shrinks
     with its panels. Message thread only. */
 class SidebarPanelListComponent : public juce::Component,
@@ -42,6 +43,9 @@ public:
     void dragOperationStarted (const SourceDetails&) override;
     void dragOperationEnded (const SourceDetails&) override;
 
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { saveLayout(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { saveLayout(); }
+
 protected:
     void rebuildFromTree() override;
 
@@ -52,6 +56,7 @@ private:
     void removeUnknownPanels (juce::ValueTree& layout);
     void updateHeight();
     void endPanelDrag();
+    void saveLayout();
 
     juce::OwnedArray<SidebarPanelComponent> panels;
     SidebarPanelComponent* draggedPanel = nullptr;
