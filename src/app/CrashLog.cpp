@@ -2,10 +2,12 @@
 
 #include "app/ShellConstants.h"
 #include "app/WebService.h"
+#include "platform/AtomicFile.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -49,29 +51,10 @@ void copyText (char* destination, size_t capacity, const juce::String& text)
     destination[length] = 0;
 }
 
-bool writeAll (int fd, const char* data, size_t size) noexcept
-{
-    while (size > 0)
-    {
-        const auto n = ::write (fd, data, size);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-
-        if (n <= 0)
-            return false;
-
-        data += n;
-        size -= (size_t) n;
-    }
-
-    return true;
-}
-
 void writeLine (int fd, LineBuffer& line) noexcept
 {
     line.append ("\r\n");
-    writeAll (fd, line.text, line.length);
+    zarvin::platform::writeAll (fd, line.text, line.length);
 }
 
 /** Creates every missing folder of the path, the last one included. */
@@ -138,13 +121,71 @@ void writeBacktrace (int fd) noexcept
             out[used++] = in[i];
         }
 
-        writeAll (fd, out, used);
+        zarvin::platform::writeAll (fd, out, used);
     }
 }
 
-void handleCrash (void*)
+/** Where the handler runs: a stack overflow leaves the crashing thread no
+    stack of its own to run it on. Below it, one page no one may touch. */
+constexpr size_t alternateStackBytes = 256 * 1024;
+
+/** The signals a crash raises, as JUCE's own handler lists them. */
+constexpr int crashSignals[] = {SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS};
+
+void handleCrash (int)
 {
     writeCrashLog();
+
+    // The process ends here, as it did under JUCE's handler: nothing the crash
+    // left half done may run on.
+    ::kill (::getpid(), SIGKILL);
+}
+
+/** Gives the calling thread the alternate stack (once). */
+void useAlternateStack()
+{
+    static void* stack = nullptr;
+
+    if (stack == nullptr)
+    {
+        const auto page = (size_t)::sysconf (_SC_PAGESIZE);
+        auto* memory = ::mmap (nullptr, alternateStackBytes + page, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+
+        if (memory == MAP_FAILED)
+            return;
+
+        // The stack grows down: an overflow of the handler itself meets the guard page.
+        ::mprotect (memory, page, PROT_NONE);
+        stack = static_cast<char*> (memory) + page;
+    }
+
+    stack_t alternate{};
+    alternate.ss_sp = stack;
+    alternate.ss_size = alternateStackBytes;
+    alternate.ss_flags = 0;
+    ::sigaltstack (&alternate, nullptr);
+}
+
+void installHandler()
+{
+    useAlternateStack();
+
+    struct sigaction action
+    {
+    };
+
+    action.sa_handler = handleCrash;
+    action.sa_flags = SA_ONSTACK;
+    ::sigemptyset (&action.sa_mask);
+
+    // A crash inside the handler itself ends the process at once instead of
+    // running the handler again.
+    for (const auto number : crashSignals)
+        ::sigaddset (&action.sa_mask, number);
+
+    for (const auto number : crashSignals)
+        ::sigaction (number, &action, nullptr);
 }
 } // namespace
 
@@ -349,7 +390,7 @@ void prepare (const juce::File& folder)
 void install (const juce::File& folder)
 {
     prepare (folder);
-    juce::SystemStats::setApplicationCrashHandler (handleCrash);
+    installHandler();
 }
 } // namespace CrashLog
 

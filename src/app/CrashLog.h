@@ -40,8 +40,11 @@ juce::File getDefaultFolder();
 juce::String getCrashReportEndpoint();
 
 /** Prepares the writer for the folder (created at the crash when missing) and
-    installs the crash handler with juce::SystemStats::setApplicationCrashHandler.
-    Message thread, at start-up. */
+    installs the crash handler for the signals a crash raises (SIGSEGV, SIGBUS,
+    SIGILL, SIGFPE, SIGABRT, SIGSYS). The handler runs on an alternate signal
+    stack, so that a stack overflow of the calling thread (the message thread)
+    still leaves a log; it ends the process with SIGKILL. Message thread, at
+    start-up. */
 void install (const juce::File& folder = getDefaultFolder());
 
 /** Prepares the writer without installing the handler. */

@@ -1,7 +1,7 @@
 // A program that prepares the crash log and then crashes for real, for the
 // crash log tests.
 //
-// Usage: zarvin_crash_helper <folder|default> <uptime-seconds> <segv|thread|abort>
+// Usage: zarvin_crash_helper <folder|default> <uptime-seconds> <segv|thread|abort|overflow>
 
 #include "app/CrashLog.h"
 
@@ -19,6 +19,19 @@ namespace
     auto* page = static_cast<volatile int*> (::mmap (nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     std::printf ("%d\n", page[1]);
     std::abort();
+}
+
+/** Calls itself until the stack runs out: a real stack overflow (the frame
+    is used after the call, so no optimiser turns it into a loop). */
+int overflowTheStack (volatile char* previous, long depth)
+{
+    // Far beyond any stack: the bound is never reached.
+    if (depth > 1000000000L)
+        return 0;
+
+    volatile char frame[1024];
+    frame[0] = previous != nullptr ? previous[0] : 1;
+    return overflowTheStack (frame, depth + 1) + frame[0];
 }
 } // namespace
 
@@ -43,6 +56,9 @@ int main (int argc, char** argv)
         std::thread crashing (touchForbiddenPage);
         crashing.join();
     }
+
+    if (mode == "overflow")
+        return overflowTheStack (nullptr, 0);
 
     if (mode == "abort")
         std::abort();

@@ -198,7 +198,8 @@ TEST (CrashLogText, ALineThatIsTooLongIsCutOffInsideItsBuffer)
 
 TEST (CrashLog, AProgramThatCrashesLeavesALog)
 {
-    const char* modes[] = {"segv", "thread", "abort"};
+    // "overflow": the handler runs on a stack of its own.
+    const char* modes[] = {"segv", "thread", "abort", "overflow"};
 
     for (const auto* mode : modes)
     {
