@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -325,10 +326,19 @@ SingleInstance::Role SingleInstance::start (const CommandLine& ownCommandLine, H
         return Role::first;
 
     if (folder.empty())
-        folder = defaultFolder();
+        folder = defaultFolder(); // says why when there is none
 
-    if (folder.empty() || !isPrivateFolder (folder) || !socketAddress (getSocketPath()))
+    if (folder.empty())
         return Role::unguarded;
+
+    if (!isPrivateFolder (folder) || !socketAddress (getSocketPath()))
+    {
+        std::cerr << "Zarvin: " << folder
+                  << " is not a private folder of this user, or its path is too long for a socket; this start runs "
+                     "without the one-instance guard"
+                  << std::endl;
+        return Role::unguarded;
+    }
 
     const auto deadline = Clock::now() + std::chrono::milliseconds (handOverTimeoutMs);
 
@@ -392,7 +402,51 @@ std::string SingleInstance::defaultFolder()
     }
 
     const std::string inTemp = PrivateTempFolder::systemTempFolder() + "/zarvin-" + std::to_string (::geteuid());
-    return makePrivateFolder (inTemp) ? inTemp : std::string();
+
+    if (makePrivateFolder (inTemp))
+        return inTemp;
+
+    // Anyone may make that name in the shared temporary folder first. The
+    // guard then moves to the user's own cache folder, where no one else can,
+    // so that every start of this user still finds the running instance.
+    const auto inCache = cacheFolder();
+
+    if (!inCache.empty())
+    {
+        std::cerr << "Zarvin: " << inTemp << " is not a private folder of this user; the one-instance guard uses "
+                  << inCache << " instead" << std::endl;
+        return inCache;
+    }
+
+    std::cerr << "Zarvin: " << inTemp
+              << " is not a private folder of this user and no other was found; this start runs without the "
+                 "one-instance guard"
+              << std::endl;
+    return {};
+}
+
+std::string SingleInstance::cacheFolder()
+{
+    std::string base;
+
+    if (const char* cache = std::getenv ("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
+        base = cache;
+    else if (const char* home = std::getenv ("HOME"); home != nullptr && home[0] == '/')
+        base = std::string (home) + "/.cache";
+    else
+        return {};
+
+    // A home shared by several computers: each has a guard of its own.
+    char host[256] = {};
+
+    if (::gethostname (host, sizeof (host) - 1) != 0 || host[0] == 0 || std::strchr (host, '/') != nullptr)
+        std::strcpy (host, "localhost");
+
+    if (::mkdir (base.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+
+    const auto folder = base + "/zarvin-" + host;
+    return makePrivateFolder (folder) ? folder : std::string();
 }
 
 bool SingleInstance::isPrivateFolder (const std::string& path)
@@ -402,7 +456,7 @@ bool SingleInstance::isPrivateFolder (const std::string& path)
     };
 
     return !path.empty() && ::lstat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode) &&
-           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+           info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
 }
 
 bool SingleInstance::makePrivateFolder (const std::string& path)

@@ -24,7 +24,11 @@ namespace zarvin::platform
 
     The first start holds a lock file and listens on a Unix socket, both in a
     folder only this user can enter ($XDG_RUNTIME_DIR/zarvin, else
-    <temp>/zarvin-<uid>, mode 0700, checked for owner and mode). Both sides
+    <temp>/zarvin-<uid>; a real folder, not a link, of this user with mode
+    0700). When someone else made <temp>/zarvin-<uid> first, the guard moves
+    to <cache>/zarvin-<host> in the user's cache folder ($XDG_CACHE_HOME, else
+    ~/.cache) and says so on the error stream; with no such folder either it
+    is off for this start (unguarded), and says that too. Both sides
     check the other's user with SO_PEERCRED: a connection from another user
     is closed unread. A message is a 4-byte little-endian length, at most
     maxMessageBytes, then the working folder and each argument, each ended by
@@ -85,8 +89,12 @@ public:
     /** The folder used when none is given; empty when no safe one exists. */
     static std::string defaultFolder();
 
-    /** True for an existing folder (not a link) owned by this user that no
-        other user may enter, read or write. */
+    /** The guard's folder in the user's cache folder, made when missing; empty
+        when there is no cache folder or the folder is not private. */
+    static std::string cacheFolder();
+
+    /** True for an existing folder (not a link) owned by this user with mode
+        0700: no other user may enter, read or write it. */
     static bool isPrivateFolder (const std::string& path);
 
     /** Makes the folder with mode 0700 when it is missing; then true when it

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <grp.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -414,14 +416,55 @@ TEST (SingleInstance, KeepsItsSocketOnlyInAPrivateFolder)
     }
 }
 
+namespace
+{
+/** Sets environment variables for one scope and restores them after it. */
+class ScopedEnvironment
+{
+public:
+    void set (const char* name, const std::string& value)
+    {
+        remember (name);
+        value.empty() ? ::unsetenv (name) : ::setenv (name, value.c_str(), 1);
+    }
+
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : saved)
+            value ? ::setenv (name.c_str(), value->c_str(), 1) : ::unsetenv (name.c_str());
+    }
+
+private:
+    void remember (const char* name)
+    {
+        for (const auto& entry : saved)
+            if (entry.first == name)
+                return;
+
+        const char* value = std::getenv (name);
+        saved.emplace_back (name, value != nullptr ? std::optional<std::string> (value) : std::nullopt);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+std::string hostName()
+{
+    char host[256] = {};
+    ::gethostname (host, sizeof (host) - 1);
+    return host;
+}
+} // namespace
+
 TEST (SingleInstance, DefaultFolderIsInTheRuntimeFolderOrAPrivateOneInTemp)
 {
-    PrivateTempFolder runtime, temp;
-    const std::string savedRuntime = std::getenv ("XDG_RUNTIME_DIR") ? std::getenv ("XDG_RUNTIME_DIR") : "";
-    const std::string savedTemp = std::getenv ("TMPDIR") ? std::getenv ("TMPDIR") : "";
-    ::setenv ("TMPDIR", temp.getPath().c_str(), 1);
+    PrivateTempFolder runtime, temp, home;
+    ScopedEnvironment environment;
+    environment.set ("TMPDIR", temp.getPath());
+    environment.set ("HOME", home.getPath());
+    environment.set ("XDG_CACHE_HOME", "");
 
-    ::setenv ("XDG_RUNTIME_DIR", runtime.getPath().c_str(), 1);
+    environment.set ("XDG_RUNTIME_DIR", runtime.getPath());
     EXPECT_EQ (SingleInstance::defaultFolder(), runtime.getPath() + "/zarvin");
 
     ::chmod (runtime.getPath().c_str(), 0755); // not a runtime folder to trust
@@ -429,17 +472,109 @@ TEST (SingleInstance, DefaultFolderIsInTheRuntimeFolderOrAPrivateOneInTemp)
     EXPECT_EQ (SingleInstance::defaultFolder(), inTemp);
     EXPECT_TRUE (SingleInstance::isPrivateFolder (inTemp));
 
-    ::unsetenv ("XDG_RUNTIME_DIR");
+    environment.set ("XDG_RUNTIME_DIR", "");
     EXPECT_EQ (SingleInstance::defaultFolder(), inTemp);
+}
 
-    // A folder of that name that others may enter is not used.
-    fs::remove (inTemp);
+TEST (SingleInstance, AFolderInTempThatIsNotOursMovesTheGuardToTheUsersCacheFolder)
+{
+    PrivateTempFolder temp, home, cache;
+    ScopedEnvironment environment;
+    environment.set ("XDG_RUNTIME_DIR", "");
+    environment.set ("TMPDIR", temp.getPath());
+    environment.set ("HOME", home.getPath());
+    environment.set ("XDG_CACHE_HOME", "");
+
+    const fs::path inTemp = temp.getPath() + "/zarvin-" + std::to_string (::geteuid());
+    const fs::path elsewhere = temp.getPath() + "/elsewhere";
+    fs::create_directory (elsewhere);
+    fs::permissions (elsewhere, fs::perms (0700));
+    const std::string inHomeCache = home.getPath() + "/.cache/zarvin-" + hostName();
+
+    // What another local user (or anyone, through a shared or linked folder)
+    // could have put in that place before the first start.
+    struct Squatter
+    {
+        const char* what;
+        std::function<void()> make;
+        bool needsRoot = false;
+    };
+
+    const std::vector<Squatter> squatters{
+        {"a folder anyone may write",
+         [&]
+         {
+             fs::create_directory (inTemp);
+             fs::permissions (inTemp, fs::perms (0777));
+         }},
+        {"a folder others may read",
+         [&]
+         {
+             fs::create_directory (inTemp);
+             fs::permissions (inTemp, fs::perms (0755));
+         }},
+        {"a link to a private folder", [&] { fs::create_directory_symlink (elsewhere, inTemp); }},
+        {"a file", [&] { std::ofstream (inTemp) << "x"; }},
+        {"another user's private folder",
+         [&]
+         {
+             fs::create_directory (inTemp);
+             fs::permissions (inTemp, fs::perms (0700));
+             ASSERT_EQ (::chown (inTemp.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+
+    for (const auto& squatter : squatters)
+    {
+        SCOPED_TRACE (squatter.what);
+
+        if (squatter.needsRoot && ::geteuid() != 0)
+            continue; // only root can give a folder to someone else
+
+        squatter.make();
+        const auto modeBefore = fs::symlink_status (inTemp).permissions();
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ (SingleInstance::defaultFolder(), inHomeCache);
+        const auto said = testing::internal::GetCapturedStderr();
+        EXPECT_NE (said.find (inTemp.string() + " is not a private folder of this user"), std::string::npos) << said;
+        EXPECT_TRUE (SingleInstance::isPrivateFolder (inHomeCache));
+
+        // Nothing of the squatter's is changed or used.
+        EXPECT_EQ (fs::symlink_status (inTemp).permissions(), modeBefore);
+        EXPECT_FALSE (fs::exists (fs::symlink_status (elsewhere / "Zarvin.socket")));
+
+        // The guard still works: a second start finds the first there.
+        Received received;
+        SingleInstance first ("Zarvin");
+        ASSERT_EQ (first.start ({{"own"}, "/"}, received.callback()), Role::first);
+        EXPECT_EQ (first.getSocketPath(), inHomeCache + "/Zarvin.socket");
+        EXPECT_FALSE (fs::exists (fs::symlink_status (inTemp / "Zarvin.socket")));
+        SingleInstance second ("Zarvin");
+        EXPECT_EQ (second.start (sample, unexpected()), Role::handedOver);
+        ASSERT_TRUE (pumpUntil ([&] { return received.lines.size() == 1; }));
+        EXPECT_EQ (received.lines[0], sample);
+
+        fs::remove (inTemp);
+    }
+
+    // $XDG_CACHE_HOME, when set, is the cache folder.
     fs::create_directory (inTemp);
     fs::permissions (inTemp, fs::perms (0777));
-    EXPECT_EQ (SingleInstance::defaultFolder(), "");
+    environment.set ("XDG_CACHE_HOME", cache.getPath() + "/cache");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ (SingleInstance::defaultFolder(), cache.getPath() + "/cache/zarvin-" + hostName());
+    testing::internal::GetCapturedStderr();
 
-    savedRuntime.empty() ? ::unsetenv ("XDG_RUNTIME_DIR") : ::setenv ("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    savedTemp.empty() ? ::unsetenv ("TMPDIR") : ::setenv ("TMPDIR", savedTemp.c_str(), 1);
+    // With no cache folder either, the start runs unguarded and says so.
+    environment.set ("XDG_CACHE_HOME", "");
+    environment.set ("HOME", "");
+    testing::internal::CaptureStderr();
+    SingleInstance alone ("Zarvin");
+    EXPECT_EQ (alone.start (sample, unexpected()), Role::unguarded);
+    const auto said = testing::internal::GetCapturedStderr();
+    EXPECT_NE (said.find ("runs without the one-instance guard"), std::string::npos) << said;
 }
 
 TEST (SingleInstance, ResolvesAFileArgumentAgainstTheSecondStartsFolder)
