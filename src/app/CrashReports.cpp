@@ -5,6 +5,7 @@
 #include "app/WebCommunicationManager.h"
 #include "app/WebService.h"
 #include "core/DialogService.h"
+#include "core/FolderEntries.h"
 #include "core/Utf8Text.h"
 #include "ui/ZarvinLookAndFeel.h"
 
@@ -29,7 +30,9 @@ std::optional<juce::String> readLog (const juce::File& log)
     return Utf8Text::decode (bytes.getData(), bytes.getSize());
 }
 
-/** The moment a stamp names as local time; nothing unless it has exactly five fields. */
+/** The moment a stamp names as local time; nothing unless it has exactly five
+    fields of digits, each within what a calendar time can hold (a name with
+    huge numbers would overflow the conversion). */
 std::optional<juce::Time> timeOfStamp (const juce::String& stamp)
 {
     juce::StringArray fields;
@@ -38,8 +41,22 @@ std::optional<juce::Time> timeOfStamp (const juce::String& stamp)
     if (fields.size() != 5)
         return std::nullopt;
 
-    return juce::Time (fields[0].getIntValue(), fields[1].getIntValue() - 1, fields[2].getIntValue(),
-                       fields[3].getIntValue(), fields[4].getIntValue(), 0, 0, true);
+    // year, month, day, hour, minute
+    const int lowest[] = {1, 1, 1, 0, 0}, highest[] = {9999, 12, 31, 23, 59};
+    int values[5] = {};
+
+    for (int i = 0; i < 5; ++i)
+    {
+        if (fields[i].isEmpty() || fields[i].length() > 4 || !fields[i].containsOnly ("0123456789"))
+            return std::nullopt;
+
+        values[i] = fields[i].getIntValue();
+
+        if (values[i] < lowest[i] || values[i] > highest[i])
+            return std::nullopt;
+    }
+
+    return juce::Time (values[0], values[1] - 1, values[2], values[3], values[4], 0, 0, true);
 }
 
 juce::Image makePicture (int index)
@@ -140,20 +157,16 @@ Found find (const juce::File& folder, juce::Time now)
     if (!folder.isDirectory())
         return found;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, CrashLog::fileNamePrefix + "*.txt",
-                                                            juce::File::findFiles | juce::File::ignoreHiddenFiles))
+    // Only the folder's own plain files count (a link could name any file of
+    // the user's), and only names that are UTF-8 become texts.
+    for (const auto& file : FolderEntries::listFiles (folder, CrashLog::fileNamePrefix + "*.txt"))
     {
-        const auto file = entry.getFile();
-
-        // A link could name any file of the user's: only the folder's own files count.
-        if (file.isSymbolicLink())
-            continue;
-
         found.logs.add (file);
 
         if (const auto time = timeOfStamp (stampOf (file.getFileName())))
         {
-            const auto age = (double) (now - *time).inMilliseconds() / 1000.0 / 60.0;
+            // A stamp far in the future (a clock set wrong) still gives an age an int holds.
+            const auto age = juce::jlimit (-1.0e9, 1.0e9, (double) (now - *time).inMilliseconds() / 1000.0 / 60.0);
 
             if ((double) found.minutesSinceNewest > age)
             {
@@ -177,17 +190,21 @@ bool addUserReport (const juce::File& log, const juce::String& text)
     return log.replaceWithText (content, false, false, "\r\n");
 }
 
-bool upload (const juce::File& log, const juce::String& endpoint)
+std::optional<juce::String> uploadBody (const juce::File& log)
 {
     const auto text = readLog (log);
 
     if (!text)
-        return false;
+        return std::nullopt;
 
-    const auto body = WebService::formBody ({{"report", *text}, {"timestamp", stampOf (log.getFileName())}});
-    const auto reply = WebService::postForm (endpoint, body);
+    return WebService::formBody ({{"report", *text}, {"timestamp", stampOf (log.getFileName())}});
+}
 
-    if (!reply.succeeded() || !reply.body.toString().contains (reportedReply))
+bool upload (const juce::File& log, const juce::String& endpoint)
+{
+    const auto body = uploadBody (log);
+
+    if (!body || !WebService::postForm (endpoint, *body).confirms (reportedReply))
         return false;
 
     return !log.existsAsFile() || log.deleteFile();

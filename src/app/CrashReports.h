@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /** The crash logs a crashed run left behind, found at the next start and
     offered to the user: send them to the maker's web service, keep them for
     later or delete them. Only files of the program's own listing of its crash
@@ -39,6 +41,10 @@ Found find (const juce::File& folder, juce::Time now = juce::Time::getCurrentTim
 /** Puts "User Report: ", the text and an empty line before the log's content,
     with "\r\n" line ends; false when the log could not be rewritten. */
 bool addUserReport (const juce::File& log, const juce::String& text);
+
+/** The form a log is sent as: "report=" its text "&timestamp=" its stamp;
+    nothing when it cannot be read (missing, too large, not UTF-8). */
+std::optional<juce::String> uploadBody (const juce::File& log);
 
 /** Posts one log to the endpoint and deletes it when the service confirmed
     it; false when it stays. Blocks the calling thread for the request. */

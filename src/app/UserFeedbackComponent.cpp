@@ -113,7 +113,7 @@ void UserFeedbackComponent::send()
         [form, sentDraft, address, body]
         {
             const auto reply = WebService::postForm (address, body);
-            const auto confirmed = reply.succeeded() && reply.body.toString().contains (sentReply);
+            const auto confirmed = reply.confirms (sentReply);
             const auto connected = reply.connected;
 
             ThreadJobs::postToMessageThread (

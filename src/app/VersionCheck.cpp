@@ -31,10 +31,9 @@ bool isNewer (const juce::String& current, const juce::String& cleanedReply)
     return false;
 }
 
-VersionCheckResult ask (const juce::String& baseAddress, const juce::String& currentVersion, juce::String& latest)
+VersionCheckResult readReply (const WebService::Reply& reply, const juce::String& currentVersion, juce::String& latest)
 {
     VersionCheckResult result;
-    const auto reply = WebService::request (juce::URL (baseAddress + WebService::versionPath));
 
     // An error page or a reply that is not text says nothing about versions:
     // it counts as a check that could not be made, not as the latest version.
@@ -50,5 +49,10 @@ VersionCheckResult ask (const juce::String& baseAddress, const juce::String& cur
     result.isUpToDate = !isNewer (currentVersion, latest);
     result.wasChecked = true;
     return result;
+}
+
+VersionCheckResult ask (const juce::String& baseAddress, const juce::String& currentVersion, juce::String& latest)
+{
+    return readReply (WebService::request (juce::URL (baseAddress + WebService::versionPath)), currentVersion, latest);
 }
 } // namespace VersionCheck

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WebService.h"
+
 #include <juce_core/juce_core.h>
 
 /** The outcome of one version check. */
@@ -24,6 +26,10 @@ juce::String cleanReply (const juce::String& reply);
     have at least three parts (split at "." outside double quotes); the
     leading numbers of the parts are compared, major first. */
 bool isNewer (const juce::String& current, const juce::String& cleanedReply);
+
+/** The outcome a reply of the version endpoint gives; latest receives the
+    cleaned reply when it is usable text. */
+VersionCheckResult readReply (const WebService::Reply& reply, const juce::String& currentVersion, juce::String& latest);
 
 /** One request to the version endpoint of the base address and its outcome;
     latest receives the cleaned reply when one was read. Blocks the calling

@@ -1,6 +1,7 @@
 #include "app/WebService.h"
 
 #include "core/SettingsInterface.h"
+#include "core/Utf8Text.h"
 #include "platform/RuntimeEnvironment.h"
 
 #include <cstdlib>
@@ -43,6 +44,16 @@ bool refuse (juce::String* reason, const juce::String& text)
     return false;
 }
 } // namespace
+
+bool Reply::confirms (const juce::String& text) const
+{
+    if (!succeeded())
+        return false;
+
+    // Outside bytes become a text only once they are known to be UTF-8.
+    const auto bodyText = Utf8Text::decode (body.getData(), body.getSize());
+    return bodyText && bodyText->contains (text);
+}
 
 juce::String getBaseAddress (const SettingsInterface* settings)
 {

@@ -56,6 +56,9 @@ struct Reply
     bool tooLong = false;
 
     bool succeeded() const noexcept { return connected && statusCode >= 200 && statusCode < 300 && !tooLong; }
+
+    /** A successful reply whose body is UTF-8 text holding the text. */
+    bool confirms (const juce::String& text) const;
 };
 
 /** The value percent-encoded for a form body: letters, digits and

@@ -215,10 +215,11 @@ void Discoverer::oscMessageReceivedFrom (const OscMessage& message, const juce::
     answerReceived (message, &sender);
 }
 
-void Discoverer::answerReceived (const OscMessage& message, const juce::IPAddress* sender)
+std::optional<ConnectionSettings> Discoverer::readAnswer (const OscMessage& message, const juce::IPAddress* sender,
+                                                          bool serialScan, const std::string& serialPort)
 {
     if (message.address != "/ahoy")
-        return;
+        return std::nullopt;
 
     ConnectionSettings settings;
 
@@ -228,33 +229,45 @@ void Discoverer::answerReceived (const OscMessage& message, const juce::IPAddres
         const auto name = Utf8Text::decode (message.arguments[3].getString());
 
         if (!address || !name)
-            return;
+            return std::nullopt;
 
         settings.type = 0;
         settings.ip = juce::IPAddress (*address);
 
         if (settings.ip != *sender)
-            return;
+            return std::nullopt;
 
         settings.receivePort = message.arguments[1].getInt();
         settings.sendPort = message.arguments[2].getInt();
         settings.name = *name;
+        return settings;
     }
-    else if (hasTypeTags (message, "s") && sender == nullptr && scanningSerialPorts)
+
+    if (hasTypeTags (message, "s") && sender == nullptr && serialScan)
     {
         const auto name = Utf8Text::decode (message.arguments[0].getString());
 
         if (!name)
-            return;
+            return std::nullopt;
 
         settings.type = 1;
-        settings.serialPortName = getProbedPort();
+        settings.serialPortName = serialPort;
         settings.name = *name;
+        return settings;
     }
-    else
-    {
+
+    return std::nullopt;
+}
+
+void Discoverer::answerReceived (const OscMessage& message, const juce::IPAddress* sender)
+{
+    const bool serialScan = scanningSerialPorts;
+    const auto answer = readAnswer (message, sender, serialScan, serialScan ? getProbedPort() : std::string());
+
+    if (!answer)
         return;
-    }
+
+    const auto settings = *answer;
 
     if (!claimAnswerPlace (sender != nullptr ? sender->toString() : "serial:" + juce::String (settings.serialPortName)))
         return;

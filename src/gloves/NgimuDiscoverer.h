@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +70,14 @@ public:
     /** A network answer counts only when the address it names is the one it came
         from: any host could otherwise have a board of its choosing retargeted. */
     void oscMessageReceivedFrom (const OscMessage& message, const juce::IPAddress& sender) override;
+
+    /** The board an "/ahoy" answer describes: from the network (sender given)
+        when its type tags are "siis" (address, receive port, send port, name)
+        and the address it names is the one it came from; from the serial port
+        being probed during a serial scan when they are "s" (name). Nothing for
+        anything else, or for texts that are not UTF-8. Any thread. */
+    static std::optional<ConnectionSettings> readAnswer (const OscMessage& message, const juce::IPAddress* sender,
+                                                         bool serialScan, const std::string& serialPort);
 
     /** Use create(). */
     struct PrivateTag

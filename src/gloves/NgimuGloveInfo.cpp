@@ -5,6 +5,8 @@
 #include "gloves/NgimuConnection.h"
 #include "gloves/NgimuDiscoverer.h"
 
+#include <cstring>
+
 namespace NgimuGloveHelpers
 {
 
@@ -20,6 +22,19 @@ const OscArgument* textAnswer (const OscMessage& answer, const char* address)
 
     return &answer.arguments[0];
 }
+
+/** The identity queries with a text answer, in the order they are asked. */
+const std::pair<const char*, juce::String GloveIdentity::*> textQueries[] = {
+    {"/name", &GloveIdentity::name},
+    {"/serialnumber", &GloveIdentity::serialNumber},
+    {"/firmware", &GloveIdentity::firmware},
+    {"/hardware", &GloveIdentity::hardware},
+    {"/bootloader", &GloveIdentity::bootloader},
+    {"/wifi/firmware", &GloveIdentity::wifiFirmware},
+    {"/glove/firmware", &GloveIdentity::gloveFirmware},
+};
+
+const char* const handQuery = "/glove/left";
 } // namespace
 
 juce::String textFromBoard (const std::string& bytes)
@@ -46,6 +61,40 @@ juce::String textFromBoard (const std::string& bytes)
     return text;
 }
 
+bool readIdentityAnswer (GloveIdentity& info, const char* address, const OscMessage& answer)
+{
+    if (std::strcmp (address, handQuery) == 0)
+    {
+        if (answer.address != handQuery || answer.arguments.size() != 1)
+            return false;
+
+        if (answer.arguments[0].getType() == 'T')
+            info.hand = "left";
+        else if (answer.arguments[0].getType() == 'F')
+            info.hand = "right";
+        else
+            return false;
+
+        return true;
+    }
+
+    for (const auto& [query, field] : textQueries)
+    {
+        if (std::strcmp (address, query) != 0)
+            continue;
+
+        const auto* text = textAnswer (answer, query);
+
+        if (text == nullptr)
+            return false;
+
+        info.*field = textFromBoard (text->getString());
+        return true;
+    }
+
+    return false;
+}
+
 void queryGloveInfo (GloveInfo& info, const NgimuHelpers::BoardNetwork& network)
 {
     if (info.settings.isUdp() && !NgimuHelpers::retargetGlove (info.settings, network))
@@ -62,44 +111,19 @@ void queryGloveInfo (GloveInfo& info, const NgimuHelpers::BoardNetwork& network)
 
     connection.sendAndWaitForAcknowledgement (OscMessage ("/unmute"), requestRetries);
 
-    const std::pair<const char*, juce::String GloveInfo::*> queries[] = {
-        {"/name", &GloveInfo::name},
-        {"/serialnumber", &GloveInfo::serialNumber},
-        {"/firmware", &GloveInfo::firmware},
-        {"/hardware", &GloveInfo::hardware},
-        {"/bootloader", &GloveInfo::bootloader},
-        {"/wifi/firmware", &GloveInfo::wifiFirmware},
-        {"/glove/firmware", &GloveInfo::gloveFirmware},
-    };
-
     bool gloveFirmwareAnswered = false;
 
-    for (const auto& [address, field] : queries)
+    for (const auto& [address, field] : textQueries)
     {
         const auto answer = connection.sendAndWaitForReply (OscMessage (address), requestRetries);
 
-        if (const auto* text = textAnswer (answer, address))
-        {
-            info.*field = textFromBoard (text->getString());
-
-            if (field == &GloveInfo::gloveFirmware)
-                gloveFirmwareAnswered = true;
-        }
+        if (readIdentityAnswer (info, address, answer) && field == &GloveIdentity::gloveFirmware)
+            gloveFirmwareAnswered = true;
     }
 
     // A board without a flex sensor board does not know its hand.
     if (gloveFirmwareAnswered)
-    {
-        const auto answer = connection.sendAndWaitForReply (OscMessage ("/glove/left"), requestRetries);
-
-        if (answer.address == "/glove/left" && answer.arguments.size() == 1)
-        {
-            if (answer.arguments[0].getType() == 'T')
-                info.hand = "left";
-            else if (answer.arguments[0].getType() == 'F')
-                info.hand = "right";
-        }
-    }
+        readIdentityAnswer (info, handQuery, connection.sendAndWaitForReply (OscMessage (handQuery), requestRetries));
 
     connection.close();
 }

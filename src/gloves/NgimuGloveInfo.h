@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/OscMessage.h"
 #include "diagnostics/GloveIdentity.h"
 #include "gloves/NgimuBoardNetwork.h"
 #include "gloves/NgimuConnectionSettings.h"
@@ -24,6 +25,13 @@ struct GloveInfo : GloveIdentity
     Blocks: up to nine requests of 1.2 s each, plus about 2 s of retargeting; call it
     on the message thread, never on a board connection's receiving thread. */
 void queryGloveInfo (GloveInfo& info, const NgimuHelpers::BoardNetwork& network = NgimuHelpers::BoardNetwork());
+
+/** Takes a board's answer to one identity query ("/name", "/serialnumber",
+    "/firmware", "/hardware", "/bootloader", "/wifi/firmware",
+    "/glove/firmware": one text argument; "/glove/left": true for the left
+    hand, false for the right) into info. False, with info unchanged, when
+    the answer is not one to that query. Any thread. */
+bool readIdentityAnswer (GloveIdentity& info, const char* address, const OscMessage& answer);
 
 /** A text argument from a board as a string of at most GloveInfo::maxTextLength
     characters; bytes that are not valid UTF-8 become '?'. */

@@ -33,7 +33,6 @@ public:
     /** The bound port. */
     int getPort() const noexcept { return receiver.getPort(); }
 
-private:
     /** One recognised message: the address and, for "/scene" and
         "/arrangement", the number it names (1 or more). */
     struct Request
@@ -62,6 +61,7 @@ private:
         is current (an index outside them counts as none); -1 when it selects none. */
     static int selectIndex (const Request& request, int current, int count) noexcept;
 
+private:
     void oscMessageReceived (const OscMessage& message) override;
     void handleAsyncUpdate() override;
     static void apply (const Request& request);

@@ -248,29 +248,8 @@ struct SingleInstance::Listener
 
     void serve (int connection)
     {
-        // Another user's command line is never read.
-        if (!isPeerOfThisUser (connection))
-            return;
-
         const auto deadline = Clock::now() + std::chrono::milliseconds (receiveTimeoutMs);
-        uint8_t header[headerBytes];
-
-        if (!readExactly (connection, header, headerBytes, deadline, wakeFd))
-            return;
-
-        const uint32_t size = static_cast<uint32_t> (header[0]) | (static_cast<uint32_t> (header[1]) << 8) |
-                              (static_cast<uint32_t> (header[2]) << 16) | (static_cast<uint32_t> (header[3]) << 24);
-
-        // Bounded before anything is allocated.
-        if (size == 0 || size > maxMessageBytes)
-            return;
-
-        std::vector<uint8_t> payload (size);
-
-        if (!readExactly (connection, payload.data(), payload.size(), deadline, wakeFd))
-            return;
-
-        auto commandLine = decode (payload.data(), payload.size());
+        auto commandLine = receive (connection, wakeFd);
 
         if (!commandLine)
             return;
@@ -529,6 +508,33 @@ std::optional<SingleInstance::CommandLine> SingleInstance::decode (const uint8_t
     commandLine.workingFolder = std::move (texts.front());
     commandLine.arguments.assign (std::make_move_iterator (texts.begin() + 1), std::make_move_iterator (texts.end()));
     return commandLine;
+}
+
+std::optional<SingleInstance::CommandLine> SingleInstance::receive (int connection, int wakeFd)
+{
+    // Another user's command line is never read.
+    if (!isPeerOfThisUser (connection))
+        return std::nullopt;
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds (receiveTimeoutMs);
+    uint8_t header[headerBytes];
+
+    if (!readExactly (connection, header, headerBytes, deadline, wakeFd))
+        return std::nullopt;
+
+    const uint32_t size = static_cast<uint32_t> (header[0]) | (static_cast<uint32_t> (header[1]) << 8) |
+                          (static_cast<uint32_t> (header[2]) << 16) | (static_cast<uint32_t> (header[3]) << 24);
+
+    // Bounded before anything is allocated.
+    if (size == 0 || size > maxMessageBytes)
+        return std::nullopt;
+
+    std::vector<uint8_t> payload (size);
+
+    if (!readExactly (connection, payload.data(), payload.size(), deadline, wakeFd))
+        return std::nullopt;
+
+    return decode (payload.data(), payload.size());
 }
 
 std::string SingleInstance::resolveFileArgument (const std::string& argument, const std::string& workingFolder)

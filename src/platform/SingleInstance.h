@@ -113,6 +113,12 @@ public:
         nothing when it is not one: empty, not ended by NUL or not UTF-8. */
     static std::optional<CommandLine> decode (const uint8_t* payload, size_t size);
 
+    /** Reads one message from a connected socket as the running instance
+        does: only from a peer of this user, within the time a connection is
+        given, the length bounded before anything is allocated; nothing when
+        it is not a whole, valid message. wakeFd, when readable, ends the wait. */
+    static std::optional<CommandLine> receive (int connection, int wakeFd = -1);
+
     /** The absolute path a handed-over argument names, or empty when it names
         none. Surrounding double quotes (on a text longer than 2) are removed.
         A path in Windows' absolute shapes (a leading backslash, or a colon as

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 using zarvin::test::HttpFixture;
@@ -93,15 +96,33 @@ TEST_F (CrashReportsTest, TheNewestReadableStampGivesTheAgeAndEveryLogCounts)
     writeLog ("2026-12-17-11-15", "a");
     const auto newest = writeLog ("2026-12-17-11-30", "b");
     writeLog ("oops", "c");
+    // Numbers no calendar time holds: counted, no age (and no overflow).
+    writeLog ("99999999999-99999999999-99999999999-99999999999-99999999999", "d");
+    writeLog ("2026-13-17-11-45", "e");
+    writeLog ("2026--12-17-11", "f");
+    // A stamp far ahead (a clock set wrong) reads, with an age an int holds.
+    const auto future = writeLog ("9999-12-31-23-59", "g");
+
+    // A name that is not UTF-8, as any program could leave it: skipped, never
+    // made into a text (JUCE would copy it past the end of its block).
+    const auto rawName = folder.getFullPathName().toStdString() + "/Zarvin Crash Log - 2026\xd5\xd5\xd5-.txt";
+    const int raw = ::open (rawName.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE (raw, 0);
+    ::close (raw);
     folder.getChildFile ("notes.txt").replaceWithText ("not a log");
     folder.getChildFile ("Zarvin Crash Log - 2026-12-17-11-59.txt").createDirectory();
     ASSERT_TRUE (juce::File ("/etc/hostname")
                      .createSymbolicLink (folder.getChildFile ("Zarvin Crash Log - 2026-12-17-11-58.txt"), false));
 
     const auto found = CrashReports::find (folder, now);
-    EXPECT_EQ (found.logs.size(), 3) << "a word stamp counts; a folder, a link and other files do not";
-    EXPECT_EQ (found.newest, newest);
-    EXPECT_EQ (found.minutesSinceNewest, 30);
+    EXPECT_EQ (found.logs.size(), 7) << "a word stamp counts; a folder, a link and other files do not";
+    EXPECT_EQ (found.newest, future);
+    EXPECT_LT (found.minutesSinceNewest, -3000000);
+
+    ASSERT_TRUE (future.deleteFile());
+    const auto withoutFuture = CrashReports::find (folder, now);
+    EXPECT_EQ (withoutFuture.newest, newest);
+    EXPECT_EQ (withoutFuture.minutesSinceNewest, 30);
 
     EXPECT_EQ (CrashReports::stampOf ("Zarvin Crash Log - 2026-12-17-11-30.txt"), "2026-12-17-11-30");
     EXPECT_EQ (CrashReports::find (temp.get().getChildFile ("none"), now).logs.size(), 0);

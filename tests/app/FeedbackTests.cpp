@@ -192,6 +192,7 @@ TEST_F (FeedbackTest, AFailedSendSaysWhyAndKeepsTheTextForTheNextOpening)
         juce::String notice;
     } cases[] = {
         {"other reply", Response::ok ("Thanks, but no."), false, messageError},
+        {"a reply that is not UTF-8", Response::ok ("Message sent successfully \xc0\x80\xd5"), false, messageError},
         {"error status", Response::withStatus (500, "Internal Server Error", "Message sent successfully"), false,
          messageError},
         {"silence", silent, false, connectionError},
