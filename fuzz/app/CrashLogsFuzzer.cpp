@@ -1,13 +1,15 @@
 // Any crash log read back at the next start: the bytes up to the first line
 // feed complete the log's file name after "Zarvin Crash Log - ", the rest is
 // its text. The real start-up check lists the folder, reads the stamp and the
-// age, puts what the user typed before the text and forms the upload, as the
-// prompt's "Send anonymously" does. Nothing may read or write outside its
+// age, looks for the copy auto-saved during the crashed run, puts what the
+// user typed before the text and forms the upload, as the prompt's "Send
+// anonymously" does. Nothing may read or write outside its
 // memory, convert into undefined values, or touch a file outside the folder.
 
 #include "FuzzSupport.h"
 #include "app/CrashLog.h"
 #include "app/CrashReports.h"
+#include "core/Utf8Text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -23,13 +25,27 @@ struct Folders
     {
         base.createDirectory();
         crashReports.createDirectory();
+        autoSaves.createDirectory();
+
+        // Copies written at several times before the seeds' crashes, as runs
+        // of several lengths would leave them.
+        for (const int minutes : {0, 5, 90, 60 * 24 * 40})
+        {
+            const auto copy = autoSaves.getChildFile ("Show " + juce::String (minutes) + ".zarvin");
+            copy.replaceWithText ("<ZARVIN/>");
+            copy.setLastModificationTime (crashTime - juce::RelativeTime::minutes (minutes));
+        }
     }
 
     ~Folders() { base.deleteRecursively(); }
 
     const juce::File base = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getChildFile ("zarvin-fuzz-crash-logs-" + juce::String ((int) ::getpid()));
+    /** About when the seeds' logs say their runs crashed. */
+    static inline const juce::Time crashTime{2026, 2, 10, 17, 5, 0, 0, true};
+
     const juce::File crashReports = base.getChildFile ("Crash Reports");
+    const juce::File autoSaves = base.getChildFile ("AutoSave");
 };
 
 Folders* folders = nullptr;
@@ -75,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (!writeRaw (path, text, textSize))
         return 0;
 
-    const auto found = CrashReports::find (folders->crashReports, juce::Time (2026, 2, 10, 17, 5, 0, 0, true));
+    const auto found = CrashReports::find (folders->crashReports, Folders::crashTime);
     check (found.logs.size() <= 1);
     check (found.minutesSinceNewest == CrashReports::unknownAge || found.newest.existsAsFile());
 
@@ -83,6 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         check (log.getParentDirectory() == folders->crashReports);
         CrashReports::stampOf (log.getFileName());
+
+        const auto copy = CrashReports::autoSaveOfCrash (log, folders->autoSaves);
+        check (copy == juce::File() || copy.getParentDirectory() == folders->autoSaves);
+
+        if (const auto logText = Utf8Text::decode (text, textSize))
+            if (const auto uptime = CrashReports::longestUptime (*logText))
+                check (uptime->inSeconds() > 0);
 
         if (const auto body = CrashReports::uploadBody (log))
         {

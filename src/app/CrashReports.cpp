@@ -1,6 +1,8 @@
 #include "app/CrashReports.h"
 #include "devices/ThreadJobs.h"
 
+#include "app/AppServices.h"
+#include "app/AutoSaver.h"
 #include "app/CrashLog.h"
 #include "app/WebCommunicationManager.h"
 #include "app/WebService.h"
@@ -78,9 +80,9 @@ juce::Image makePicture (int index)
     return image;
 }
 
-void showPrompt (const Found& found)
+void showPrompt (const Found& found, const juce::File& autoSave)
 {
-    auto* prompt = new CrashReporterComponent (found.logs.size(), found.minutesSinceNewest);
+    auto* prompt = new CrashReporterComponent (found.logs.size(), found.minutesSinceNewest, autoSave);
     juce::Component::SafePointer<CrashReporterComponent> content (prompt);
 
     juce::DialogWindow::LaunchOptions options;
@@ -210,22 +212,98 @@ bool upload (const juce::File& log, const juce::String& endpoint)
     return !log.existsAsFile() || log.deleteFile();
 }
 
-void checkForCrashReports (const juce::File& folder)
+std::optional<juce::RelativeTime> longestUptime (const juce::String& logText)
+{
+    static const juce::String label ("Time Since Zarvin Started: ");
+    const auto line =
+        logText.fromFirstOccurrenceOf ("\n" + label, false, false).upToFirstOccurrenceOf ("\n", false, false).trimEnd();
+
+    if (line == "0")
+        return juce::RelativeTime::milliseconds (1);
+
+    // Each field is a number and its unit; the smallest unit written says how
+    // much may have been cut off.
+    static const std::pair<const char*, double> units[] = {
+        {"week", 604800.0}, {"weeks", 604800.0}, {"day", 86400.0}, {"days", 86400.0}, {"hr", 3600.0}, {"hrs", 3600.0},
+        {"min", 60.0},      {"mins", 60.0},      {"sec", 1.0},     {"secs", 1.0},     {"ms", 0.001}};
+
+    juce::StringArray words;
+    words.addTokens (line, " ", {});
+
+    if (words.isEmpty() || words.size() % 2 != 0 || words.size() > 4)
+        return std::nullopt;
+
+    double seconds = 0, smallestUnit = 0;
+
+    for (int i = 0; i < words.size(); i += 2)
+    {
+        const auto& number = words[i];
+
+        if (number.isEmpty() || number.length() > 9 || !number.containsOnly ("0123456789"))
+            return std::nullopt;
+
+        double unit = 0;
+
+        for (const auto& [name, length] : units)
+            if (words[i + 1] == name)
+                unit = length;
+
+        if (unit == 0)
+            return std::nullopt;
+
+        seconds += number.getLargeIntValue() * unit;
+        smallestUnit = unit;
+    }
+
+    return juce::RelativeTime (seconds + smallestUnit);
+}
+
+juce::File autoSaveOfCrash (const juce::File& log, const juce::File& autoSaveFolder)
+{
+    const auto stampTime = timeOfStamp (stampOf (log.getFileName()));
+    const auto text = readLog (log);
+    const auto uptime = text ? longestUptime (*text) : std::nullopt;
+
+    if (!stampTime || !uptime || !autoSaveFolder.isDirectory())
+        return {};
+
+    // The file system's clock may round a little either way.
+    const auto slack = juce::RelativeTime::seconds (2);
+    const auto earliestStart = *stampTime - *uptime - slack;
+    const auto crash = *stampTime + juce::RelativeTime::minutes (1) + slack;
+    juce::File newest;
+
+    for (const auto& copy : FolderEntries::listFiles (autoSaveFolder, "*.zarvin"))
+    {
+        const auto written = copy.getLastModificationTime();
+
+        if (written >= earliestStart && written <= crash &&
+            (newest == juce::File() || written > newest.getLastModificationTime()))
+            newest = copy;
+    }
+
+    return newest;
+}
+
+void checkForCrashReports (const juce::File& folder, const juce::File& autoSaveFolder)
 {
     const auto found = find (folder);
 
     if (!found.logs.isEmpty())
-        showPrompt (found);
+        showPrompt (found, found.newest.existsAsFile() ? autoSaveOfCrash (found.newest, autoSaveFolder) : juce::File());
 }
 
 void checkForCrashReports()
 {
-    checkForCrashReports (CrashLog::getDefaultFolder());
+    const auto* services = AppServices::getInstance();
+    checkForCrashReports (CrashLog::getDefaultFolder(),
+                          services != nullptr ? services->getAutoSaveFolder() : AutoSaver::getAutoSaveFolder());
 }
 } // namespace CrashReports
 
 //==============================================================================
-CrashReporterComponent::CrashReporterComponent (int numberOfReportsFound, int minutesSinceNewestLog)
+CrashReporterComponent::CrashReporterComponent (int numberOfReportsFound, int minutesSinceNewestLog,
+                                                const juce::File& autoSave)
     : numberOfReports (numberOfReportsFound)
     , minutesSinceNewest (minutesSinceNewestLog)
 {
@@ -235,8 +313,14 @@ CrashReporterComponent::CrashReporterComponent (int numberOfReportsFound, int mi
 
     const auto pictureIndex = std::rand() % 3;
     const char* const animals[] = {"a puppy", "a monkey", "a red panda"};
-    headlineText << "\n\nWe auto-saved your project (find it under File > Auto-Save)\nbut here's "
-                 << animals[pictureIndex] << " to make you feel better anyway";
+
+    // Only a copy that exists is promised, by its name; four lines fit.
+    if (autoSave != juce::File())
+        headlineText << "\nWe auto-saved your project (find it under File > Auto-Save)\nas \""
+                     << autoSave.getFileNameWithoutExtension() << "\"\nbut here's " << animals[pictureIndex]
+                     << " to make you feel better anyway";
+    else
+        headlineText << "\n\nHere's " << animals[pictureIndex] << " to make you feel better";
     picture.setImage (CrashReports::makePicture (pictureIndex), juce::RectanglePlacement::centred);
 
     question.setText (juce::String ("Would you like to send the crash ") + (single ? "report" : "reports") +

@@ -50,9 +50,25 @@ std::optional<juce::String> uploadBody (const juce::File& log);
     it; false when it stays. Blocks the calling thread for the request. */
 bool upload (const juce::File& log, const juce::String& endpoint);
 
-/** The start-up check: when the folder holds logs, shows the prompt and does
-    what the user chose. */
-void checkForCrashReports (const juce::File& folder);
+/** The longest the run that left the log can have lasted, read from its
+    line "Time Since Zarvin Started: " (worded in at most two units, the
+    smaller ones cut off, as the crash log writes it); nothing when the log
+    has no such line or it does not read. */
+std::optional<juce::RelativeTime> longestUptime (const juce::String& logText);
+
+/** The newest copy the auto-saver wrote during the run that left the log: a
+    "*.zarvin" file directly in the folder, last written between the run's
+    earliest start (the log's stamp less its longest uptime) and the end of
+    the stamp's minute. File() when there is none, or when the log's stamp or
+    uptime do not read: then nothing says a copy was made. */
+juce::File autoSaveOfCrash (const juce::File& log, const juce::File& autoSaveFolder);
+
+/** The start-up check: when the folder holds logs, shows the prompt (naming
+    the auto-saved copy of the newest crash, when there is one) and does what
+    the user chose. */
+void checkForCrashReports (const juce::File& folder, const juce::File& autoSaveFolder);
+
+/** The same for the program's folders. */
 void checkForCrashReports();
 } // namespace CrashReports
 
@@ -67,7 +83,9 @@ public:
         deleteReports = 3
     };
 
-    CrashReporterComponent (int numberOfReports, int minutesSinceNewest);
+    /** autoSave: the copy the auto-saver made during the crashed run, named
+        in the headline; File() when there is none (nothing then claims one). */
+    CrashReporterComponent (int numberOfReports, int minutesSinceNewest, const juce::File& autoSave = {});
     ~CrashReporterComponent() override;
 
     void paint (juce::Graphics& g) override;

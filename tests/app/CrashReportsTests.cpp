@@ -66,7 +66,7 @@ protected:
     /** The start-up check, and the prompt it shows on the display. */
     CrashReporterComponent* check()
     {
-        CrashReports::checkForCrashReports (folder);
+        CrashReports::checkForCrashReports (folder, services->getAutoSaveFolder());
 
         if (!zarvin::test::pumpUntil ([] { return prompt() != nullptr; }))
             return nullptr;
@@ -79,6 +79,33 @@ protected:
     juce::Array<juce::File> logsLeft() const
     {
         return folder.findChildFiles (juce::File::findFiles, false, "Zarvin Crash Log - *.txt");
+    }
+
+    /** Clicks the button until the prompt is gone: a busy display can lose a
+        click that comes soon after a window opens. The wait asks nothing of
+        the display (isShowing would): a request to the display while events
+        wait unread leaves them queued where the message loop never looks. */
+    static bool answerWith (juce::Button& button)
+    {
+        juce::Component::SafePointer<juce::Component> dialog (button.findParentComponentOfClass<juce::DialogWindow>());
+
+        for (int attempt = 0; attempt < 5 && dialog != nullptr; ++attempt)
+        {
+            Input::click (button);
+            zarvin::test::pumpUntil ([&dialog] { return dialog == nullptr; }, 5000);
+        }
+
+        return dialog == nullptr;
+    }
+
+    /** A copy in the auto-save folder, last written at that time. */
+    juce::File writeAutoSave (const juce::String& name, juce::Time written)
+    {
+        auto copy = services->getAutoSaveFolder().getChildFile (name);
+        EXPECT_TRUE (copy.getParentDirectory().createDirectory());
+        EXPECT_TRUE (copy.replaceWithText ("<ZARVIN/>"));
+        EXPECT_TRUE (copy.setLastModificationTime (written));
+        return copy;
     }
 
     zarvin::test::PrivateTempFolder temp;
@@ -126,6 +153,90 @@ TEST_F (CrashReportsTest, TheNewestReadableStampGivesTheAgeAndEveryLogCounts)
 
     EXPECT_EQ (CrashReports::stampOf ("Zarvin Crash Log - 2026-12-17-11-30.txt"), "2026-12-17-11-30");
     EXPECT_EQ (CrashReports::find (temp.get().getChildFile ("none"), now).logs.size(), 0);
+}
+
+TEST_F (CrashReportsTest, TheUptimeOfTheCrashedRunIsReadWithWhatItsWordingCutOff)
+{
+    struct Case
+    {
+        const char* line;
+        double seconds; // < 0: does not read
+    };
+
+    const Case cases[] = {{"2 hrs 5 mins", 2 * 3600 + 6 * 60},
+                          {"1 week 2 days", 10 * 86400},
+                          {"1 day 1 hr", 86400 + 2 * 3600},
+                          {"45 secs", 46},
+                          {"1 min 1 sec", 62},
+                          {"312 ms", 0.313},
+                          {"0", 0.001},
+                          {"", -1},
+                          {"-5 mins", -1},
+                          {"five mins", -1},
+                          {"2 hrs 5", -1},
+                          {"1 week 2 days 3 hrs", -1},
+                          {"99999999999 weeks", -1}};
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String ("Time: 10 Feb 2021 5:05:03pm\r\nZarvin Version: 1.0.8\r\n"
+                                        "Time Since Zarvin Started: ") +
+                          c.line + "\r\nOperating System: Linux\r\n\r\nframe 0\r\n";
+        const auto uptime = CrashReports::longestUptime (text);
+
+        if (c.seconds < 0)
+        {
+            EXPECT_FALSE (uptime.has_value()) << c.line;
+            continue;
+        }
+
+        ASSERT_TRUE (uptime.has_value()) << c.line;
+        EXPECT_NEAR (uptime->inSeconds(), c.seconds, 1e-6) << c.line;
+    }
+
+    EXPECT_FALSE (CrashReports::longestUptime ("frame 0\r\n").has_value());
+}
+
+TEST_F (CrashReportsTest, TheHeadlineNamesTheCopyAutoSavedDuringTheCrashedRunAndPromisesNoneWithout)
+{
+    // A crash 10 minutes ago, 25 minutes into its run.
+    const auto now = juce::Time::getCurrentTime();
+    const auto log = writeLog (stampMinutesAgo (10), "Time: then\r\nZarvin Version: 1.0.8\r\n"
+                                                     "Time Since Zarvin Started: 25 mins\r\n"
+                                                     "Operating System: Linux\r\n\r\nframe 0\r\n");
+    const auto minutesAgo = [now] (int minutes) { return now - juce::RelativeTime::minutes (minutes); };
+    writeAutoSave ("Show [Auto-saved on early].zarvin", minutesAgo (30));
+    const auto copy = writeAutoSave ("Show [Auto-saved on later].zarvin", minutesAgo (15));
+    writeAutoSave ("Rehearsal [Auto-saved on an earlier run].zarvin", minutesAgo (180));
+    writeAutoSave ("Show [Auto-saved on this run].zarvin", now);
+    writeAutoSave ("notes.txt", minutesAgo (15));
+
+    EXPECT_EQ (CrashReports::autoSaveOfCrash (log, services->getAutoSaveFolder()), copy);
+
+    auto* reporter = check();
+    ASSERT_NE (reporter, nullptr);
+    EXPECT_EQ (reporter->getHeadline().getText().upToLastOccurrenceOf ("\n", false, false),
+               "Oh no, Zarvin crashed!\nWe auto-saved your project (find it under File > Auto-Save)\n"
+               "as \"Show [Auto-saved on later]\"");
+    EXPECT_TRUE (reporter->getHeadline().getText().endsWith (" to make you feel better anyway"));
+    Input::saveToGallery (*reporter, "crash-report-prompt-auto-saved", juce::File (ZARVIN_GALLERY_DIR));
+    ASSERT_TRUE (answerWith (reporter->getSaveButton()));
+
+    // No copy from that run: nothing is promised.
+    ASSERT_TRUE (copy.deleteFile());
+    ASSERT_TRUE (services->getAutoSaveFolder().getChildFile ("Show [Auto-saved on early].zarvin").deleteFile());
+    reporter = check();
+    ASSERT_NE (reporter, nullptr);
+    const auto headline = reporter->getHeadline().getText();
+    EXPECT_FALSE (headline.containsIgnoreCase ("auto-save")) << headline;
+    EXPECT_TRUE (headline.startsWith ("Oh no, Zarvin crashed!\n\nHere's a ")) << headline;
+    Input::saveToGallery (*reporter, "crash-report-prompt-no-auto-save", juce::File (ZARVIN_GALLERY_DIR));
+    ASSERT_TRUE (answerWith (reporter->getSaveButton()));
+
+    // A log that does not say how long its run lasted promises nothing either.
+    writeAutoSave ("Show [Auto-saved on later].zarvin", minutesAgo (15));
+    ASSERT_TRUE (log.replaceWithText ("frame 0\r\n"));
+    EXPECT_EQ (CrashReports::autoSaveOfCrash (log, services->getAutoSaveFolder()), juce::File());
 }
 
 TEST_F (CrashReportsTest, ARecentCrashIsSentWithWhatTheUserTypedAndLeavesOnceReported)
