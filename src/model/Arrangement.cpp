@@ -60,10 +60,7 @@ void Arrangement::rebuildFromTree()
 
     currentSceneIndex = (int) getProperty (ModelIds::CurrentScene);
     scenes.setNode (getTree());
-    publishCurrentScene();
-
-    for (int i = 0; i < scenes.size(); ++i)
-        scenes.getObject (i)->setActive (i == currentSceneIndex.load());
+    activateCurrentScene();
 }
 
 void Arrangement::postSoloCount (int count)
@@ -75,16 +72,33 @@ void Arrangement::publishCurrentScene()
 {
     auto* scene = getCurrentScene();
     currentScene->set (scene != nullptr ? scene->getActivity() : nullptr);
+    Scene::Activity::publish ({}, currentScene);
 }
 
 void Arrangement::activateCurrentScene()
 {
     currentSceneIndex = (int) getProperty (ModelIds::CurrentScene);
-    publishCurrentScene();
+    auto* current = getCurrentScene();
+    currentScene->set (current != nullptr ? current->getActivity() : nullptr);
 
-    // Only the old and the new current scene react; the lower index first.
+    // The gates see the whole switch at once, before anything that follows
+    // it. Only the old and the new current scene react; the lower index first.
+    std::vector<std::shared_ptr<Scene::Activity>> activities;
+    std::vector<Scene*> changed;
+
     for (int i = 0; i < scenes.size(); ++i)
-        scenes.getObject (i)->setActive (i == currentSceneIndex.load());
+    {
+        auto* scene = scenes.getObject (i);
+        activities.push_back (scene->getActivity());
+
+        if (scene->changeActive (i == currentSceneIndex.load()))
+            changed.push_back (scene);
+    }
+
+    Scene::Activity::publish (activities, currentScene);
+
+    for (auto* scene : changed)
+        scene->followActivation();
 }
 
 //==============================================================================

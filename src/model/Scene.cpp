@@ -57,16 +57,47 @@ void removeWithCords (juce::ValueTree node, const juce::Identifier& cordProperty
 //==============================================================================
 bool Scene::Activity::letsMappingsAct() const noexcept
 {
-    if (active.load())
+    if (gatedActive.load())
         return true;
 
-    if (!global.load())
+    if (!gatedGlobal.load())
         return false;
 
     const auto published = currentScene.lock();
-    const auto current = published != nullptr ? published->get() : nullptr;
+    const auto current = published != nullptr ? published->getForGates() : nullptr;
     return actsOnDeviceInput (false, true, current != nullptr,
-                              current != nullptr && current->ignoreGlobalScenes.load());
+                              current != nullptr && current->gatedIgnoresGlobalScenes.load());
+}
+
+void Scene::Activity::publish (const std::vector<std::shared_ptr<Activity>>& activities,
+                               const std::shared_ptr<CurrentScene>& slot)
+{
+    std::vector<std::pair<std::shared_ptr<Activity>, State>> states;
+    states.reserve (activities.size());
+
+    for (const auto& activity : activities)
+        if (activity != nullptr)
+            states.push_back (
+                {activity, {activity->active.load(), activity->global.load(), activity->ignoreGlobalScenes.load()}});
+
+    auto current = slot != nullptr ? slot->get() : nullptr;
+
+    ThreadJobs::Job handOver = [states = std::move (states), slot, current = std::move (current)]
+    {
+        for (const auto& [activity, state] : states)
+        {
+            activity->gatedActive = state.active;
+            activity->gatedGlobal = state.global;
+            activity->gatedIgnoresGlobalScenes = state.ignoreGlobalScenes;
+        }
+
+        if (slot != nullptr)
+            std::atomic_store (&slot->gated, current);
+    };
+
+    // Never dropped: a lost one would leave the gates on a scene that is no longer current.
+    if (!ThreadJobs::postToDeviceThread (handOver))
+        handOver();
 }
 
 //==============================================================================
@@ -132,6 +163,7 @@ void Scene::updateFlags()
 {
     activity->global = (int) getProperty (ModelIds::IsGlobal) != 0;
     activity->ignoreGlobalScenes = (int) getProperty (ModelIds::IgnoreGlobalScenes) != 0;
+    Activity::publish ({activity}, activity->getCurrentSceneSlot());
 }
 
 std::shared_ptr<SceneInstrument> Scene::createInstrument (const juce::ValueTree& node)
@@ -201,18 +233,49 @@ void Scene::link (const juce::ValueTree& cord, bool connect)
 //==============================================================================
 void Scene::setActive (bool shouldBeActive)
 {
-    if (activity->active.exchange (shouldBeActive) == shouldBeActive)
+    if (!changeActive (shouldBeActive))
         return;
 
-    if (shouldBeActive)
+    Activity::publish ({activity}, activity->getCurrentSceneSlot());
+    followActivation();
+}
+
+bool Scene::changeActive (bool shouldBeActive) noexcept
+{
+    return activity->active.exchange (shouldBeActive) != shouldBeActive;
+}
+
+void Scene::followActivation()
+{
+    if (activity->active.load())
     {
         sendInitialisers();
         return;
     }
 
-    for (auto* instrument : instruments)
-        if (instrument != nullptr)
-            instrument->sceneDeactivated();
+    // After the gates' hand-over, which was posted before: no instrument can
+    // start a note once its notes have been ended.
+    std::vector<std::weak_ptr<SceneInstrument>> playing;
+
+    for (int i = 0; i < instruments.size(); ++i)
+        if (auto instrument = instruments.getPointer (i))
+            playing.push_back (instrument);
+
+    ThreadJobs::Job endNotes = [playing]
+    {
+        for (const auto& weak : playing)
+        {
+            if (auto instrument = weak.lock())
+            {
+                instrument->sceneDeactivated();
+                ThreadJobs::releaseOnMessageThread (std::move (instrument));
+            }
+        }
+    };
+
+    // Never dropped: a lost one would leave notes sounding.
+    if (!ThreadJobs::postToDeviceThread (endNotes))
+        endNotes();
 
     sendExitMessages();
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class DeviceManager;
 class MappingInput;
@@ -26,23 +27,35 @@ class Scene : public PropertyOwner
 public:
     /** The scene's acting state, shared with the objects it owns and kept
         alive by their removal jobs, so the "DeviceManager" thread never reads
-        a freed scene. */
+        a freed scene.
+
+        It is kept twice. The message thread's copy (active, global,
+        ignoreGlobalScenes and CurrentScene::get) changes at once; the gates'
+        copy, which mapping inputs and instruments decide against, changes
+        only in jobs on the "DeviceManager" thread (publish). Those run
+        between two input values, never while one is handed on: every mapping
+        one value reaches is decided against the same scene, and a switch that
+        one of them asks for takes effect after all of them. */
     class Activity : public SceneGate
     {
     public:
         /** Where an arrangement publishes its current scene's activity (null
-            when it has none). Written on the message thread with
-            std::atomic_store, read on any thread with std::atomic_load. */
+            when it has none), in the message thread's copy and the gates'. */
         struct CurrentScene
         {
+            /** Any thread: the current scene as the message thread knows it. */
             std::shared_ptr<const Activity> get() const noexcept { return std::atomic_load (&current); }
+            /** Any thread: the current scene the gates decide against. */
+            std::shared_ptr<const Activity> getForGates() const noexcept { return std::atomic_load (&gated); }
+            /** Message thread: the message thread's copy only; publish hands it to the gates. */
             void set (std::shared_ptr<const Activity> activity) noexcept
             {
                 std::atomic_store (&current, std::move (activity));
             }
 
         private:
-            std::shared_ptr<const Activity> current;
+            friend class Activity;
+            std::shared_ptr<const Activity> current, gated;
         };
 
         explicit Activity (std::shared_ptr<CurrentScene> arrangementsCurrentScene)
@@ -50,11 +63,29 @@ public:
         {
         }
 
+        /** Decided on the gates' copy. */
         bool letsMappingsAct() const noexcept override;
+
+        /** Message thread: hands the message thread's copy of these activities
+            and the current scene of the slot (when there is one), as they are
+            now, to the gates in one job, so no value sees half of a switch.
+            Without a "DeviceManager" thread to post to they are handed over at once. */
+        static void publish (const std::vector<std::shared_ptr<Activity>>& activities,
+                             const std::shared_ptr<CurrentScene>& slot);
+
+        /** The slot this activity's arrangement publishes in; null outside an arrangement. */
+        std::shared_ptr<CurrentScene> getCurrentSceneSlot() const noexcept { return currentScene.lock(); }
 
         std::atomic<bool> active{false}, global{false}, ignoreGlobalScenes{false};
 
     private:
+        struct State
+        {
+            bool active, global, ignoreGlobalScenes;
+        };
+
+        std::atomic<bool> gatedActive{false}, gatedGlobal{false}, gatedIgnoresGlobalScenes{false};
+
         // Weak: the current scene's own activity is published in it, and a
         // strong reference both ways would keep the two alive for ever.
         const std::weak_ptr<CurrentScene> currentScene;
@@ -66,8 +97,15 @@ public:
     ~Scene() override;
 
     /** Message thread. Activating sends the initialisers; deactivating lets the
-        instruments end their notes, then sends the exit messages. */
+        instruments end their notes, then sends the exit messages. Both happen
+        in jobs on the "DeviceManager" thread after the gates took the new state. */
     void setActive (bool shouldBeActive);
+
+    /** setActive in two steps, for an arrangement that switches several scenes
+        at once and publishes them together between the steps: the message
+        thread's flag (true when it changed), then what follows a change. */
+    bool changeActive (bool shouldBeActive) noexcept;
+    void followActivation();
 
     void sendInitialisers();
     void sendExitMessages();

@@ -16,7 +16,8 @@ class SceneInstrument
 public:
     virtual ~SceneInstrument() = default;
 
-    /** Message thread: the scene stopped being current; instruments end their notes. */
+    /** "DeviceManager" thread, once the scene's gate has closed: the scene
+        stopped being current; instruments end their notes. */
     virtual void sceneDeactivated() = 0;
 
     /** Removal, first stage (message thread): input combinations stop rebuilding. */

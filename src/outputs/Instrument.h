@@ -19,8 +19,8 @@ class Scene;
     instrument's input combinations and the record of its sounding notes, and
     decides whether the instrument may act on input now.
 
-    Threads: construction, tree callbacks, sceneDeactivated and
-    prepareForRemoval on the message thread; the combination callbacks and
+    Threads: construction, tree callbacks and prepareForRemoval on the
+    message thread; the combination callbacks, sceneDeactivated and
     detachInputs on the "DeviceManager" thread. Notes leave from both. */
 class Instrument : public PropertyOwner,
                    public SceneInstrument,

@@ -93,9 +93,11 @@ TEST_F (EndToEnd, DeviceValuesTravelThroughTheCurrentScenesCords)
 
     // A global scene 0 acts while scene 1 does not ignore global scenes.
     sceneNode (0).setProperty (ModelIds::IsGlobal, 1, nullptr);
+    sync();
     feed ("Pitch", 0.0f);
     EXPECT_EQ (log.take(), values ({0.0f}));
     sceneNode (1).setProperty (ModelIds::IgnoreGlobalScenes, 1, nullptr);
+    sync();
     feed ("Pitch", 1.0f);
     EXPECT_TRUE (log.take().empty());
 }
@@ -126,6 +128,91 @@ TEST_F (EndToEnd, SwitchingSendsExitMessagesAndInitialisersInSceneOrder)
     EXPECT_TRUE (pumpUntil ([&] { return arrangement().getCurrentSceneIndex() == 2; }));
     sync();
     EXPECT_EQ (log.take(), values ({11.0f, 20.0f}));
+}
+
+namespace
+{
+/** An output that holds the "DeviceManager" thread inside its send until the
+    test lets it go, so the message thread can do its part meanwhile. */
+struct HoldingOutput : OutputDevice
+{
+    explicit HoldingOutput (const juce::ValueTree& node)
+        : OutputDevice (node.getType())
+    {
+        setTree (node);
+    }
+
+    void sendValue (float) override
+    {
+        entered = true;
+        released.wait (20000);
+    }
+
+    void rebuildFromTree() override {}
+
+    std::atomic<bool> entered{false};
+    juce::WaitableEvent released;
+};
+} // namespace
+
+// One tap reaches two mappings of scene 0: the first switches to scene 3, and
+// the message thread makes that switch while the "DeviceManager" thread is
+// still handing the tap on. The second mapping acts all the same: it is
+// decided against the scene the tap arrived in. The next tap meets scene 3.
+TEST_F (EndToEnd, EveryMappingOneValueReachesIsDecidedAgainstTheSameScene)
+{
+    auto made = std::make_shared<std::shared_ptr<HoldingOutput>>();
+    MappingOutput::setOutputFactory (
+        [this, made] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
+        {
+            if (kind == MappingOutput::sceneSwitch)
+                return createOutputDevice (node);
+
+            if (kind == MappingOutput::osc)
+                return *made = std::make_shared<HoldingOutput> (node);
+
+            return std::make_shared<LoggingOutput> (node, false, log);
+        });
+
+    // Made first, so reached last: the device input calls its last listener first.
+    auto toggleInput = addMappingInput (sceneNode (0), "Tap", InputType::event);
+    toggleInput.setProperty (ModelIds::ToggleMode, 1, nullptr);
+    toggleInput.setProperty (ModelIds::OutputVelocitySensitive, false, nullptr);
+    auto played = makeMappingOutputNode (1);
+    list (sceneNode (0), ModelIds::MAPPINGOUTPUTLIST).appendChild (played, nullptr);
+    Scene::connect (sceneNode (0), idOf (toggleInput), idOf (played), 0, nullptr);
+
+    auto switcher = makeMappingOutputNode (1);
+    switcher.removeAllChildren (nullptr);
+    switcher.appendChild (
+        juce::ValueTree (OutputIds::SCENESWITCHOUTPUT).setProperty (OutputIds::SceneToSwitchTo, 3, nullptr), nullptr);
+    switcher.appendChild (juce::ValueTree (MappingOutput::getKindNodeType (MappingOutput::osc)), nullptr);
+    auto switchInput = addMappingInput (sceneNode (0), "Tap", InputType::event);
+    list (sceneNode (0), ModelIds::MAPPINGOUTPUTLIST).appendChild (switcher, nullptr);
+    Scene::connect (sceneNode (0), idOf (switchInput), idOf (switcher), 0, nullptr);
+    sync();
+    const auto holder = *made;
+    ASSERT_NE (holder, nullptr);
+    log.take();
+
+    manager->getDevice (deviceId)->setInputValue ("Tap", 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return holder->entered.load(); }));
+    EXPECT_TRUE (log.take().empty()); // the switch's mapping came first
+
+    // The switch is made while the tap is still on its way.
+    EXPECT_TRUE (pumpUntil ([&] { return arrangement().getCurrentSceneIndex() == 2; }));
+    EXPECT_FALSE (arrangement().getScene (0)->isActive());
+    holder->released.signal();
+    sync();
+    EXPECT_EQ (log.take(), values ({127.0f, 11.0f, 20.0f}));
+
+    // The next tap comes after the switch: scene 0 no longer acts.
+    holder->entered = false;
+    manager->getDevice (deviceId)->setInputValue ("Tap", 0.0f);
+    manager->getDevice (deviceId)->setInputValue ("Tap", 1.0f);
+    sync();
+    EXPECT_FALSE (holder->entered.load());
+    EXPECT_TRUE (log.take().empty());
 }
 
 TEST_F (EndToEnd, SoloCountsFollowEveryChangeAndGateTheOutputs)

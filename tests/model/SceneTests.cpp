@@ -183,6 +183,9 @@ TEST_F (SceneTests, ActingSceneRule)
         if (c.hasCurrent)
             slot->set (current.getActivity());
 
+        // The gates take the state in a job of the "DeviceManager" thread.
+        Scene::Activity::publish ({}, slot);
+        sync();
         EXPECT_EQ (scene.getActivity()->letsMappingsAct(), c.acts)
             << c.active << c.global << c.hasCurrent << c.currentIgnoresGlobals;
         slot->set (nullptr);
@@ -191,31 +194,40 @@ TEST_F (SceneTests, ActingSceneRule)
 
 TEST_F (SceneTests, InstrumentsAreMadeByTypeAndKeptAlignedWithTheirNodes)
 {
+    // Deactivation is logged beside the outputs' values: the instrument's
+    // marker, plus 100 when its scene's gate was still open then.
     struct FakeInstrument : SceneInstrument
     {
-        explicit FakeInstrument (std::vector<juce::String>& eventsToUse, juce::String nameToUse)
+        FakeInstrument (std::vector<juce::String>& eventsToUse, juce::String nameToUse, SendLog& logToUse,
+                        float markerToUse, const SceneGate& gateToUse)
             : events (eventsToUse)
             , name (std::move (nameToUse))
+            , log (logToUse)
+            , marker (markerToUse)
+            , gate (gateToUse)
         {
         }
-        void sceneDeactivated() override { events.push_back (name + " deactivated"); }
+        void sceneDeactivated() override { log.add (gate.letsMappingsAct() ? marker + 100.0f : marker); }
         void prepareForRemoval() override { events.push_back (name + " prepared"); }
         void detachInputs() override { detached = true; }
         std::vector<juce::String>& events;
         juce::String name;
+        SendLog& log;
+        const float marker;
+        const SceneGate& gate;
         std::atomic<bool> detached{false};
     };
 
     std::vector<juce::String> events;
     SceneInstrument::setFactory (
-        [&events] (const juce::ValueTree& node, Scene&, const SceneGate&) -> std::shared_ptr<SceneInstrument>
+        [this, &events] (const juce::ValueTree& node, Scene&, const SceneGate& gate) -> std::shared_ptr<SceneInstrument>
         {
             const auto type = node.getProperty (ModelIds::Type).toString();
 
             if (type.isEmpty())
                 return nullptr;
 
-            return std::make_shared<FakeInstrument> (events, type);
+            return std::make_shared<FakeInstrument> (events, type, log, type == "CHORDMACHINE" ? -1.0f : -2.0f, gate);
         });
 
     auto node = makeSceneNode();
@@ -238,13 +250,13 @@ TEST_F (SceneTests, InstrumentsAreMadeByTypeAndKeptAlignedWithTheirNodes)
     list (node, ModelIds::INSTRUMENTLIST).removeChild (1, nullptr);
     EXPECT_EQ (scene.getInstrument (1), matrix.lock());
 
-    // Deactivation: instruments first, on this thread, before any exit message is posted.
+    // Deactivation: the instruments end their notes once the gate has
+    // closed, so none can start another; then the exit message goes.
     sync();
     log.take();
     scene.setActive (false);
-    EXPECT_EQ (events, (std::vector<juce::String>{"CHORDMACHINE deactivated", "NOTEMATRIX deactivated"}));
     sync();
-    EXPECT_EQ (log.take(), values ({9.0f}));
+    EXPECT_EQ (log.take(), values ({-1.0f, -2.0f, 9.0f}));
 
     auto held = std::static_pointer_cast<FakeInstrument> (matrix.lock());
     list (node, ModelIds::INSTRUMENTLIST).removeChild (1, nullptr);
