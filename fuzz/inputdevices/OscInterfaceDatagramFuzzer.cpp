@@ -1,9 +1,12 @@
 // Any datagram as the generic OSC device's receive thread gets it: how it is
-// sorted and how its address is described in a notice. A message the device
+// sorted, how a bundle is taken apart and how its address is described in a
+// notice. A bundle the codec reads is taken apart, into message elements that
+// lie inside the datagram. A message the device
 // takes has the address the datagram starts with, made of characters OSC
 // allows, and only argument types the device can turn into values; a notice
 // is short printable text.
 
+#include "devices/OscBundle.h"
 #include "inputdevices/OscInterfaceDatagram.h"
 
 #include <cstdint>
@@ -27,7 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto kind = OscInterfaceDatagram::read (bytes, size, message);
 
     if (kind == OscInterfaceDatagram::Kind::bundle)
+    {
         check (size >= 8 && std::memcmp (bytes, "#bundle", 8) == 0);
+
+        const bool framed = OscInterfaceDatagram::forEachBundledMessage (
+            bytes, size,
+            [&] (const char* element, size_t length)
+            {
+                check (element > bytes && length > 0 && length <= size && element + length <= bytes + size);
+                check (element[0] == '/');
+                OscInterfaceDatagram::read (element, length, message);
+            });
+
+        if (OscBundle (bytes, size).isValid())
+            check (framed);
+    }
 
     if (kind == OscInterfaceDatagram::Kind::message)
     {

@@ -402,27 +402,42 @@ void OSCInterface::handleAsyncUpdate()
 //==============================================================================
 void OSCInterface::datagramReceived (const char* data, size_t size, uint32_t)
 {
-    // Any sender may drive the device: that is what it is for.
-    switch (OscInterfaceDatagram::read (data, size, message))
+    // Any sender may drive the device: that is what it is for. Many wrap
+    // their messages in bundles: each message inside counts as one sent alone.
+    if (takeMessage (data, size) != OscInterfaceDatagram::Kind::bundle)
+        return;
+
+    if (!OscInterfaceDatagram::forEachBundledMessage (
+            data, size, [this] (const char* element, size_t length) { takeMessage (element, length); }))
+        ++datagramsIgnored;
+}
+
+OscInterfaceDatagram::Kind OSCInterface::takeMessage (const char* data, size_t size)
+{
+    const auto kind = OscInterfaceDatagram::read (data, size, message);
+
+    switch (kind)
     {
         case OscInterfaceDatagram::Kind::message:
             ++messageCounter;
             ++messagesReceived;
             matchMessage (message);
-            return;
+            break;
 
         case OscInterfaceDatagram::Kind::bundle:
-            return;
+            break;
 
         case OscInterfaceDatagram::Kind::unusable:
             noteUnusableAddress (data, size);
             ++datagramsIgnored;
-            return;
+            break;
 
         case OscInterfaceDatagram::Kind::malformed:
             ++datagramsIgnored;
-            return;
+            break;
     }
+
+    return kind;
 }
 
 void OSCInterface::matchMessage (const OscMessage& received) noexcept

@@ -16,8 +16,8 @@
 
 /** The generic OSC device ("OscInterfaceDevice"): listens on one UDP port and
     turns the arguments of the messages whose address matches an input the
-    user defined (OSCInput, one per "OSCINPUT" node) into device-input values.
-    Its input list is rebuilt whenever the user adds, removes or edits an input.
+    user defined (alone or inside bundles, each bundled message as if sent alone) (OSCInput, one per "OSCINPUT" node)
+   into device-input values. Its input list is rebuilt whenever the user adds, removes or edits an input.
 
     Threads: construction, the tree handlers, the timers, the port and the
     OSCInput objects on the message thread. The receive thread "JUCE OSC
@@ -81,9 +81,10 @@ public:
     /** The bound port, -1 while not bound. Message thread. */
     int getBoundPort() const;
 
-    /** Single messages taken (matched or not) since the device was made. Any thread. */
+    /** Messages taken (matched or not), bundled ones included, since the device was made. Any thread. */
     uint32_t getNumMessagesReceived() const noexcept { return messagesReceived.load(); }
-    /** Datagrams dropped as malformed or unusable (bundles are not counted). Any thread. */
+    /** Messages, alone or bundled, dropped as malformed or unusable, and bundles
+        whose framing the codec would refuse (one each). Any thread. */
     uint32_t getNumDatagramsIgnored() const noexcept { return datagramsIgnored.load(); }
     /** The addresses the device told of ignoring, oldest first. Message thread. */
     const juce::StringArray& getIgnoredAddresses() const noexcept { return ignoredAddresses; }
@@ -119,6 +120,8 @@ private:
     };
 
     void datagramReceived (const char* data, size_t size, uint32_t senderAddress) override;
+    /** Sorts one message (or a bundle, left to the caller) and takes it: counted and matched, or ignored. */
+    OscInterfaceDatagram::Kind takeMessage (const char* data, size_t size);
     void matchMessage (const OscMessage& received) noexcept;
     void noteUnusableAddress (const char* data, size_t size) noexcept;
     void timerCallback (int timerId) override;

@@ -1,5 +1,6 @@
 #include "inputdevices/OscInterfaceDatagram.h"
 
+#include "devices/OscBundle.h"
 #include "devices/OscWire.h"
 
 #include <algorithm>
@@ -40,6 +41,37 @@ bool isUsableAddress (const char* address, size_t length) noexcept
 bool isUsableTypeTag (char tag) noexcept
 {
     return tag == 'i' || tag == 'f' || tag == 's' || tag == 'b' || tag == 'r';
+}
+
+bool isFramedBundle (const char* data, size_t size, int depth) noexcept
+{
+    if (size < 16 || size % 4 != 0 || std::memcmp (data, bundleText, sizeof bundleText) != 0)
+        return false;
+
+    for (size_t position = 16; position < size;)
+    {
+        if (size - position < 4)
+            return false;
+
+        const uint64_t length = OscWire::read32 (data + position);
+        position += 4;
+
+        if (length == 0 || length > size - position)
+            return false;
+
+        const char* const element = data + position;
+
+        // The codec's own limit: a bundle nested deeper is no element it reads.
+        if (element[0] == '#' && (depth >= OscBundle::maxNestingDepth || !isFramedBundle (element, length, depth + 1)))
+            return false;
+
+        if (element[0] != '#' && element[0] != '/')
+            return false;
+
+        position += length;
+    }
+
+    return true;
 }
 
 Kind read (const char* data, size_t size, OscMessage& message)

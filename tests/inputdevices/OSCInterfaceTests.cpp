@@ -5,6 +5,7 @@
 
 #include "OscDeviceFixture.h"
 
+#include "devices/OscWire.h"
 #include "gloves/RecordingUser.h"
 
 #include <cmath>
@@ -163,20 +164,93 @@ TEST_F (OscDeviceLink, OnlyTheExactAddressAndAnArgumentInsideTheMessageReachAnIn
     EXPECT_EQ (valueOf (first), -99.0f);
 }
 
-TEST_F (OscDeviceLink, ABundleChangesNothingAndIsNotCounted)
+namespace
 {
-    const auto id = juce::ValueTree (add ({{AddressPattern, "/b"}}))[Identifier].toString();
-    mark();
+/** A bundle's bytes around elements given as bytes, so a test can frame them as it likes. */
+std::vector<char> bundleOf (const std::vector<std::vector<char>>& elements)
+{
+    std::vector<char> bytes{'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
-    OscBundle bundle;
-    bundle.elements.push_back (std::make_unique<OscMessage> (floatMessage ("/b", 0.5f)));
-    const auto before = device->getNumMessagesReceived();
-    sender->send (bundle);
-    sendAndSettle (OscMessage ("/after"));
+    for (const auto& element : elements)
+    {
+        char size[4];
+        OscWire::write32 (size, (uint32_t) element.size());
+        bytes.insert (bytes.end(), size, size + 4);
+        bytes.insert (bytes.end(), element.begin(), element.end());
+    }
 
-    EXPECT_EQ (valueOf (id), -99.0f);
-    EXPECT_EQ (device->getNumMessagesReceived(), before + 2); // the two markers only
-    EXPECT_EQ (device->getNumDatagramsIgnored(), 0u);
+    return bytes;
+}
+
+/** The message inside this many bundles, each the only element of the one around it. */
+std::vector<char> nested (int bundles, const std::vector<char>& message)
+{
+    auto bytes = message;
+    for (int i = 0; i < bundles; ++i)
+        bytes = bundleOf ({bytes});
+    return bytes;
+}
+} // namespace
+
+TEST_F (OscDeviceLink, MessagesInsideBundlesAreTakenAsIfSentAlone)
+{
+    const auto a = juce::ValueTree (add ({{AddressPattern, "/a"}}))[Identifier].toString();
+    const auto b = juce::ValueTree (add ({{AddressPattern, "/b"}}))[Identifier].toString();
+    const auto toA = [] (float v) { return encodePacket (floatMessage ("/a", v)); };
+    const auto toB = [] (float v) { return encodePacket (floatMessage ("/b", v)); };
+    OscMessage wrongType ("/a");
+    wrongType.addDouble (0.5);
+
+    // Deepest the codec reads: the outermost bundle at depth 0, the innermost at its limit.
+    const auto deepest = nested (OscBundle::maxNestingDepth + 1, toA (0.625f));
+    ASSERT_TRUE (OscBundle (deepest.data(), deepest.size()).isValid());
+    const auto tooDeep = nested (OscBundle::maxNestingDepth + 2, toA (0.875f));
+    ASSERT_FALSE (OscBundle (tooDeep.data(), tooDeep.size()).isValid());
+
+    auto beyondTheData = bundleOf ({toA (0.25f), toB (0.5f)});
+    OscWire::write32 (beyondTheData.data() + 16 + 4 + toA (0.25f).size(), 1000);
+
+    const struct
+    {
+        const char* what;
+        std::vector<char> bytes;
+        float a, b;
+        uint32_t taken, ignored;
+    } cases[] = {
+        {"two messages", bundleOf ({toA (0.25f), toB (0.5f)}), 0.25f, 0.5f, 2, 0},
+        {"a bundle inside a bundle", bundleOf ({bundleOf ({toA (0.75f)}), toB (0.125f)}), 0.75f, 0.125f, 2, 0},
+        {"the same address twice: the last wins", bundleOf ({toA (0.1f), toA (0.2f)}), 0.2f, -99.0f, 2, 0},
+        {"an unusable message among usable ones", bundleOf ({encodePacket (wrongType), toB (0.375f)}), -99.0f, 0.375f,
+         1, 1},
+        {"at the codec's nesting limit", deepest, 0.625f, -99.0f, 1, 0},
+        {"one bundle deeper", tooDeep, -99.0f, -99.0f, 0, 1},
+        {"an element reaching past the data", beyondTheData, -99.0f, -99.0f, 0, 1},
+        {"no elements", bundleOf ({}), -99.0f, -99.0f, 0, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        mark();
+        const auto taken = device->getNumMessagesReceived();
+        const auto ignored = device->getNumDatagramsIgnored();
+
+        sender->sendRaw (c.bytes);
+        sendAndSettle (OscMessage ("/marker"));
+
+        EXPECT_FLOAT_EQ (valueOf (a), c.a);
+        EXPECT_FLOAT_EQ (valueOf (b), c.b);
+        EXPECT_EQ (device->getNumMessagesReceived(), taken + c.taken + 2); // and the two markers
+        EXPECT_EQ (device->getNumDatagramsIgnored(), ignored + c.ignored);
+    }
+
+    // Bundled messages count toward the rate the tile shows.
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            sender->sendRaw (bundleOf ({toA (0.5f)}));
+            return device->isReceiving();
+        }));
 }
 
 TEST_F (OscDeviceLink, AnAddressOrTypeTheDeviceCannotUseIsIgnoredWithOneNoticePerAddress)

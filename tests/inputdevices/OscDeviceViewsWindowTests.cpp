@@ -34,13 +34,27 @@ namespace input = DesktopInput;
 
 constexpr int deviceId = 24777;
 
-/** An OSC program sending a slow sine on "/fader" at about 100 messages a second. */
-std::unique_ptr<RepeatingSender> streamFader (int port)
+/** An OSC program sending a slow sine on "/fader" at about 100 messages a
+    second, alone or each inside a bundle, as many programs send. */
+std::unique_ptr<RepeatingSender> streamFader (int port, bool bundled = false)
 {
     auto osc = std::make_shared<OscSender> (port);
-    return std::make_unique<RepeatingSender> (
-        std::chrono::milliseconds (10),
-        [osc] (int i) { osc->sendFloats ("/fader", {0.5f + 0.45f * std::sin ((float) i * 0.08f)}); });
+    return std::make_unique<RepeatingSender> (std::chrono::milliseconds (10),
+                                              [osc, bundled] (int i)
+                                              {
+                                                  OscMessage fader ("/fader");
+                                                  fader.addFloat (0.5f + 0.45f * std::sin ((float) i * 0.08f));
+
+                                                  if (!bundled)
+                                                  {
+                                                      osc->send (fader);
+                                                      return;
+                                                  }
+
+                                                  OscBundle bundle;
+                                                  bundle.elements.push_back (std::make_unique<OscMessage> (fader));
+                                                  osc->send (bundle);
+                                              });
 }
 
 class OscDeviceViews : public ::testing::Test
@@ -142,22 +156,27 @@ TEST (OscDeviceTileLayout, TheIconSitsAtTheBottomOfTheFreeBand)
         EXPECT_EQ (OSCInterfaceComponent::iconArea (c.width, c.height), c.expected) << c.width << " x " << c.height;
 }
 
-TEST_F (OscDeviceViews, TheTileLightsWhileMessagesArrive)
+TEST_F (OscDeviceViews, TheTileLightsWhileMessagesArriveAloneOrInBundles)
 {
     tile().setSize (200, 200);
     pumpFor (200);
     EXPECT_FALSE (tile().showsReceiving());
     const auto quiet = GloveViewsWindow::snapshot (tile());
 
-    stream = streamFader (port);
-    ASSERT_TRUE (pumpUntil ([this] { return tile().showsReceiving(); }, 5000));
-    pumpFor (250);
-    EXPECT_TRUE (imagesDiffer (quiet, GloveViewsWindow::snapshot (tile())));
-    GloveViewsWindow::screenshot (tile(), "osc-device-tile-receiving");
+    for (const bool bundled : {false, true})
+    {
+        SCOPED_TRACE (bundled ? "bundles" : "messages");
+        stream = streamFader (port, bundled);
+        ASSERT_TRUE (pumpUntil ([this] { return tile().showsReceiving(); }, 5000));
+        pumpFor (250);
+        EXPECT_TRUE (imagesDiffer (quiet, GloveViewsWindow::snapshot (tile())));
+        GloveViewsWindow::screenshot (tile(),
+                                      bundled ? "osc-device-tile-receiving-bundles" : "osc-device-tile-receiving");
 
-    // A second without messages: black again.
-    stream.reset();
-    ASSERT_TRUE (pumpUntil ([this] { return !tile().showsReceiving(); }, 5000));
+        // A second without messages: black again.
+        stream.reset();
+        ASSERT_TRUE (pumpUntil ([this] { return !tile().showsReceiving(); }, 5000));
+    }
 }
 
 TEST_F (OscDeviceViews, ChoosingAnInputShowsItsDefinitionAndItsLiveValues)
