@@ -182,7 +182,7 @@ void PhoneController::timerCallback()
         stopTimer();
         sendChangeMessage();
     }
-    else if (discoverer->isPhoneAvailable (deviceId))
+    else if (discoverer->isPhoneHeard (deviceId))
     {
         stopTimer();
         updateConnectionState();
@@ -202,8 +202,9 @@ void PhoneController::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (!isTimerRunning())
             startTimer (searchIntervalMs);
     }
-    else if (!discoverer->isPhoneAvailable (deviceId))
+    else if (!discoverer->isPhoneHeard (deviceId))
     {
+        // A phone that only stopped answering discovery still streams: it stays connected.
         connectionState = 0;
         sendChangeMessage();
         startTimer (searchIntervalMs);

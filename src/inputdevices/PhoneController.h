@@ -19,7 +19,8 @@
     phone's data messages become orientation, sharp-movement, pad, posture,
     swipe, slider and button inputs; three feedback outputs (vibration,
     colour, forward reference) go back to it. With no phone chosen it takes
-    the first one listed.
+    the first one listed. It shows connected while its phone is listed or
+    still streams, and searches for it again once the discoverer forgot it.
 
     Threads: phoneMessageReceived on the discoverer's receive thread, which
     alone touches the peak detectors and sets input values; sendOutput on the

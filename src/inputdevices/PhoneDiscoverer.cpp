@@ -5,6 +5,8 @@
 #include "devices/OscUdpSender.h"
 #include "platform/NetworkAdapters.h"
 
+#include <algorithm>
+
 namespace
 {
 std::atomic<PhoneDiscoverer*> instance{nullptr};
@@ -17,6 +19,12 @@ PhoneDiscoverer::Network& configuredNetwork()
     return network;
 }
 
+PhoneDiscoverer::Clock& configuredClock()
+{
+    static PhoneDiscoverer::Clock clock;
+    return clock;
+}
+
 int indexOfPhone (const juce::Array<PhoneInfo>& list, const juce::String& deviceId)
 {
     for (int i = 0; i < list.size(); ++i)
@@ -24,6 +32,19 @@ int indexOfPhone (const juce::Array<PhoneInfo>& list, const juce::String& device
             return i;
 
     return -1;
+}
+
+template <typename Phones>
+auto findPhone (Phones& phones, const juce::String& deviceId)
+{
+    return std::find_if (phones.begin(), phones.end(),
+                         [&] (const auto& phone) { return phone.info.deviceId == deviceId; });
+}
+
+/** Silent for more than the stale time by nowMs (a phone exactly that old stays). */
+bool isSilent (juce::int64 lastMs, juce::int64 nowMs)
+{
+    return (double) (nowMs - lastMs) * 0.001 > PhoneDiscoverer::staleAfterMs * 0.001;
 }
 
 /** The text of argument n: a string's own bytes, the printed form of anything else. */
@@ -73,7 +94,7 @@ PhoneDiscoverer* PhoneDiscoverer::getInstance()
     if (instance.load() == nullptr)
     {
         creatingInstance = true;
-        auto* made = new PhoneDiscoverer (configuredNetwork());
+        auto* made = new PhoneDiscoverer (configuredNetwork(), configuredClock());
         creatingInstance = false;
         instance = made;
     }
@@ -103,9 +124,15 @@ PhoneDiscoverer::Network PhoneDiscoverer::getNetwork()
     return configuredNetwork();
 }
 
+void PhoneDiscoverer::setClock (Clock clock)
+{
+    configuredClock() = std::move (clock);
+}
+
 //==============================================================================
-PhoneDiscoverer::PhoneDiscoverer (Network networkToUse)
+PhoneDiscoverer::PhoneDiscoverer (Network networkToUse, Clock clockToUse)
     : network (networkToUse)
+    , clock (clockToUse ? std::move (clockToUse) : Clock (&PhoneDiscoverer::currentTimeMs))
     , socket (std::make_unique<OscSocket>())
 {
     OscConnectionSettings settings;
@@ -135,6 +162,7 @@ PhoneDiscoverer::~PhoneDiscoverer()
     stopTimer();
     cancelPendingUpdate();
     phones.clear();
+    heardIds.clear();
 }
 
 //==============================================================================
@@ -160,6 +188,11 @@ bool PhoneDiscoverer::isPhoneAvailable (const juce::String& deviceId) const
     return indexOfPhone (phones, deviceId) >= 0;
 }
 
+bool PhoneDiscoverer::isPhoneHeard (const juce::String& deviceId) const
+{
+    return heardIds.contains (deviceId);
+}
+
 int PhoneDiscoverer::getReceivePort() const noexcept
 {
     return socket != nullptr ? socket->getReceivePort() : -1;
@@ -173,7 +206,7 @@ juce::int64 PhoneDiscoverer::currentTimeMs()
 //==============================================================================
 void PhoneDiscoverer::timerCallback()
 {
-    if (removeStalePhones (currentTimeMs()) > 0)
+    if (removeStalePhones (clock()) > 0)
         sendChangeMessage();
 
     broadcastDiscovery();
@@ -182,23 +215,45 @@ void PhoneDiscoverer::timerCallback()
 int PhoneDiscoverer::removeStalePhones (juce::int64 nowMs)
 {
     int removed = 0;
+    const std::lock_guard<std::mutex> lock (phoneLock);
 
+    for (auto phone = knownPhones.begin(); phone != knownPhones.end();)
     {
-        const std::lock_guard<std::mutex> lock (phoneLock);
+        const bool unanswered = isSilent (phone->info.lastSeenMs, nowMs);
 
-        for (int i = receivedPhones.size(); --i >= 0;)
+        if (unanswered && isSilent (phone->lastDataMs, nowMs))
         {
-            if ((double) (nowMs - receivedPhones.getReference (i).lastSeenMs) * 0.001 > staleAfterMs * 0.001)
-            {
-                receivedPhones.remove (i);
-                ++removed;
-            }
+            // Listed until now, or streaming to a device until now: either way someone sees it go.
+            phone = knownPhones.erase (phone);
+            ++removed;
+            continue;
         }
 
-        phones = receivedPhones;
+        if (unanswered && phone->listed)
+        {
+            phone->listed = false;
+            ++removed;
+        }
+
+        ++phone;
     }
 
+    copyKnownPhones();
     return removed;
+}
+
+void PhoneDiscoverer::copyKnownPhones()
+{
+    phones.clearQuick();
+    heardIds.clearQuick();
+
+    for (const auto& phone : knownPhones)
+    {
+        heardIds.add (phone.info.deviceId);
+
+        if (phone.listed)
+            phones.add (phone.info);
+    }
 }
 
 void PhoneDiscoverer::broadcastDiscovery()
@@ -256,8 +311,8 @@ void PhoneDiscoverer::sendToPhone (const juce::String& deviceId, const OscMessag
 juce::StringArray PhoneDiscoverer::addressesOf (const juce::String& deviceId)
 {
     const std::lock_guard<std::mutex> lock (phoneLock);
-    const int index = indexOfPhone (receivedPhones, deviceId);
-    return index >= 0 ? receivedPhones.getReference (index).addresses : juce::StringArray();
+    const auto phone = findPhone (knownPhones, deviceId);
+    return phone != knownPhones.end() ? phone->info.addresses : juce::StringArray();
 }
 
 juce::String PhoneDiscoverer::colourToHex (juce::Colour colour)
@@ -319,7 +374,7 @@ void PhoneDiscoverer::oscMessageReceivedFrom (const OscMessage& message, const j
         return;
     }
 
-    if (message.arguments.empty() || !isAddressOfPhone (argumentText (message, 0), sender.toString()))
+    if (message.arguments.empty() || !takeDataFrom (argumentText (message, 0), sender.toString()))
     {
         drop();
         return;
@@ -331,13 +386,21 @@ void PhoneDiscoverer::oscMessageReceivedFrom (const OscMessage& message, const j
         listeners.getUnchecked (i)->phoneMessageReceived (message);
 }
 
-bool PhoneDiscoverer::isAddressOfPhone (const std::string& deviceId, const juce::String& address)
+bool PhoneDiscoverer::takeDataFrom (const std::string& deviceId, const juce::String& address)
 {
     const std::lock_guard<std::mutex> lock (phoneLock);
 
-    for (const auto& phone : receivedPhones)
-        if (phone.deviceId.toStdString() == deviceId)
-            return phone.addresses.contains (address);
+    for (auto& phone : knownPhones)
+    {
+        if (phone.info.deviceId.toStdString() != deviceId)
+            continue;
+
+        if (!phone.info.addresses.contains (address))
+            return false;
+
+        phone.lastDataMs = clock();
+        return true;
+    }
 
     return false;
 }
@@ -362,34 +425,49 @@ void PhoneDiscoverer::phoneAnswered (const OscMessage& message, const juce::IPAd
         return;
     }
 
-    const auto now = currentTimeMs();
+    const auto now = clock();
     bool accepted = true;
 
     {
         const std::lock_guard<std::mutex> lock (phoneLock);
-        const int index = indexOfPhone (receivedPhones, *deviceId);
+        const auto phonesAtAddress =
+            std::count_if (knownPhones.begin(), knownPhones.end(),
+                           [&] (const KnownPhone& known) { return known.info.addresses.contains (address); });
+        const bool addressFull = phonesAtAddress >= maxPhonesPerAddress;
+        const auto phone = findPhone (knownPhones, *deviceId);
 
-        if (index >= 0)
+        if (phone != knownPhones.end())
         {
-            auto& phone = receivedPhones.getReference (index);
-            phone.lastSeenMs = now;
+            const bool newAddress = !phone->info.addresses.contains (address);
 
-            if (!phone.addresses.contains (address))
+            if (newAddress && (phone->info.addresses.size() >= maxAddressesPerPhone || addressFull))
             {
-                if (phone.addresses.size() < maxAddressesPerPhone)
-                    phone.addresses.add (address);
-                else
-                    accepted = false;
+                accepted = false;
+            }
+            else
+            {
+                if (newAddress)
+                    phone->info.addresses.add (address);
+
+                // Listed anew after it fell silent: with the name it gives now.
+                if (!phone->listed)
+                {
+                    phone->listed = true;
+                    phone->info.name = cleanText (stringArgument (message, 2), maxNameLength);
+                    phoneAdded = true;
+                }
+
+                phone->info.lastSeenMs = now;
             }
         }
-        else if (receivedPhones.size() < maxPhones)
+        else if (knownPhones.size() < (size_t) maxPhones && !addressFull)
         {
-            PhoneInfo phone;
-            phone.deviceId = *deviceId;
-            phone.name = cleanText (stringArgument (message, 2), maxNameLength);
-            phone.addresses.add (address);
-            phone.lastSeenMs = now;
-            receivedPhones.add (phone);
+            KnownPhone known;
+            known.info.deviceId = *deviceId;
+            known.info.name = cleanText (stringArgument (message, 2), maxNameLength);
+            known.info.addresses.add (address);
+            known.info.lastSeenMs = now;
+            knownPhones.push_back (known);
             phoneAdded = true;
         }
         else
@@ -417,7 +495,7 @@ void PhoneDiscoverer::handleAsyncUpdate()
 
     {
         const std::lock_guard<std::mutex> lock (phoneLock);
-        phones = receivedPhones;
+        copyKnownPhones();
         requests.swapWith (pendingRequests);
         std::swap (added, phoneAdded);
     }

@@ -7,9 +7,11 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class OscSocket;
 
@@ -25,15 +27,21 @@ struct PhoneInfo
 };
 
 /** The one object that talks to every phone running the companion app: it
-    asks the local networks who is there every 3 s, keeps the phones that
+    asks the local networks who is there every 3 s, lists the phones that
     answered in the last 5 s, owns the socket on which every phone message
     arrives and hands the phones' data messages to the phone devices, which
     tell their phone apart by the device id each message carries.
 
+    A phone that stops answering leaves the list (the chooser offers it no
+    more), but its data is passed on for as long as it streams: answers get
+    lost on a busy network while the data goes on. It is forgotten once both
+    its answers and its data have been silent for 5 s.
+
     Phones are believed only about themselves: an answer counts only when the
     address it names is the one it came from, and a data message is passed on
     only when it comes from an address that the phone it names answered from.
-    The list is bounded and the names are cleaned before anyone sees them.
+    The list is bounded, in all and per sender address, and the names are
+    cleaned before anyone sees them.
 
     Threads: the socket's receive thread takes answers and data messages and
     calls the listeners; everything else (the timer, sends, the list the views
@@ -65,8 +73,11 @@ public:
     static constexpr int timerIntervalMs = 3000;
     static constexpr int staleAfterMs = 5000;
     static constexpr int datagramsPerAdapter = 5;
-    /** More phones than this are not listed until others go stale. */
+    /** More phones than this are not listed until others are forgotten. */
     static constexpr int maxPhones = 32;
+    /** Phones answering from one address; more ids from there are refused, so
+        one host cannot fill the list and keep real phones out. */
+    static constexpr int maxPhonesPerAddress = 4;
     /** Further addresses of one phone are ignored. */
     static constexpr int maxAddressesPerPhone = 4;
     /** Longer device ids are refused; longer names are cut. */
@@ -83,9 +94,14 @@ public:
     static void setNetwork (Network network);
     static Network getNetwork();
 
+    /** Wall-clock milliseconds since 1970; any thread. */
+    using Clock = std::function<juce::int64()>;
+    /** The clock the instance is made with (empty: currentTimeMs); set before the first getInstance (tests). */
+    static void setClock (Clock clock);
+
     /** Opens the receive port and starts the discovery timer; the first
         discovery goes out one period later. Use getInstance outside tests. */
-    explicit PhoneDiscoverer (Network network);
+    explicit PhoneDiscoverer (Network network, Clock clock = {});
     ~PhoneDiscoverer() override;
 
     //==============================================================================
@@ -94,10 +110,13 @@ public:
     /** Message thread; once it returns, the listener is not called any more. */
     void removeListener (Listener* listener);
 
-    /** The phones in order of discovery. Message thread. */
+    /** The listed phones (those that answered lately) in order of discovery. Message thread. */
     const juce::Array<PhoneInfo>& getPhones() const noexcept { return phones; }
     int getNumPhones() const noexcept { return phones.size(); }
+    /** Whether the phone is listed. Message thread. */
     bool isPhoneAvailable (const juce::String& deviceId) const;
+    /** Whether the phone is listed or, no longer listed, still streams. Message thread. */
+    bool isPhoneHeard (const juce::String& deviceId) const;
 
     //==============================================================================
     /** Message thread: one datagram to every address of the listed phone; nothing when it is not listed. */
@@ -111,7 +130,9 @@ public:
     /** Five "/whos/there" to the /24 broadcast address of every adapter except 127.0.0.1. */
     void broadcastDiscovery();
 
-    /** Drops the phones whose last answer is more than 5 s before nowMs; returns how many. */
+    /** Takes off the list the phones whose last answer is more than 5 s
+        before nowMs, and forgets those whose data too has been silent that
+        long; returns how many phones went from the list or were forgotten. */
     int removeStalePhones (juce::int64 nowMs);
 
     /** Wall-clock milliseconds since 1970, as lastSeenMs holds them. */
@@ -143,8 +164,19 @@ private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
 
+    /** A phone the receive thread knows: listed while it answers, kept while it streams. */
+    struct KnownPhone
+    {
+        PhoneInfo info;
+        juce::int64 lastDataMs = 0;
+        bool listed = true;
+    };
+
     void phoneAnswered (const OscMessage& message, const juce::IPAddress& sender);
-    bool isAddressOfPhone (const std::string& deviceId, const juce::String& address);
+    /** Whether the address is one the phone answered from; notes that its data came. */
+    bool takeDataFrom (const std::string& deviceId, const juce::String& address);
+    /** Message thread's copies, under phoneLock. */
+    void copyKnownPhones();
     /** The addresses of a listed phone; empty when it is not listed. */
     juce::StringArray addressesOf (const juce::String& deviceId);
     void sendToPhone (const juce::String& deviceId, const OscMessage& message);
@@ -153,15 +185,18 @@ private:
 
     const Network network;
 
-    // The list the receive thread keeps, with the data requests and the
-    // notice of a new phone that wait for the message thread.
+    const Clock clock;
+
+    // The phones the receive thread knows, with the data requests and the
+    // notice of a newly listed phone that wait for the message thread.
     std::mutex phoneLock;
-    juce::Array<PhoneInfo> receivedPhones;
+    std::vector<KnownPhone> knownPhones;
     juce::StringArray pendingRequests;
     bool phoneAdded = false;
 
-    // The message thread's copy.
+    // The message thread's copies: the listed phones, and every known id.
     juce::Array<PhoneInfo> phones;
+    juce::StringArray heardIds;
 
     std::mutex listenerLock;
     juce::Array<Listener*> listeners;

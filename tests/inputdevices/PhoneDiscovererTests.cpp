@@ -84,9 +84,19 @@ struct Discovery : ::testing::Test
         return pumpUntil ([&] { return discoverer->getNumDroppedMessages() >= n; });
     }
 
+    /** A discoverer whose clock the test moves. */
+    void useManualClock()
+    {
+        discoverer = std::make_unique<PhoneDiscoverer> (PhoneDiscoverer::Network{network.getPort(), 0},
+                                                        [this] { return now.load(); });
+        ASSERT_GT (discoverer->getReceivePort(), 0);
+        discoverer->addChangeListener (&changes);
+    }
+
     FakePhoneNetwork network;
     std::unique_ptr<PhoneDiscoverer> discoverer;
     ChangeCounter changes;
+    std::atomic<juce::int64> now{1'700'000'000'000};
 };
 
 bool holdsAddresses (const PhoneInfo& phone, const juce::StringArray& addresses)
@@ -264,28 +274,51 @@ TEST_F (Discovery, CleaningKeepsGoodTextAndReplacesEachBadByte)
         EXPECT_EQ (PhoneDiscoverer::cleanText (c.bytes, c.maxLength), juce::String::fromUTF8 (c.expected)) << c.bytes;
 }
 
-TEST_F (Discovery, TheListAndEachPhonesAddressesAreBounded)
+TEST_F (Discovery, TheListIsBoundedPerSenderAddressInAllAndPerPhone)
 {
-    const auto total = PhoneDiscoverer::maxPhones + 8;
-
-    for (int i = 0; i < total; ++i)
-        sendFrom ("127.0.0.4", info ("phone-" + std::to_string (i), "127.0.0.4", "Flood"));
-
-    ASSERT_TRUE (droppedReach (8));
-    pumpFor (50);
-    EXPECT_EQ (discoverer->getNumPhones(), PhoneDiscoverer::maxPhones);
-    EXPECT_EQ (discoverer->getPhones().getLast().deviceId, "phone-" + juce::String (PhoneDiscoverer::maxPhones - 1));
-
-    for (int host = 10; host < 10 + PhoneDiscoverer::maxAddressesPerPhone + 2; ++host)
+    const auto answer = [this] (const std::string& id, int host)
     {
         const auto address = "127.0.0." + std::to_string (host);
-        sendFrom (address.c_str(), info ("phone-0", address, "Many"));
-    }
+        sendFrom (address.c_str(), info (id, address, "Flood"));
+    };
+    const auto listedIds = [this]
+    {
+        juce::StringArray ids;
+        for (const auto& phone : discoverer->getPhones())
+            ids.add (phone.deviceId);
+        return ids;
+    };
 
-    // Three more join the first; the last three are dropped.
-    ASSERT_TRUE (droppedReach (8 + 3));
+    // One host answers under ten ids: only the first few are listed.
+    for (int i = 0; i < 10; ++i)
+        answer ("flood-" + std::to_string (i), 4);
+    ASSERT_TRUE (droppedReach (10 - PhoneDiscoverer::maxPhonesPerAddress));
     pumpFor (50);
-    EXPECT_EQ (discoverer->getPhones()[0].addresses.size(), PhoneDiscoverer::maxAddressesPerPhone);
+    EXPECT_EQ (listedIds(), juce::StringArray ({"flood-0", "flood-1", "flood-2", "flood-3"}));
+
+    // A real phone elsewhere still gets in; it cannot take that host's address as one of its own.
+    answer ("real", 5);
+    answer ("real", 4);
+    ASSERT_TRUE (droppedReach (7));
+    ASSERT_TRUE (pumpUntil ([&] { return discoverer->getNumPhones() == 5; }));
+    EXPECT_TRUE (holdsAddresses (discoverer->getPhones()[4], {"127.0.0.5"}));
+
+    // Many hosts, a few ids each: the list stops at its size.
+    int attempts = 0;
+    for (int host = 20; attempts < PhoneDiscoverer::maxPhones - 5 + 1; ++host)
+        for (int i = 0; i < PhoneDiscoverer::maxPhonesPerAddress; ++i, ++attempts)
+            answer ("host" + std::to_string (host) + "-" + std::to_string (i), host);
+    ASSERT_TRUE (droppedReach (7 + (uint32_t) (attempts - (PhoneDiscoverer::maxPhones - 5))));
+    pumpFor (50);
+    EXPECT_EQ (discoverer->getNumPhones(), PhoneDiscoverer::maxPhones);
+
+    // One phone on many addresses: a few join the first, the rest are dropped.
+    const auto dropped = discoverer->getNumDroppedMessages();
+    for (int host = 200; host < 200 + PhoneDiscoverer::maxAddressesPerPhone + 2; ++host)
+        answer ("real", host);
+    ASSERT_TRUE (droppedReach (dropped + 3));
+    pumpFor (50);
+    EXPECT_EQ (discoverer->getPhones()[4].addresses.size(), PhoneDiscoverer::maxAddressesPerPhone);
 }
 
 TEST_F (Discovery, PhonesSilentForMoreThanFiveSecondsAreDroppedWithAChangeMessage)
@@ -301,6 +334,46 @@ TEST_F (Discovery, PhonesSilentForMoreThanFiveSecondsAreDroppedWithAChangeMessag
     EXPECT_EQ (discoverer->removeStalePhones (lastSeen + PhoneDiscoverer::staleAfterMs + 1), 1);
     EXPECT_EQ (discoverer->getNumPhones(), 0);
     EXPECT_FALSE (discoverer->isPhoneAvailable ("phone-x"));
+}
+
+TEST_F (Discovery, AStreamingPhoneLeavesOnlyTheListWhenItsAnswersStop)
+{
+    useManualClock();
+    RecordingPhoneListener listener;
+    discoverer->addListener (&listener);
+    auto phone = makePhone ("127.0.0.2", "phone-a", "Alpha");
+    phone->announce();
+    ASSERT_TRUE (pumpUntil ([&] { return discoverer->getNumPhones() == 1; }));
+
+    // It streams for nine seconds; its answers to discovery are lost. (The
+    // discoverer's own timer may take it off the list first: it reads the same clock.)
+    for (int second = 1; second <= 9; ++second)
+    {
+        now += 1000;
+        phone->sendFloat ("/pitch", (float) second);
+        ASSERT_TRUE (pumpUntil ([&] { return listener.get().size() == (size_t) second; }));
+        discoverer->removeStalePhones (now.load());
+        EXPECT_EQ (discoverer->getNumPhones(), second <= 5 ? 1 : 0) << second;
+        EXPECT_TRUE (discoverer->isPhoneHeard ("phone-a"));
+    }
+    EXPECT_FALSE (discoverer->isPhoneAvailable ("phone-a"));
+
+    // Feedback still reaches it.
+    discoverer->sendVibrate ("phone-a", 2);
+    EXPECT_TRUE (pumpUntil ([&] { return phone->count ("/vibrate") == 1; }));
+
+    // Answering again lists it anew, with the name it gives now.
+    sendFrom ("127.0.0.2", info ("phone-a", "127.0.0.2", "Renamed"));
+    ASSERT_TRUE (pumpUntil ([&] { return discoverer->getNumPhones() == 1; }));
+    EXPECT_EQ (discoverer->getPhones()[0].name, "Renamed");
+
+    // Silent in every way for more than five seconds: forgotten, and what it sends then is dropped.
+    now += PhoneDiscoverer::staleAfterMs + 1;
+    EXPECT_EQ (discoverer->removeStalePhones (now.load()), 1);
+    EXPECT_FALSE (discoverer->isPhoneHeard ("phone-a"));
+    phone->sendFloat ("/pitch", 0.5f);
+    ASSERT_TRUE (droppedReach (1));
+    EXPECT_EQ (listener.get().size(), 9u);
 }
 
 TEST_F (Discovery, DataReachesEveryListenerOnlyFromAnAddressItsPhoneAnsweredFrom)

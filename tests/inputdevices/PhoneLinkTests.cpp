@@ -69,6 +69,7 @@ struct PhoneLink : DeviceManagerFixture
         DeviceManager::deleteInstance();
         PhoneDiscoverer::deleteInstance();
         PhoneDiscoverer::setNetwork ({});
+        PhoneDiscoverer::setClock ({});
         pumpFor (5);
     }
 
@@ -128,6 +129,7 @@ struct PhoneLink : DeviceManagerFixture
     ScopedAdapters adapters{{"127.0.0.1", "192.168.1.20"}};
     FakePhoneNetwork network;
     InputRecorder recorder;
+    std::atomic<juce::int64> clockMs{1'700'000'000'000};
 };
 } // namespace
 
@@ -252,4 +254,34 @@ TEST_F (PhoneLink, AStoredPhoneThatGoesMissingIsSoughtUntilItAnswersAgain)
     EXPECT_EQ (changes.count, 2);
 
     device->removeChangeListener (&changes);
+}
+
+TEST_F (PhoneLink, APhoneWhoseAnswersAreLostKeepsStreamingIntoItsDevice)
+{
+    PhoneDiscoverer::setClock ([this] { return clockMs.load(); });
+    auto device = addPhoneDevice ("phone-a");
+    ASSERT_NE (device, nullptr);
+    // Not on the network: it answers only when told to, as if its other answers were lost.
+    auto phone = std::make_unique<FakePhone> ("127.0.0.2", network.getPort(), computerPort(), "phone-a", "Alpha");
+    ASSERT_TRUE (phone->isBound());
+    phone->announce();
+    auto* discoverer = PhoneDiscoverer::getInstance();
+    ASSERT_TRUE (pumpUntil ([&] { return discoverer->getNumPhones() == 1; }));
+    sendMarker (*phone, 0.25f);
+
+    // Six seconds on, the phone streams but has not answered: the
+    // discoverer's next cycle takes it off the list, not off its device.
+    clockMs += 6000;
+    phone->sendIndexed ("/slider", 0, 0.5f);
+    ASSERT_TRUE (pumpUntil ([&] { return discoverer->getNumPhones() == 0; }));
+    pumpFor (50);
+    EXPECT_EQ (stateOf (*device), 1);
+    EXPECT_FALSE (device->isSearching());
+    sendMarker (*phone, 0.75f);
+    EXPECT_EQ (recorder.get ("Slider1"), std::vector<float> ({0.5f}));
+
+    // Silent in every way: forgotten at the next cycle; the device looks for it again.
+    clockMs += PhoneDiscoverer::staleAfterMs + 1000;
+    ASSERT_TRUE (pumpUntil ([&] { return stateOf (*device) == 0; }));
+    EXPECT_TRUE (device->isSearching());
 }
