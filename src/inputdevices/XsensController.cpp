@@ -3,9 +3,12 @@
 
 #include "core/Icons.h"
 #include "core/InputType.h"
-#include "core/SettingsInterface.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/XsensIds.h"
+#include "platform/NetworkAdapters.h"
+#include "platform/RuntimeEnvironment.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -16,6 +19,15 @@ XsensController::LinkPorts& linkPorts()
 }
 
 constexpr const char* broadcastAddress = "255.255.255.255";
+constexpr uint32_t limitedBroadcast = 0xffffffff;
+constexpr uint32_t loopback = 0x7f000001;
+constexpr uint32_t network24 = 0xffffff00;
+
+uint32_t toHostOrder (const juce::IPAddress& address)
+{
+    return (uint32_t (address.address[0]) << 24) | (uint32_t (address.address[1]) << 16) |
+           (uint32_t (address.address[2]) << 8) | uint32_t (address.address[3]);
+}
 } // namespace
 
 XsensController::XsensController (const juce::ValueTree& deviceState)
@@ -52,13 +64,6 @@ void XsensController::registerDeviceType()
     DeviceManager::registerDeviceType (XsensIds::deviceType.toString(), "Xsens",
                                        [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
                                        { return std::make_shared<XsensController> (node); });
-}
-
-bool XsensController::isOfferedInAddDeviceMenu()
-{
-    JUCE_ASSERT_MESSAGE_THREAD;
-    const auto* settings = SettingsInterface::getInstance();
-    return settings != nullptr && settings->getValue (SettingsIds::EnableXsensSuitDevice) == 1;
 }
 
 void XsensController::setLinkPorts (LinkPorts ports)
@@ -176,6 +181,7 @@ void XsensController::startHandshake()
     startTimer (connectTimeoutMs);
 
     hasStreamer = false;
+    noteWhereTheHandshakeGoes();
     awaitingReply = true;
     openSocket (ports.receivePort); // without it no reply can arrive, and the time-out says so
 
@@ -188,9 +194,66 @@ void XsensController::timerCallback()
     if ((int) connectionState.getValue() != 3)
         return;
 
+    // Not connected, but the request stands: the socket stays, and a late reply connects.
     connectionState = 0;
-    awaitingReply = false;
     stopTimer();
+}
+
+XsensController::ReplySenders XsensController::ReplySenders::forTarget (uint32_t target,
+                                                                        const std::vector<uint32_t>& adapterAddresses)
+{
+    ReplySenders senders;
+
+    if (target != limitedBroadcast)
+    {
+        senders.hosts.push_back (target);
+        return senders;
+    }
+
+    senders.hosts.push_back (loopback);
+
+    for (const auto address : adapterAddresses)
+    {
+        senders.hosts.push_back (address);
+        senders.networks.push_back (address & network24);
+    }
+
+    return senders;
+}
+
+bool XsensController::ReplySenders::accepts (uint32_t sender) const noexcept
+{
+    return std::find (hosts.begin(), hosts.end(), sender) != hosts.end() ||
+           std::find (networks.begin(), networks.end(), sender & network24) != networks.end();
+}
+
+void XsensController::noteWhereTheHandshakeGoes()
+{
+    // Where the program's socket really sends the broadcast (only to 127.0.0.1 in loopback-only runs).
+    const auto target = zarvin::platform::UdpSocket::routeTarget (limitedBroadcast, zarvin::platform::isLoopbackOnly());
+    ReplySenders senders;
+
+    if (target)
+    {
+        std::vector<uint32_t> adapters;
+        juce::Array<juce::IPAddress> found;
+        getNetworkAdapters (found);
+
+        for (const auto& address : found)
+            if (!address.isIPv6)
+                adapters.push_back (toHostOrder (address));
+
+        senders = ReplySenders::forTarget (*target, adapters);
+    }
+
+    const std::lock_guard<std::mutex> lock (replySendersLock);
+    replySenders = std::move (senders);
+}
+
+bool XsensController::isRepliedToFrom (uint32_t senderAddress) const
+{
+    const std::lock_guard<std::mutex> lock (replySendersLock);
+    return replySenders.accepts (senderAddress);
 }
 
 bool XsensController::openSocket (int port)
@@ -223,8 +286,8 @@ void XsensController::replyReceived (int portOffset, uint32_t senderAddress)
     replyPosted = false;
 
     // Only the reply to a handshake of ours rebinds: a stray or repeated one
-    // must not move a running stream.
-    if ((int) connectionState.getValue() != 3 || !awaitingReply.load())
+    // must not move a running stream. One that comes after the time-out still counts.
+    if ((int) connectionState.getValue() == 1 || !awaitingReply.load())
     {
         ++droppedDatagrams;
         return;
@@ -236,7 +299,7 @@ void XsensController::replyReceived (int portOffset, uint32_t senderAddress)
     if (!openSocket (getLinkPorts().receivePort + (portOffset & 0xff)))
     {
         hasStreamer = false;
-        return; // the time-out gives up
+        return; // the time-out gives up, or has given up already
     }
 
     awaitingReply = false;
@@ -271,7 +334,8 @@ void XsensController::handleDatagram (const uint8_t* data, size_t size, uint32_t
         return;
     }
 
-    if (datagram.kind == XsensFrame::DatagramKind::reply && awaitingReply.load() && !replyPosted.exchange (true))
+    if (datagram.kind == XsensFrame::DatagramKind::reply && awaitingReply.load() && isRepliedToFrom (senderAddress) &&
+        !replyPosted.exchange (true))
     {
         std::weak_ptr<Device> weak = weak_from_this();
         const int offset = datagram.portOffset;

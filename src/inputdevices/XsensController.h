@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 /** The motion-capture suit ("XsensSuitDevice"). A streaming application on
     the network is asked by a broadcast handshake to send the suit's segments;
@@ -39,6 +41,18 @@ public:
         int receivePort = XsensFrame::handshakePort;
     };
 
+    /** Where a reply to the handshake may come from: the host it was sent
+        to, or, for the limited broadcast, this computer (127.0.0.1 and every
+        adapter address) and the hosts of the adapters' /24 networks, which
+        the broadcast reaches. Addresses in host byte order. */
+    struct ReplySenders
+    {
+        static ReplySenders forTarget (uint32_t target, const std::vector<uint32_t>& adapterAddresses);
+        bool accepts (uint32_t sender) const noexcept;
+
+        std::vector<uint32_t> hosts, networks;
+    };
+
     static constexpr int connectTimeoutMs = 3000;
     static constexpr int numPostures = 9;
     static constexpr float expectedFrameRate = 200.0f;
@@ -49,10 +63,6 @@ public:
     /** Adds the suit to the device factory under "XsensSuitDevice". Start-up, message thread. */
     static void registerDeviceType();
 
-    /** Whether the add-device menu offers the suit: only while the setting
-        EnableXsensSuitDevice is 1 in the program's settings. Message thread. */
-    static bool isOfferedInAddDeviceMenu();
-
     /** Message thread; read at each handshake. */
     static void setLinkPorts (LinkPorts ports);
     static LinkPorts getLinkPorts();
@@ -62,7 +72,9 @@ public:
     //==============================================================================
     /** Starts the handshake: state 3 (connecting), the time-out, the receive
         socket on the receive port, then the broadcast. The tile's connection
-        button calls it; the factory's connect() does not. */
+        button calls it; the factory's connect() does not. After the time-out
+        (state 0) the request still stands: a late reply to it connects, until
+        the next handshake replaces it. */
     void startHandshake();
 
     /** Stops the receive thread and drops the receive socket. */
@@ -72,8 +84,12 @@ public:
         receive thread; false when binding fails (the thread stays stopped). */
     bool openSocket (int port);
 
-    /** Message thread, for a reply that arrived while connecting. */
+    /** Message thread, for a reply to our standing request. */
     void replyReceived (int portOffset, uint32_t senderAddress);
+
+    /** Whether a reply may come from the sender (host byte order): from where
+        the last handshake went (ReplySenders). Any thread. */
+    bool isRepliedToFrom (uint32_t senderAddress) const;
 
     /** Receive thread: one datagram as read from the receive socket. */
     void handleDatagram (const uint8_t* data, size_t size, uint32_t senderAddress);
@@ -116,7 +132,8 @@ public:
     /** Frames accepted from the streamer and decoded. Any thread. */
     uint32_t getNumFramesReceived() const noexcept { return framesReceived.load(); }
     /** Datagrams that were neither an accepted frame nor a reply taken up:
-        other lengths, frames from another sender, replies nobody asked for. */
+        other lengths, frames from another sender, replies nobody asked for or
+        from where no handshake went. */
     uint32_t getNumDroppedDatagrams() const noexcept { return droppedDatagrams.load(); }
 
 protected:
@@ -125,6 +142,8 @@ protected:
 private:
     void datagramReceived (const char* data, size_t size, uint32_t senderAddress) override;
     void timerCallback() override;
+    /** Message thread, before each handshake: where its replies may come from. */
+    void noteWhereTheHandshakeGoes();
 
     void createInputs();
     void updatePostureFeatures();
@@ -149,8 +168,11 @@ private:
     juce::Array<float> lowerBodyFeatures, upperBodyFeatures;
 
     // The handshake's state, shared with the receive thread: a reply is taken
-    // only while one is awaited and no other is on its way to the message
-    // thread, and frames only from the streamer whose reply was taken.
+    // only while one is awaited, from where the handshake went, and while no
+    // other is on its way to the message thread; frames only from the
+    // streamer whose reply was taken.
+    mutable std::mutex replySendersLock;
+    ReplySenders replySenders;
     std::atomic<bool> awaitingReply{false};
     std::atomic<bool> replyPosted{false};
     std::atomic<bool> hasStreamer{false};

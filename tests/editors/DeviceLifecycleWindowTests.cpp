@@ -44,6 +44,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zarvin::test;
 
 namespace
@@ -314,6 +316,38 @@ TEST_F (DeviceLifecycle, TheAddADeviceHintOfTheEmptyPanelOpensTheAddDeviceMenu)
     ASSERT_TRUE (pumpUntil ([this] { return tiles().getNumTiles() == 1; }));
     EXPECT_EQ (deviceList().getChild (0)[DeviceIds::DeviceType].toString(), "LeapMotionDevice");
     EXPECT_FALSE (tiles().getHintLabel().isVisible());
+}
+
+TEST_F (DeviceLifecycle, TheAddDeviceMenuOffersTheSuitOnlyWhileItsSettingIsOne)
+{
+    loadProject ({});
+    openWindow();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        bool offered;
+    };
+    const auto key = SettingsIds::EnableXsensSuitDevice.toString();
+    const Case cases[] = {
+        {"absent: the default", [&] { settings->getPropertiesFile().removeValue (key); }, false},
+        {"true", [&] { settings->setValue (SettingsIds::EnableXsensSuitDevice, true); }, true},
+        {"0", [&] { settings->setValue (SettingsIds::EnableXsensSuitDevice, 0); }, false},
+        {"1", [&] { settings->setValue (SettingsIds::EnableXsensSuitDevice, 1); }, true},
+        {"2", [&] { settings->setValue (SettingsIds::EnableXsensSuitDevice, 2); }, false},
+        {"no settings at all", [] { SettingsInterface::setInstance (nullptr); }, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.set();
+        EXPECT_EQ (addFromMenu ({}).contains ("Xsens Suit"), c.offered);
+    }
+
+    SettingsInterface::setInstance (settings.get());
+    EXPECT_EQ (deviceList().getNumChildren(), 0);
 }
 
 TEST_F (DeviceLifecycle, RemovingADeviceClosesItsInspectorAndItsConnectionWindow)

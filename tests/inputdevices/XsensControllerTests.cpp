@@ -4,7 +4,6 @@
 
 #include "core/Icons.h"
 #include "core/ModelIds.h"
-#include "core/SettingsInterface.h"
 #include "devices/DeviceIds.h"
 #include "inputdevices/XsensController.h"
 #include "inputdevices/XsensIds.h"
@@ -342,26 +341,30 @@ TEST_F (SuitDevice, StoredTrainingSetsAreLoadedWhenTheNodeIsBound)
     EXPECT_EQ (loaded.getInput (loaded.getInputIndex ("LowerBodyPosture4"))->getValue(), 1.0f);
 }
 
-TEST (XsensAddDeviceMenu, OffersTheSuitOnlyWhileTheSettingIsOne)
+TEST (XsensReplySenders, AReplyMayComeOnlyFromWhereTheHandshakeWent)
 {
-    juce::TemporaryFile folder;
-    ASSERT_TRUE (folder.getFile().createDirectory());
+    constexpr uint32_t broadcast = 0xffffffff;
+    const std::vector<uint32_t> adapters{0xc0a80114, 0x0a000005}; // 192.168.1.20, 10.0.0.5
+
+    const struct
     {
-        SettingsInterface settings (folder.getFile());
-        SettingsInterface::setInstance (&settings);
+        const char* what;
+        uint32_t target, sender;
+        bool accepted;
+    } cases[] = {
+        {"the host it was sent to", 0x7f000001, 0x7f000001, true},
+        {"another host", 0x7f000001, 0x7f000003, false},
+        {"a host beside the one it was sent to", 0xc0a80132, 0xc0a80133, false},
+        {"broadcast: this computer", broadcast, 0x7f000001, true},
+        {"broadcast: an adapter address", broadcast, 0x0a000005, true},
+        {"broadcast: a host on an adapter's network", broadcast, 0xc0a801fe, true},
+        {"broadcast: a host on another network", broadcast, 0xc0a80201, false},
+        {"broadcast: a host far away", broadcast, 0x08080808, false},
+    };
 
-        EXPECT_FALSE (XsensController::isOfferedInAddDeviceMenu()); // default false
-        settings.setValue (SettingsIds::EnableXsensSuitDevice, true);
-        EXPECT_TRUE (XsensController::isOfferedInAddDeviceMenu());
-        settings.setValue (SettingsIds::EnableXsensSuitDevice, 0);
-        EXPECT_FALSE (XsensController::isOfferedInAddDeviceMenu());
-        settings.setValue (SettingsIds::EnableXsensSuitDevice, 1);
-        EXPECT_TRUE (XsensController::isOfferedInAddDeviceMenu());
-        settings.getPropertiesFile().removeValue (SettingsIds::EnableXsensSuitDevice.toString());
-        EXPECT_FALSE (XsensController::isOfferedInAddDeviceMenu()); // absent
+    for (const auto& c : cases)
+        EXPECT_EQ (XsensController::ReplySenders::forTarget (c.target, adapters).accepts (c.sender), c.accepted)
+            << c.what;
 
-        SettingsInterface::setInstance (nullptr);
-    }
-    EXPECT_FALSE (XsensController::isOfferedInAddDeviceMenu()); // no settings at all
-    folder.getFile().deleteRecursively();
+    EXPECT_FALSE (XsensController::ReplySenders().accepts (0x7f000001)); // no handshake went anywhere
 }

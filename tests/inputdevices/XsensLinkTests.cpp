@@ -424,7 +424,7 @@ TEST_F (SuitLink, AReplyWhosePortCannotBeBoundLeavesTheTimeOutToGiveUp)
     EXPECT_GE (juce::Time::getMillisecondCounter() - pressed, timeoutAsTimersMeasureIt);
 }
 
-TEST_F (SuitLink, WithoutAStreamerTheStateFallsBackAfterThreeSecondsCountedFromTheLastPress)
+TEST_F (SuitLink, WithoutAStreamerTheStateFallsBackAfterThreeSecondsCountedFromTheLastPressAndALateReplyConnects)
 {
     auto suit = addSuit();
     ASSERT_NE (suit, nullptr);
@@ -449,11 +449,48 @@ TEST_F (SuitLink, WithoutAStreamerTheStateFallsBackAfterThreeSecondsCountedFromT
     EXPECT_GE (juce::Time::getMillisecondCounter() - second, timeoutAsTimersMeasureIt);
     EXPECT_EQ (streamer.getNumHandshakes(), 2);
 
-    // The timer is stopped: a reply now changes nothing, and nothing later sets a state.
-    streamer.send (FakeXsensSuit::makeReply (replyOffset, 8), receivePort);
-    pumpFor (300);
-    EXPECT_EQ (stateOf (*suit), 0);
+    // The request still stands: a late reply to it connects.
     EXPECT_EQ (suit->getReceivePort(), receivePort);
+    streamer.send (FakeXsensSuit::makeReply (replyOffset, 8), receivePort);
+    ASSERT_TRUE (pumpUntil ([&] { return stateOf (*suit) == 1; }));
+    EXPECT_EQ (suit->getReceivePort(), streamPort());
+
+    // Connected, it takes no further reply.
+    const auto dropped = suit->getNumDroppedDatagrams();
+    streamer.send (FakeXsensSuit::makeReply (replyOffset + 1, 8), streamPort());
+    ASSERT_TRUE (pumpUntil ([&] { return suit->getNumDroppedDatagrams() > dropped; }));
+    EXPECT_EQ (suit->getReceivePort(), streamPort());
+}
+
+TEST_F (SuitLink, OnlyAReplyFromWhereTheHandshakeWentIsTaken)
+{
+    auto suit = addSuit();
+    ASSERT_NE (suit, nullptr);
+    suit->startHandshake();
+    ASSERT_TRUE (pumpUntil ([&] { return streamer.getNumHandshakes() == 1; }));
+
+    // In loopback-only runs the broadcast goes to 127.0.0.1 alone: 127.0.0.3 was never asked.
+    juce::DatagramSocket intruder (false);
+    ASSERT_TRUE (intruder.bindToPort (0, "127.0.0.3"));
+    const auto reply = FakeXsensSuit::makeReply (replyOffset, 8);
+    for (int i = 0; i < 3; ++i)
+        intruder.write ("127.0.0.1", receivePort, reply.data(), (int) reply.size());
+    ASSERT_TRUE (pumpUntil ([&] { return suit->getNumDroppedDatagrams() == 3; }));
+    pumpFor (50); // a reply taken up would have been posted by now
+    EXPECT_EQ (stateOf (*suit), 3);
+    EXPECT_EQ (suit->getReceivePort(), receivePort);
+
+    // Its frames are not taken either; the asked streamer's reply connects.
+    streamer.send (reply, receivePort);
+    ASSERT_TRUE (pumpUntil ([&] { return stateOf (*suit) == 1; }));
+    EXPECT_EQ (suit->getReceivePort(), streamPort());
+
+    const auto frame = knownPose().encode();
+    intruder.write ("127.0.0.1", streamPort(), frame.data(), (int) frame.size());
+    ASSERT_TRUE (pumpUntil ([&] { return suit->getNumDroppedDatagrams() == 4; }));
+    EXPECT_EQ (suit->getNumFramesReceived(), 0u);
+    EXPECT_TRUE (suit->isRepliedToFrom (0x7f000001));
+    EXPECT_FALSE (suit->isRepliedToFrom (0x7f000003));
 }
 
 TEST_F (SuitLink, ConnectedTheStateStaysOneWhenTheStreamStopsAndAnotherPressStartsOver)
