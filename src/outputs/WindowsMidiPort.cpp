@@ -1,6 +1,10 @@
 #include "outputs/WindowsMidiPort.h"
 
+#include "core/ProgramNotices.h"
+#include "platform/MidiSequencer.h"
+
 #include <cstdio>
+#include <cstring>
 
 WindowsMidiPort::WindowsMidiPort (zarvin::platform::MonotonicClock& clockToUse, const juce::String& name)
     : ScheduledMidiSender ("Windows Midi Out", clockToUse)
@@ -11,12 +15,36 @@ WindowsMidiPort::WindowsMidiPort (zarvin::platform::MonotonicClock& clockToUse, 
 
     portHandle = zarvin::platform::virtualMidiCreatePort (name, receiveCallback, this, maxSysexLength, 1);
 
-    if (portHandle == nullptr)
-        std::printf ("could not create port: %d\n", zarvin::platform::virtualMidiGetLastError());
+    // A port only this process sees is no port for other programs: the user is told either way.
+    if (portHandle == nullptr || !zarvin::platform::virtualMidiIsSystemPort (portHandle))
+    {
+        const int error = zarvin::platform::virtualMidiGetLastError();
+        std::printf ("could not create port: %d\n", error);
+        std::fflush (stdout);
+        ProgramNotices::post (noticeKey(), describeMissingPort (name, portHandle != nullptr, error));
+    }
+}
+
+juce::String WindowsMidiPort::describeMissingPort (const juce::String& name, bool withoutSequencer, int error)
+{
+    const auto reason = juce::String (std::strerror (error));
+
+    if (withoutSequencer)
+        return "Virtual MIDI port \"" + name + "\" off: it needs the ALSA sequencer (" +
+               zarvin::platform::midiSequencerDevice + ": " + reason + ").";
+
+    return "Virtual MIDI port \"" + name + "\" off: it could not be made (" + reason + ").";
+}
+
+juce::String WindowsMidiPort::noticeKey() const
+{
+    return "virtual MIDI port " + juce::String::toHexString ((juce::pointer_sized_int) this);
 }
 
 WindowsMidiPort::~WindowsMidiPort()
 {
+    ProgramNotices::withdraw (noticeKey());
+
     // Before the port closes: the thread writes the note-ends still queued.
     stopThread (5000);
 

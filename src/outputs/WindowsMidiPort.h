@@ -19,7 +19,9 @@ public:
 
     /** Creates the port under the given name; when that fails the object still
         works but every due message is discarded. Due times are in the clock's
-        milliseconds. */
+        milliseconds. When other programs cannot see the port (no sequencer,
+        or it could not be made) "could not create port" goes to the standard
+        output and a notice, held while the object lives, tells the user why. */
     explicit WindowsMidiPort (
         zarvin::platform::MonotonicClock& clock = zarvin::platform::MonotonicClock::getSystemClock(),
         const juce::String& name = portName);
@@ -30,8 +32,13 @@ public:
 
     bool isPortOpen() const noexcept { return portHandle != nullptr; }
 
+    /** The notice's text for a port that other programs cannot see. */
+    static juce::String describeMissingPort (const juce::String& name, bool withoutSequencer, int error);
+
 private:
     void writeMessage (const juce::MidiMessage& message) override { sendMessageNow (message); }
+
+    juce::String noticeKey() const;
 
     static void receiveCallback (zarvin::platform::VirtualMidiPortHandle* port, const uint8_t* data, size_t length,
                                  void* instance);

@@ -1,8 +1,12 @@
 #include "outputs/ZarvinMidiControl.h"
 #include "devices/ThreadJobs.h"
 
+#include "core/ProgramNotices.h"
 #include "model/ArrangementManager.h"
 #include "outputs/WindowsMidiPort.h"
+#include "platform/MidiSequencer.h"
+
+#include <cstring>
 
 namespace
 {
@@ -31,6 +35,17 @@ ZarvinMidiControl::InputPorts ZarvinMidiControl::systemInputPorts()
                                                              opened->stop();
                                                              delete opened;
                                                          });
+            },
+            []() -> juce::String
+            {
+                // Listing through JUCE without a sequencer makes ALSA print an error each time.
+                const int error = zarvin::platform::midiSequencerError();
+
+                if (error == 0)
+                    return {};
+
+                return juce::String ("the ALSA sequencer (") + zarvin::platform::midiSequencerDevice +
+                       ") is not there: " + juce::String (std::strerror (error));
             }};
 }
 
@@ -83,6 +98,22 @@ bool ZarvinMidiControl::isAnyInputOpen()
 void ZarvinMidiControl::timerCallback()
 {
     if (!ports.listDevices || !ports.openDevice)
+        return;
+
+    const auto unavailability = ports.unavailable ? ports.unavailable() : juce::String();
+
+    if (unavailability != loggedUnavailability)
+    {
+        if (unavailability.isNotEmpty())
+            ProgramNotices::log ("MIDI remote control cannot list the MIDI inputs, " + unavailability +
+                                 "; it looks again every second");
+        else
+            ProgramNotices::log ("MIDI remote control lists the MIDI inputs again");
+
+        loggedUnavailability = unavailability;
+    }
+
+    if (unavailability.isNotEmpty())
         return;
 
     for (const auto& device : ports.listDevices())

@@ -29,9 +29,11 @@ public:
             cannot be opened. Releasing the handle stops and closes the input. */
         std::function<std::shared_ptr<void> (const juce::MidiDeviceInfo& device, ZarvinMidiControl& control)>
             openDevice;
+        /** Why no input can be listed now; empty when they can (or not set). */
+        std::function<juce::String()> unavailable;
     };
 
-    /** The system's inputs through juce::MidiInput. */
+    /** The system's inputs through juce::MidiInput, while the system has a MIDI sequencer. */
     static InputPorts systemInputPorts();
 
     /** Reads the switch channels from the settings (when there are any) and
@@ -42,7 +44,8 @@ public:
     static constexpr int scanIntervalMs = 1000;
 
     /** Opens each listed input that is neither open yet nor excluded. An
-        input that fails to open is tried again at the next tick. */
+        input that fails to open is tried again at the next tick. While no
+        input can be listed the tick does nothing but log why, once until it changes. */
     void timerCallback() override;
 
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
@@ -69,6 +72,7 @@ private:
     std::atomic<int> arrangementSwitchChannel{2};
     std::vector<std::shared_ptr<void>> openInputs;
     juce::StringArray openInputNames;
+    juce::String loggedUnavailability;
 
     JUCE_DECLARE_NON_COPYABLE (ZarvinMidiControl)
 };

@@ -1,5 +1,7 @@
 #include "platform/VirtualMidiDriver.h"
 
+#include "platform/MidiSequencer.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -37,17 +39,22 @@ bool fail (int code)
 class AlsaPort
 {
 public:
+    /** Null when the sequencer cannot carry the port; the reason is the thread's last error. */
     static std::unique_ptr<AlsaPort> open (const juce::String& name, size_t maxLength, VirtualMidiPortHandle* owner)
     {
         // Without a sequencer device, snd_seq_open would print to stderr.
-        if (::access ("/dev/snd/seq", R_OK | W_OK) != 0)
+        if (const int error = midiSequencerError(); error != 0)
+        {
+            fail (error);
             return {};
+        }
 
         std::unique_ptr<AlsaPort> port (new AlsaPort());
 
-        if (snd_seq_open (&port->seq, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0)
+        if (const int result = snd_seq_open (&port->seq, "default", SND_SEQ_OPEN_DUPLEX, 0); result < 0)
         {
             port->seq = nullptr;
+            fail (-result);
             return {};
         }
 
@@ -59,7 +66,10 @@ public:
 
         if (port->portId < 0 || snd_midi_event_new (maxLength, &port->encoder) < 0 ||
             snd_midi_event_new (maxLength, &port->decoder) < 0)
+        {
+            fail (port->portId < 0 ? -port->portId : ENOMEM);
             return {};
+        }
 
         snd_midi_event_no_status (port->decoder, 1);
         port->maxLength = maxLength;
@@ -170,7 +180,11 @@ private:
 class AlsaPort
 {
 public:
-    static std::unique_ptr<AlsaPort> open (const juce::String&, size_t, VirtualMidiPortHandle*) { return {}; }
+    static std::unique_ptr<AlsaPort> open (const juce::String&, size_t, VirtualMidiPortHandle*)
+    {
+        fail (ENOSYS);
+        return {};
+    }
     void startReading (VirtualMidiReceiveCallback, void*) {}
     bool send (const uint8_t*, size_t) { return false; }
 };

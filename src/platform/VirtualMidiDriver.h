@@ -35,7 +35,8 @@ bool virtualMidiSendData (VirtualMidiPortHandle* port, const uint8_t* data, size
 void virtualMidiClosePort (VirtualMidiPortHandle* port);
 
 /** True when the port is also visible to other programs through the system's
-    sequencer (not only in-process). */
+    sequencer (not only in-process). When the port was made without, the
+    creating thread's last error (virtualMidiGetLastError) says why. */
 bool virtualMidiIsSystemPort (const VirtualMidiPortHandle* port);
 
 juce::String virtualMidiGetVersion();

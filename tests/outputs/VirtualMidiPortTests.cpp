@@ -1,5 +1,8 @@
 #include "MidiTestSupport.h"
+#include "core/ProgramNotices.h"
 #include "outputs/WindowsMidiPort.h"
+#include "platform/MidiSequencer.h"
+#include "support/CapturedOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +385,43 @@ TEST (WindowsMidiPort, ASecondPortOfTheSameNameFailsAndDiscardsItsMessages)
 
     EXPECT_EQ (second.getNumSent(), 1);
     EXPECT_EQ (reader.size(), 0u);
+}
+
+TEST (WindowsMidiPort, APortOtherProgramsCannotSeeIsPrintedAndToldWhileItLasts)
+{
+    // Without the ALSA sequencer the port exists for this process only.
+    const int error = zarvin::platform::midiSequencerError();
+    ManualClock clock;
+    std::string printed;
+    juce::StringArray told, toldOfTheSecond;
+    {
+        zarvin::test::CapturedOutput output (1);
+        WindowsMidiPort port (clock);
+        told = ProgramNotices::getTexts();
+        {
+            WindowsMidiPort second (clock);
+            toldOfTheSecond = ProgramNotices::getTexts();
+        }
+        printed = output.text();
+    }
+
+    const auto sequencerNotice = WindowsMidiPort::describeMissingPort ("Zarvin", true, error);
+    EXPECT_TRUE (
+        sequencerNotice.startsWith ("Virtual MIDI port \"Zarvin\" off: it needs the ALSA sequencer (/dev/snd/seq"));
+
+    if (error != 0)
+        EXPECT_EQ (told, juce::StringArray (sequencerNotice));
+    else
+        EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+
+    // A second port of the name cannot be made at all.
+    ASSERT_EQ (toldOfTheSecond.size(), told.size() + 1);
+    EXPECT_EQ (toldOfTheSecond[told.size()], WindowsMidiPort::describeMissingPort ("Zarvin", false, EEXIST));
+    EXPECT_EQ (zarvin::test::CapturedOutput::count (printed, "could not create port: "), error != 0 ? 2 : 1) << printed;
+    EXPECT_EQ (zarvin::test::CapturedOutput::count (printed, "could not create port: " + std::to_string (EEXIST)), 1);
+
+    // The notices last as long as their ports.
+    EXPECT_TRUE (ProgramNotices::getTexts().isEmpty());
 }
 
 TEST (WindowsMidiPort, AMessageDueNowOnAnIdlePortIsWrittenByTheAddingThread)

@@ -3,6 +3,8 @@
 #include "outputs/PrivateTempFolder.h"
 #include "outputs/SwitchRecorder.h"
 #include "outputs/ZarvinMidiControl.h"
+#include "platform/MidiSequencer.h"
+#include "support/CapturedOutput.h"
 
 #include <thread>
 
@@ -199,6 +201,55 @@ TEST_F (ZarvinMidiControlTests, TheSystemsInputsAreCheckedBeforeUse)
     control.timerCallback();
     EXPECT_EQ (control.getOpenInputNames().size(), ports.listDevices().size());
     EXPECT_EQ (ports.openDevice ({"No Such Input", "no-such-input"}, control), nullptr);
+}
+
+TEST_F (ZarvinMidiControlTests, InputsThatCannotBeListedAreLoggedOnceNotAtEveryScan)
+{
+    inputs.listed = {"Keys"};
+    auto ports = inputs.ports();
+    juce::String reason = "the sequencer is not there";
+    int listings = 0;
+    ports.unavailable = [&reason] { return reason; };
+    ports.listDevices = [list = ports.listDevices, &listings]
+    {
+        ++listings;
+        return list();
+    };
+    ZarvinMidiControl control (ports);
+
+    std::string log;
+    {
+        CapturedOutput errors (2);
+        for (int second = 0; second < 5; ++second)
+            control.timerCallback();
+
+        reason = {};
+        control.timerCallback();
+        control.timerCallback();
+        log = errors.text();
+    }
+
+    EXPECT_EQ (CapturedOutput::count (log, "cannot list the MIDI inputs, the sequencer is not there"), 1) << log;
+    EXPECT_EQ (CapturedOutput::count (log, "lists the MIDI inputs again"), 1) << log;
+    EXPECT_EQ (listings, 2);
+    EXPECT_EQ (joined (control.getOpenInputNames()), "Keys");
+}
+
+TEST_F (ZarvinMidiControlTests, TheSystemsInputsAreNotAskedForWhileThereIsNoSequencer)
+{
+    // Asking makes the ALSA library try the sequencer and print its failure each time.
+    const bool missing = zarvin::platform::midiSequencerError() != 0;
+    std::string log;
+    {
+        CapturedOutput errors (2);
+        ZarvinMidiControl control (ZarvinMidiControl::systemInputPorts());
+        for (int second = 0; second < 3; ++second)
+            control.timerCallback();
+        log = errors.text();
+    }
+
+    EXPECT_EQ (CapturedOutput::count (log, zarvin::platform::midiSequencerDevice), missing ? 1 : 0) << log;
+    EXPECT_EQ (CapturedOutput::count (log, "ALSA"), missing ? 1 : 0) << log;
 }
 
 TEST_F (ZarvinMidiControlTests, SwitchChannelsFollowTheSettings)

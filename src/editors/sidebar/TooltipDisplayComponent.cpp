@@ -2,9 +2,28 @@
 
 #include "ui/ZarvinLookAndFeel.h"
 
-TooltipDisplayComponent::TooltipDisplayComponent() = default;
+TooltipDisplayComponent::TooltipDisplayComponent()
+    : noticeTexts (ProgramNotices::getTexts())
+    , follower (
+          [this]
+          {
+              noticeTexts = ProgramNotices::getTexts();
+              repaint();
+          })
+{
+}
 
 void TooltipDisplayComponent::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (ZarvinLookAndFeel::grey1ColourId));
+
+    if (noticeTexts.isEmpty())
+        return;
+
+    // Laid out as the tooltips are, which cover them while one shows.
+    const juce::Font font (12.0f);
+    g.setColour (findColour (ZarvinLookAndFeel::alertColourId));
+    g.setFont (font);
+    g.drawMultiLineText (noticeTexts.joinIntoString ("\n"), 10, (int) (font.getHeight() + 10.0f),
+                         juce::jmax (0, getWidth() - 20), juce::Justification::left, 0.0f);
 }

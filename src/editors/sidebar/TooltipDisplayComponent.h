@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/ProgramNotices.h"
 #include "editors/sidebar/SidebarPanelComponentChild.h"
 
 /** The "Info" panel: the tooltips of the whole main window show inside it
-    instead of floating over the window. Message thread only. */
+    instead of floating over the window; between tooltips it shows the
+    program's lasting notices (ProgramNotices). Message thread only. */
 class TooltipDisplayComponent : public SidebarPanelComponentChild
 {
 public:
@@ -14,6 +16,11 @@ public:
 
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
+    /** The notices on show, as the panel draws them. */
+    const juce::StringArray& getNoticeTexts() const noexcept { return noticeTexts; }
+
 private:
     juce::TooltipWindow tooltipWindow{this, 300};
+    juce::StringArray noticeTexts;
+    ProgramNotices::Follower follower;
 };
