@@ -1,10 +1,13 @@
 #include "outputs/ZarvinOscControl.h"
 
 #include "core/ModelIds.h"
+#include "core/ProgramNotices.h"
 #include "model/ArrangementManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -43,17 +46,50 @@ std::optional<int> numberArgument (const OscMessage& message)
 } // namespace
 
 ZarvinOscControl::ZarvinOscControl (int port)
+    : requestedPort (port)
 {
     receiver.addListener (this);
-    receiver.connect (port);
+    listen();
 }
 
 ZarvinOscControl::~ZarvinOscControl()
 {
+    stopTimer();
+    ProgramNotices::withdraw (noticeKey());
+
     // The receiving thread stops before anything it uses goes.
     receiver.disconnect();
     receiver.removeListener (this);
     cancelPendingUpdate();
+}
+
+juce::String ZarvinOscControl::noticeKey() const
+{
+    return "OSC remote control " + juce::String::toHexString ((juce::pointer_sized_int) this);
+}
+
+void ZarvinOscControl::listen()
+{
+    if (receiver.connect (requestedPort))
+    {
+        stopTimer();
+        ProgramNotices::withdraw (noticeKey(),
+                                  "OSC remote control on: it listens on UDP port " + juce::String (getPort()) + " now");
+        return;
+    }
+
+    // Posted once: the notice stays while the retries go on.
+    ProgramNotices::post (noticeKey(), "OSC remote control off: UDP port " + juce::String (requestedPort) +
+                                           " is taken by another program. Trying again every " +
+                                           juce::String (retryIntervalMs / 1000) + " seconds.");
+
+    if (!isTimerRunning())
+        startTimer (retryIntervalMs);
+}
+
+void ZarvinOscControl::timerCallback()
+{
+    listen();
 }
 
 std::optional<ZarvinOscControl::Request> ZarvinOscControl::decode (const OscMessage& message)
@@ -116,45 +152,84 @@ void ZarvinOscControl::oscMessageReceived (const OscMessage& message)
 {
     const auto request = decode (message);
 
-    if (!request)
-        return;
-
     // A flood of datagrams fills the queue and is dropped, instead of growing the message queue.
-    if (pendingFifo.getFreeSpace() > 0)
+    if (request && pendingFifo.getFreeSpace() > 0)
     {
         const auto write = pendingFifo.write (1);
         pending[(size_t) write.startIndex1] = *request;
     }
 
-    triggerAsyncUpdate();
+    ++messagesHeard;
+
+    if (request)
+        triggerAsyncUpdate();
 }
 
 void ZarvinOscControl::handleAsyncUpdate()
 {
-    while (pendingFifo.getNumReady() > 0)
+    // Everything that queued up while the message thread was busy becomes one
+    // switch, to where the last request leads: a burst costs one rebuild.
+    std::array<Request, maxPendingRequests> requests;
+    int count = 0;
+
+    while (pendingFifo.getNumReady() > 0 && count < maxPendingRequests)
     {
-        Request request;
-        {
-            const auto read = pendingFifo.read (1);
-            request = pending[(size_t) read.startIndex1];
-        }
-        apply (request);
+        const auto read = pendingFifo.read (1);
+        requests[(size_t) count++] = pending[(size_t) read.startIndex1];
     }
+
+    apply (requests.data(), count);
 }
 
-void ZarvinOscControl::apply (const Request& request)
+void ZarvinOscControl::apply (const Request* requests, int count)
 {
     auto* manager = ArrangementManager::getInstanceWithoutCreating();
 
-    if (manager == nullptr)
+    if (manager == nullptr || count == 0)
         return;
 
-    const bool forArrangement = request.kind >= Request::arrangement;
-    // Written here, at once, so that the next request of a burst starts from this one's result.
-    auto node = forArrangement ? manager->getTree() : manager->getCurrentArrangementTree();
-    const auto& property = forArrangement ? ModelIds::CurrentArrangement : ModelIds::CurrentScene;
-    const int index = selectIndex (request, node.getProperty (property, -1), node.getNumChildren());
+    auto arrangements = manager->getTree();
+    const int startArrangement = arrangements.getProperty (ModelIds::CurrentArrangement, -1);
+    int arrangement = startArrangement;
 
-    if (index >= 0)
-        node.setProperty (property, index, nullptr);
+    // Each request starts from where the ones before it led; the scene a
+    // request names belongs to the arrangement current by then.
+    std::vector<std::pair<juce::ValueTree, int>> scenes;
+
+    const auto arrangementNode = [&] (int index)
+    { return index == startArrangement ? manager->getCurrentArrangementTree() : arrangements.getChild (index); };
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& request = requests[i];
+
+        if (request.kind >= Request::arrangement)
+        {
+            if (const int index = selectIndex (request, arrangement, arrangements.getNumChildren()); index >= 0)
+                arrangement = index;
+
+            continue;
+        }
+
+        const auto node = arrangementNode (arrangement);
+        auto entry = std::find_if (scenes.begin(), scenes.end(), [&] (const auto& e) { return e.first == node; });
+        const int current = entry != scenes.end() ? entry->second : (int) node.getProperty (ModelIds::CurrentScene, -1);
+        const int index = selectIndex (request, current, node.getNumChildren());
+
+        if (index < 0)
+            continue;
+
+        if (entry != scenes.end())
+            entry->second = index;
+        else
+            scenes.emplace_back (node, index);
+    }
+
+    // Stored scenes first: the arrangement switched to is then built on its own once.
+    for (auto& [node, index] : scenes)
+        if ((int) node.getProperty (ModelIds::CurrentScene, -1) != index)
+            node.setProperty (ModelIds::CurrentScene, index, nullptr);
+
+    if (arrangement != startArrangement)
+        arrangements.setProperty (ModelIds::CurrentArrangement, arrangement, nullptr);
 }

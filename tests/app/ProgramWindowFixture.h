@@ -27,9 +27,12 @@ namespace zarvin::test
 class ProgramWindowTest : public ::testing::Test
 {
 protected:
+    /** The services' options: the program kept to the test's folder; a test may change them. */
+    virtual AppServices::Options makeOptions() { return isolatedServices (temp.get()); }
+
     void SetUp() override
     {
-        services = std::make_unique<AppServices> (isolatedServices (temp.get()));
+        services = std::make_unique<AppServices> (makeOptions());
         services->install();
         answerer = std::make_unique<DialogService::ScopedAnswerer> (user);
         project = services->loadProject ({});

@@ -1,9 +1,12 @@
+#include "core/ProgramNotices.h"
 #include "devices/OscBundle.h"
 #include "devices/OscUdpSender.h"
 #include "model/SceneTestFixture.h"
 #include "outputs/SwitchRecorder.h"
 #include "outputs/ZarvinOscControl.h"
+#include "support/CapturedOutput.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -83,6 +86,28 @@ struct ZarvinOscControlTests : SceneTest
 
     bool send (const OscContent& message, int port) { return sender.send (message, "127.0.0.1", port); }
 
+    /** Sends the message and waits until the control heard it and applied what it asked for. */
+    bool sendAndApply (ZarvinOscControl& control, const OscContent& message, uint32_t numMessages = 1)
+    {
+        const auto heard = control.getNumMessagesHeard() + numMessages;
+        return send (message, control.getPort()) &&
+               pumpUntil ([&]
+                          { return control.getNumMessagesHeard() >= heard && control.getNumPendingRequests() == 0; });
+    }
+
+    /** Waits, without running the message loop, until the control has queued this many requests. */
+    static bool waitForQueued (const ZarvinOscControl& control, int count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (control.getNumPendingRequests() < count)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
+    }
+
     OscUdpSender sender;
 };
 } // namespace
@@ -161,45 +186,36 @@ TEST_F (ZarvinOscControlTests, RequestsSwitchAsTheAddressTableSays)
         ASSERT_EQ (currentArrangement (manager), row.startArrangement);
         ASSERT_EQ (currentScene (manager), row.startScene);
 
-        // A request the row does not expect would show up before the marker's switch.
-        int finalArrangement = row.startArrangement;
-        for (const auto& change : row.expected)
-            if (change.startsWith ("arrangement "))
-                finalArrangement = change.getTrailingIntValue();
-
-        const int marker = (finalArrangement + 1) % numArrangements;
-        const auto markerChange = "arrangement " + juce::String (marker);
-
         SwitchRecorder recorder (manager.getTree());
-        ASSERT_TRUE (send (row.message, control.getPort()));
-        ASSERT_TRUE (send (withInt ("/arrangement", marker + 1), control.getPort()));
-        ASSERT_TRUE (pumpUntil ([&] { return recorder.changes.contains (markerChange); }))
-            << recorder.changes.joinIntoString (", ");
-
-        auto expected = row.expected;
-        expected.add (markerChange);
-        recorder.changes.removeRange (expected.size(), recorder.changes.size());
-        EXPECT_EQ (recorder.changes.joinIntoString (", "), expected.joinIntoString (", "));
+        ASSERT_TRUE (sendAndApply (control, row.message));
+        EXPECT_EQ (recorder.changes.joinIntoString (", "), row.expected.joinIntoString (", "));
     }
 }
 
-TEST_F (ZarvinOscControlTests, EachRequestOfABurstStartsFromThePreviousOne)
+TEST_F (ZarvinOscControlTests, ABurstIsOneSwitchToWhereItsLastRequestLeads)
 {
     auto& manager = bindArrangements();
     ZarvinOscControl control (0);
     ASSERT_TRUE (control.isListening());
     setState (manager, 0, 0);
+    SwitchRecorder recorder (manager.getTree());
 
-    // Sent while the message thread is busy: all arrive before the first is applied.
+    // All arrive while the message thread is busy; each starts from where the one before led.
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (send (bare ("/scene/next"), control.getPort()));
     ASSERT_TRUE (send (bare ("/arrangement/previous"), control.getPort()));
+    ASSERT_TRUE (send (withInt ("/scene", 2), control.getPort()));
     ASSERT_TRUE (send (bare ("/arrangement/previous"), control.getPort()));
+    ASSERT_TRUE (waitForQueued (control, 6));
 
     EXPECT_TRUE (pumpUntil ([&] { return currentArrangement (manager) == 1; }));
     pumpFor (50);
     EXPECT_EQ (currentArrangement (manager), 1);
     EXPECT_EQ ((int) manager.getTree().getChild (0).getProperty (ModelIds::CurrentScene), 3);
+    EXPECT_EQ ((int) manager.getTree().getChild (2).getProperty (ModelIds::CurrentScene), 1);
+
+    // Each scene written once, the arrangement once: one rebuild for the burst.
+    EXPECT_EQ (recorder.changes.joinIntoString (", "), "scene 3, scene 1, arrangement 1");
 }
 
 TEST_F (ZarvinOscControlTests, MessagesInsideBundlesAreRequestsToo)
@@ -251,13 +267,40 @@ TEST_F (ZarvinOscControlTests, WithoutAProjectRequestsDoNothing)
     EXPECT_EQ (ArrangementManager::getInstanceWithoutCreating(), nullptr);
 }
 
-TEST_F (ZarvinOscControlTests, APortInUseLeavesTheControlSilent)
+TEST_F (ZarvinOscControlTests, APortInUseIsToldOnceWithItsNumberAndTakenWhenItIsFreed)
 {
-    ZarvinOscControl first (0);
-    ASSERT_TRUE (first.isListening());
+    auto first = std::make_unique<ZarvinOscControl> (0);
+    ASSERT_TRUE (first->isListening());
+    const int port = first->getPort();
 
-    ZarvinOscControl second (first.getPort());
-    EXPECT_FALSE (second.isListening());
+    std::string log;
+    juce::StringArray toldWhileTaken;
+    std::unique_ptr<ZarvinOscControl> second;
+    {
+        CapturedOutput errors (2);
+        second = std::make_unique<ZarvinOscControl> (port);
+        toldWhileTaken = ProgramNotices::getTexts();
+        pumpFor (2 * ZarvinOscControl::retryIntervalMs + 500); // retries, told no more
+
+        first.reset();
+        pumpUntil ([&] { return second->isListening(); });
+        log = errors.text();
+    }
+
+    EXPECT_EQ (CapturedOutput::count (log, "UDP port " + std::to_string (port) + " is taken"), 1) << log;
+    ASSERT_EQ (toldWhileTaken.size(), 1);
+    EXPECT_TRUE (toldWhileTaken[0].startsWith ("OSC remote control off: UDP port " + juce::String (port) + " "));
+
+    // Bound at its own pace once the other program let go; the notice is gone.
+    ASSERT_TRUE (second->isListening());
+    EXPECT_EQ (second->getPort(), port);
+    EXPECT_TRUE (ProgramNotices::getTexts().isEmpty());
+    EXPECT_EQ (CapturedOutput::count (log, "listens on UDP port " + std::to_string (port) + " now"), 1) << log;
+
+    auto& manager = bindArrangements();
+    setState (manager, 0, 0);
+    ASSERT_TRUE (sendAndApply (*second, withInt ("/arrangement", 2)));
+    EXPECT_EQ (currentArrangement (manager), 1);
 }
 
 namespace
@@ -284,32 +327,17 @@ bool run (const juce::StringArray& arguments)
 }
 } // namespace
 
-TEST_F (ZarvinOscControlTests, OscsendOnTheDefaultPortSwitchesScenesAndArrangements)
+TEST_F (ZarvinOscControlTests, OscsendSwitchesScenesAndArrangements)
 {
+    // The program listens on the default port; the control is the same on any.
+    static_assert (ZarvinOscControl::defaultPort == 8888);
     const auto oscsend = findProgram ("oscsend");
-    if (oscsend.isEmpty())
-        GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
+    ASSERT_TRUE (oscsend.isNotEmpty()) << "oscsend (liblo-tools) is not installed";
 
     auto& manager = bindArrangements();
     setState (manager, 0, 0);
-
-    // Another run of this suite may hold the port for a moment.
-    std::unique_ptr<ZarvinOscControl> control;
-    for (int attempt = 0; attempt < 300 && (control == nullptr || !control->isListening()); ++attempt)
-    {
-        if (attempt > 0)
-            std::this_thread::sleep_for (std::chrono::milliseconds (200));
-        control = std::make_unique<ZarvinOscControl>();
-    }
-    if (!control->isListening())
-    {
-        // A running Zarvin on this machine listens there too: that is no fault of the control.
-        juce::DatagramSocket probe;
-        if (!probe.bindToPort (ZarvinOscControl::defaultPort))
-            GTEST_SKIP() << "another program holds port " << ZarvinOscControl::defaultPort;
-    }
-    ASSERT_TRUE (control->isListening());
-    ASSERT_EQ (control->getPort(), 8888);
+    ZarvinOscControl control (0);
+    ASSERT_TRUE (control.isListening());
 
     struct Step
     {
@@ -326,7 +354,7 @@ TEST_F (ZarvinOscControlTests, OscsendOnTheDefaultPortSwitchesScenesAndArrangeme
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.message.joinIntoString (" "));
-        juce::StringArray arguments{oscsend, "127.0.0.1", "8888"};
+        juce::StringArray arguments{oscsend, "127.0.0.1", juce::String (control.getPort())};
         arguments.addArray (step.message);
         ASSERT_TRUE (run (arguments));
         EXPECT_TRUE (pumpUntil (

@@ -10,7 +10,8 @@ ArrangementComponent::ArrangementComponent()
     : sceneComponents ([] (const juce::ValueTree& child) { return child.hasType (ModelIds::SCENE); },
                        [this] (const juce::ValueTree& child)
                        {
-                           auto canvas = std::make_unique<SceneComponent> (child);
+                           // Only the shown scene's canvas makes its nodes: a switch builds one, not all.
+                           auto canvas = std::make_unique<SceneComponent> (child, false);
                            addChildComponent (*canvas);
                            LoadProgress::stepPast (child);
                            return canvas;

@@ -6,7 +6,8 @@
 
 /** The central area of the main window: one scene canvas per scene of the
     current arrangement, the current scene's shown in a vertically scrolling
-    viewport, or a hint when the arrangement has no scene. Drags anywhere
+    viewport, or a hint when the arrangement has no scene. A canvas makes its
+    nodes when its scene is first shown. Drags anywhere
     inside scroll the canvas near the viewport's edges. Message thread only. */
 class ArrangementComponent : public juce::Component, private juce::ValueTree::Listener
 {

@@ -47,7 +47,7 @@ int digitOf (const juce::KeyPress& key)
 } // namespace
 
 //==============================================================================
-SceneComponent::SceneComponent (const juce::ValueTree& sceneNode)
+SceneComponent::SceneComponent (const juce::ValueTree& sceneNode, bool buildNodesNow)
     : sceneTree (sceneNode)
     , instrumentNodes ([] (const juce::ValueTree& child) { return child.hasType (ModelIds::INSTRUMENT); },
                        [this] (const juce::ValueTree& child)
@@ -97,7 +97,9 @@ SceneComponent::SceneComponent (const juce::ValueTree& sceneNode)
     sceneTree.addListener (this);
     addKeyListener (this);
     lasso.setColour (juce::LassoComponent<SelectableComponent*>::lassoOutlineColourId, orange);
-    rebuildNodeComponents();
+
+    if (buildNodesNow)
+        rebuildNodeComponents();
 }
 
 SceneComponent::~SceneComponent()
@@ -109,8 +111,15 @@ SceneComponent::~SceneComponent()
 }
 
 //==============================================================================
+void SceneComponent::visibilityChanged()
+{
+    if (isVisible() && !nodesBuilt)
+        rebuildNodeComponents();
+}
+
 void SceneComponent::rebuildNodeComponents()
 {
+    nodesBuilt = true;
     getSelectedItems().deselectAll();
     cordSelected = false;
     selectedCordInput = nullptr;
@@ -1011,7 +1020,8 @@ void SceneComponent::valueTreePropertyChanged (juce::ValueTree& node, const juce
     }
     else if (property == ModelIds::SCENE)
     {
-        rebuildNodeComponents();
+        if (nodesBuilt)
+            rebuildNodeComponents();
     }
     else if (property == ModelIds::Valid)
     {
@@ -1051,7 +1061,7 @@ void SceneComponent::valueTreeChildOrderChanged (juce::ValueTree& parent, int, i
 {
     // The node lists follow their own children.
     if (parent.hasType (ModelIds::MAPPINGINPUTLIST) || parent.hasType (ModelIds::MAPPINGOUTPUTLIST) ||
-        parent.hasType (ModelIds::INSTRUMENTLIST))
+        parent.hasType (ModelIds::INSTRUMENTLIST) || !nodesBuilt)
         return;
 
     rebuildNodeComponents();

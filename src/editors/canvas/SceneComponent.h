@@ -28,7 +28,10 @@ class SceneComponent : public juce::Component,
                        private juce::Timer
 {
 public:
-    explicit SceneComponent (const juce::ValueTree& sceneNode);
+    /** With buildNodesNow false the canvas makes its node components when it
+        is first made visible: an arrangement's canvases cost nothing until
+        their scene is shown. */
+    explicit SceneComponent (const juce::ValueTree& sceneNode, bool buildNodesNow = true);
     ~SceneComponent() override;
 
     juce::ValueTree getSceneTree() const override { return sceneTree; }
@@ -76,6 +79,8 @@ public:
     //==============================================================================
     // Node components
     void rebuildNodeComponents();
+    /** Whether the node components have been made (see the constructor). */
+    bool hasNodeComponents() const noexcept { return nodesBuilt; }
     int getNumInputNodes() const { return inputNodes.size(); }
     int getNumOutputNodes() const { return outputNodes.size(); }
     int getNumInstrumentNodes() const { return instrumentNodes.size(); }
@@ -87,6 +92,7 @@ public:
 
     //==============================================================================
     void resized() override;
+    void visibilityChanged() override;
     void paintOverChildren (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -129,6 +135,7 @@ private:
     juce::Array<juce::Path> cordPaths;
     juce::Array<float> cordAlphas;
     juce::ValueTree sceneTree;
+    bool nodesBuilt = false;
     juce::ValueTree cordDragInput;
     bool cordDragActive = false;
     juce::Point<int> cordDragStart, cordDragEnd;
