@@ -20,10 +20,11 @@ void TooltipDisplayComponent::paint (juce::Graphics& g)
     if (noticeTexts.isEmpty())
         return;
 
-    // Laid out as the tooltips are, which cover them while one shows.
+    // In the tooltips' font and margins (a tooltip covers them while it
+    // shows), a little higher: the panel is often low.
     const juce::Font font (12.0f);
     g.setColour (findColour (ZarvinLookAndFeel::alertColourId));
     g.setFont (font);
-    g.drawMultiLineText (noticeTexts.joinIntoString ("\n"), 10, (int) (font.getHeight() + 10.0f),
+    g.drawMultiLineText (noticeTexts.joinIntoString ("\n"), 10, (int) (font.getHeight() + 4.0f),
                          juce::jmax (0, getWidth() - 20), juce::Justification::left, 0.0f);
 }
