@@ -92,8 +92,9 @@ private:
     const int requestedPort;
     std::atomic<uint32_t> messagesHeard{0};
 
-    juce::AbstractFifo pendingFifo{maxPendingRequests};
-    std::array<Request, maxPendingRequests> pending;
+    // One slot more than it holds: a full AbstractFifo keeps one free.
+    juce::AbstractFifo pendingFifo{maxPendingRequests + 1};
+    std::array<Request, maxPendingRequests + 1> pending;
     OscReceiver receiver; // last: its thread stops before the queue goes
 
     JUCE_DECLARE_NON_COPYABLE (ZarvinOscControl)

@@ -218,6 +218,27 @@ TEST_F (ZarvinOscControlTests, ABurstIsOneSwitchToWhereItsLastRequestLeads)
     EXPECT_EQ (recorder.changes.joinIntoString (", "), "scene 3, scene 1, arrangement 1");
 }
 
+// A burst of exactly as many requests as the queue holds loses none: an odd
+// number of "/arrangement/next" on two arrangements ends on the other one.
+TEST_F (ZarvinOscControlTests, TheQueueHoldsAllItsRequestsWhileTheMessageThreadIsBusy)
+{
+    auto& manager = bindArrangements();
+    ZarvinOscControl control (0);
+    ASSERT_TRUE (control.isListening());
+    setState (manager, 0, 0);
+
+    for (int i = 0; i < ZarvinOscControl::maxPendingRequests - 1; ++i)
+        ASSERT_TRUE (send (bare ("/arrangement/next"), control.getPort()));
+    ASSERT_TRUE (send (bare ("/scene/next"), control.getPort()));
+    ASSERT_TRUE (waitForQueued (control, ZarvinOscControl::maxPendingRequests));
+
+    // 63 nexts on three arrangements: back to the first, on its second scene.
+    EXPECT_TRUE (pumpUntil ([&] { return control.getNumPendingRequests() == 0; }));
+    pumpFor (50);
+    EXPECT_EQ (currentArrangement (manager), 0);
+    EXPECT_EQ (currentScene (manager), 1);
+}
+
 TEST_F (ZarvinOscControlTests, MessagesInsideBundlesAreRequestsToo)
 {
     auto& manager = bindArrangements();
@@ -241,17 +262,19 @@ TEST_F (ZarvinOscControlTests, AFloodIsBoundedAndTheControlKeepsWorking)
     ZarvinOscControl control (0);
     ASSERT_TRUE (control.isListening());
     setState (manager, 0, 0);
-    SwitchRecorder recorder (manager.getTree());
 
-    // The message thread does not run while the flood arrives; the receiving
-    // thread gets ample time to take all of it, even on a loaded machine.
+    // The message thread does not run while the flood arrives: the queue
+    // fills, and what comes after is dropped.
     for (int i = 0; i < 20 * ZarvinOscControl::maxPendingRequests; ++i)
         send (bare ("/scene/next"), control.getPort());
-    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    ASSERT_TRUE (waitForQueued (control, ZarvinOscControl::maxPendingRequests));
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_EQ (control.getNumPendingRequests(), ZarvinOscControl::maxPendingRequests);
 
-    EXPECT_TRUE (pumpUntil ([&] { return recorder.changes.size() > 0; }, 20000));
+    // The queued ones are applied, one after the other, as one switch.
+    EXPECT_TRUE (pumpUntil ([&] { return control.getNumPendingRequests() == 0; }));
     pumpFor (100);
-    EXPECT_LT (recorder.changes.size(), ZarvinOscControl::maxPendingRequests);
+    EXPECT_EQ (currentScene (manager), ZarvinOscControl::maxPendingRequests % numScenes);
 
     ASSERT_TRUE (send (withInt ("/arrangement", 3), control.getPort()));
     EXPECT_TRUE (pumpUntil ([&] { return currentArrangement (manager) == 2; }));
