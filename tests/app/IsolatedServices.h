@@ -15,7 +15,8 @@ inline AppServices::Options isolatedServices (const juce::File& folder)
     options.autoSaveFolder = options.settingsFolder.getChildFile ("AutoSave");
     options.oscControlPort = 0;
     options.midiInputs = {[] { return juce::Array<juce::MidiDeviceInfo>(); },
-                          [] (const juce::MidiDeviceInfo&, ZarvinMidiControl&) { return std::shared_ptr<void>(); }};
+                          [] (const juce::MidiDeviceInfo&, ZarvinMidiControl&) { return std::shared_ptr<void>(); },
+                          [] { return juce::String(); }};
     options.showDialogWindows = false;
     const auto temporaryFiles = folder.getChildFile ("tmp");
     temporaryFiles.createDirectory();

@@ -10,15 +10,12 @@
 #include "editors/sidebar/DynamicSidebarComponent.h"
 #include "editors/sidebar/SidebarIds.h"
 #include "editors/sidebar/TooltipDisplayComponent.h"
-#include "outputs/OutputIds.h"
 #include "outputs/SwitchRecorder.h"
 #include "outputs/WindowsMidiPort.h"
 #include "outputs/ZarvinOscControl.h"
 #include "platform/MidiSequencer.h"
 #include "platform/UdpSocket.h"
 #include "support/CapturedOutput.h"
-
-#include <cstring>
 
 namespace
 {
@@ -103,61 +100,6 @@ TEST_F (TakenPortProgram, TheInfoPanelAndTheLogTellOnceOfEveryServiceThatIsOff)
 
 namespace
 {
-/** A project of two arrangements of twenty scenes, each scene with ten
-    mappings (input, MIDI output and the cord between them). */
-juce::ValueTree makeLargeProject()
-{
-    juce::ValueTree root (ModelIds::ZARVIN);
-    juce::ValueTree arrangements (ModelIds::ARRANGEMENTMANAGER);
-    arrangements.setProperty (ModelIds::CurrentArrangement, 0, nullptr);
-    juce::int64 id = 1'600'000'000'000;
-
-    for (int a = 0; a < 2; ++a)
-    {
-        juce::ValueTree arrangement (ModelIds::ARRANGEMENT);
-        arrangement.setProperty (ModelIds::Name, "Set " + juce::String (a + 1), nullptr);
-        arrangement.setProperty (ModelIds::CurrentScene, 0, nullptr);
-
-        for (int s = 0; s < 20; ++s)
-        {
-            juce::ValueTree scene (ModelIds::SCENE);
-            juce::ValueTree inputs (ModelIds::MAPPINGINPUTLIST), outputs (ModelIds::MAPPINGOUTPUTLIST),
-                cords (ModelIds::CONNECTEDNODELIST);
-
-            for (int m = 0; m < 10; ++m)
-            {
-                const auto inputId = ++id, outputId = ++id;
-                juce::ValueTree input (ModelIds::MAPPINGINPUT);
-                input.setProperty (ModelIds::UniqueId, inputId, nullptr);
-                input.appendChild (juce::ValueTree (ModelIds::INPUTCOMBINATION), nullptr);
-                inputs.appendChild (input, nullptr);
-
-                juce::ValueTree output (ModelIds::MAPPINGOUTPUT);
-                output.setProperty (ModelIds::UniqueId, outputId, nullptr);
-                output.appendChild (juce::ValueTree (OutputIds::MIDIOUTPUT), nullptr);
-                outputs.appendChild (output, nullptr);
-
-                juce::ValueTree cord (ModelIds::CONNECTEDNODE);
-                cord.setProperty (ModelIds::MappingInputUniqueId, inputId, nullptr);
-                cord.setProperty (ModelIds::MappingOutputUniqueId, outputId, nullptr);
-                cord.setProperty (ModelIds::MappingInputPortNumber, 0, nullptr);
-                cords.appendChild (cord, nullptr);
-            }
-
-            for (auto list : {inputs, outputs, cords, juce::ValueTree (ModelIds::INSTRUMENTLIST)})
-                scene.appendChild (list, nullptr);
-
-            arrangement.appendChild (scene, nullptr);
-        }
-
-        arrangements.appendChild (arrangement, nullptr);
-    }
-
-    root.appendChild (arrangements, nullptr);
-    root.appendChild (juce::ValueTree (ModelIds::DEVICEMANGER), nullptr);
-    return root;
-}
-
 /** The longest time the message thread went without running a 10 ms timer. */
 struct Heartbeat : juce::Timer
 {
@@ -190,8 +132,9 @@ using RemoteControlFlood = ProgramWindowTest;
 
 TEST_F (RemoteControlFlood, SixtyFourArrangementSwitchesLeaveTheWindowAnswering)
 {
-    const auto file = temp.get().getChildFile ("Large Show.zarvin");
-    ASSERT_TRUE (ProjectFiles::saveTreeToFile (makeLargeProject(), file, true));
+    // Two arrangements of twenty scenes, each scene with ten mappings (input,
+    // MIDI output and the cord between them).
+    const juce::File file (ZARVIN_TEST_FIXTURES_DIR "/two-sets-of-twenty-scenes.zarvin");
     juce::ValueTree loaded;
     ASSERT_TRUE (ProjectFiles::loadTreeFromFile (file, loaded, "*.zarvin"));
     project = services->loadProject (loaded);
@@ -225,14 +168,14 @@ TEST_F (RemoteControlFlood, SixtyFourArrangementSwitchesLeaveTheWindowAnswering)
     ASSERT_NE (area.getCurrentSceneComponent(), nullptr);
     EXPECT_EQ (area.getCurrentSceneComponent()->getNumInputNodes(), 10);
 
-    // Bound only a hang reaches: one switch at a time took 64 switches' rebuilds of every canvas.
-    EXPECT_LT (heartbeat.longestGapMs, 10000.0);
-    RecordProperty ("LongestStallMs", juce::String (heartbeat.longestGapMs, 0).toStdString());
-
     // One more: the other arrangement, its current scene's canvas alone built.
     ASSERT_TRUE (sender.send (OscMessage ("/arrangement/next"), "127.0.0.1", control.getPort()));
     ASSERT_TRUE (pumpUntil ([&] { return area.getArrangement() == arrangements().getChild (1); }));
     pumpFor (200);
     EXPECT_EQ (canvasesWithNodes (area), 1);
+
+    // Bound only a hang reaches: one switch at a time took 64 switches' rebuilds of every canvas.
+    EXPECT_LT (heartbeat.longestGapMs, 10000.0);
+    RecordProperty ("LongestStallMs", juce::String (juce::roundToInt (heartbeat.longestGapMs)).toStdString());
     EXPECT_TRUE (DesktopInput::saveToGallery (*component, "main-window-after-switch-flood", gallery()).existsAsFile());
 }
