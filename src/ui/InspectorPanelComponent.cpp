@@ -18,12 +18,17 @@ void InspectorPanelComponent::paint (juce::Graphics& g)
     paintContent (g, area);
 }
 
+juce::Rectangle<int> InspectorPanelComponent::getContentArea() const
+{
+    auto area = getLocalBounds();
+    area.removeFromTop (juce::jmin (area.getHeight(), titleHeight));
+    area.removeFromTop (juce::jmin (area.getHeight(), 2 * titleGap));
+    return area;
+}
+
 void InspectorPanelComponent::resized()
 {
     titleLabel.setTooltip (getTooltip());
-
-    auto area = getLocalBounds();
-    titleLabel.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), titleHeight)));
-    area.removeFromTop (juce::jmin (area.getHeight(), 2 * titleGap));
-    resizeContent (area);
+    titleLabel.setBounds (getLocalBounds().removeFromTop (juce::jmin (getHeight(), titleHeight)));
+    resizeContent (getContentArea());
 }

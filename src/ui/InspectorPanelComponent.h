@@ -20,6 +20,9 @@ public:
     static constexpr int titleHeight = 18;
 
 protected:
+    /** The area below the title that resizeContent is given. */
+    juce::Rectangle<int> getContentArea() const;
+
     RegularLabel titleLabel;
     int titleGap = 2;
 

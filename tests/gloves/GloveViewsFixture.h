@@ -3,6 +3,7 @@
 #include "devices/DeviceManager.h"
 #include "devices/views/DeviceComponentContainer.h"
 #include "editors/devices/DeviceManagerComponent.h"
+#include "gloves/views/GlovePanelComponent.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
 #include "ui/InspectorComponent.h"
@@ -77,5 +78,57 @@ struct GloveViewsWindow
     std::unique_ptr<DeviceManagerComponent> panel;
     std::unique_ptr<juce::Component> window;
 };
+
+/** The glove panel draws the whole hand inside its content area, its buttons in a column beside
+    the hand and its flex displays and LED on it: no outline pixel (black) on the content area's
+    edges or among the buttons. At the panel's size and at a taller one, as in a maximised window. */
+inline void expectWholeHandBesideItsButtons (GlovePanelComponent& panel)
+{
+    const auto original = panel.getBounds();
+
+    for (const int height : {original.getHeight(), 600})
+    {
+        panel.setSize (original.getWidth(), height);
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+        const auto content = panel.getLocalBounds().withTrimmedTop (InspectorPanelComponent::titleHeight + 4);
+        const auto isOutline = [&] (int x, int y) { return image.getPixelAt (x, y) == juce::Colours::black; };
+
+        int onEdges = 0;
+        for (int y = content.getY(); y < content.getBottom(); ++y)
+            onEdges += (isOutline (content.getX(), y) ? 1 : 0) + (isOutline (content.getRight() - 1, y) ? 1 : 0);
+        for (int x = content.getX(); x < content.getRight(); ++x)
+            onEdges += isOutline (x, content.getBottom() - 1) ? 1 : 0;
+        EXPECT_EQ (onEdges, 0) << "the hand is cut at the panel's edge, height " << height;
+
+        juce::Array<juce::Rectangle<int>> buttons;
+        for (auto* b :
+             std::initializer_list<juce::Component*>{&panel.getConnectionButton(), &panel.getCalibrateButton(),
+                                                     &panel.getButtonIndicator(), &panel.getVibrationButton()})
+            if (b->isVisible())
+                buttons.add (b->getBounds());
+
+        ASSERT_FALSE (buttons.isEmpty());
+        auto column = buttons.getFirst();
+        for (const auto& b : buttons)
+            column = column.getUnion (b);
+        column = content.withLeft (column.getX() - 4);
+
+        int amongButtons = 0;
+        for (int y = column.getY(); y < column.getBottom(); ++y)
+            for (int x = column.getX(); x < column.getRight(); ++x)
+                if (isOutline (x, y) &&
+                    std::none_of (buttons.begin(), buttons.end(), [&] (auto& b) { return b.contains (x, y); }))
+                    ++amongButtons;
+        EXPECT_EQ (amongButtons, 0) << "the hand runs under the button column, height " << height;
+
+        const auto hand = panel.getOutlineBounds().toNearestInt();
+        EXPECT_TRUE (content.contains (hand)) << height;
+        for (int i = 0; i < GlovePanelComponent::numFlexDisplays; ++i)
+            EXPECT_TRUE (hand.contains (panel.getFlexDisplay (i).getBoundsInParent())) << "display " << i;
+        EXPECT_TRUE (hand.contains (panel.getLedButton().getBounds()));
+    }
+
+    panel.setBounds (original);
+}
 
 } // namespace zarvin::test

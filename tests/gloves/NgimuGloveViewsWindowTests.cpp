@@ -186,6 +186,7 @@ TEST_F (NgimuGloveViews, TheInspectorShowsTheLiveGloveAndItsConnectionWindowFoll
     startStreaming();
     ASSERT_TRUE (pumpUntil ([&] { return inspector.getGlovePanel()->getFlexDisplay (7).getValue() > 0.0; }, 20000));
     screenshot (GloveViewsWindow::inspectorHost(), "ngimu-glove-inspector");
+    expectWholeHandBesideItsButtons (*inspector.getGlovePanel());
 
     input::click (inspector.getConnectionInfoButton());
     ASSERT_TRUE (pumpUntil ([&] { return inspector.getConnectionInfoWindow() != nullptr; }));

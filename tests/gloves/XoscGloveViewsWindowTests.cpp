@@ -162,6 +162,7 @@ TEST_F (XoscGloveViews, TheInspectorPollsTheGloveAndItsWindowsFollowTheStream)
     const auto firstFrame = snapshot (*panelOfGlove);
     ASSERT_TRUE (pumpUntil ([&] { return imagesDiffer (firstFrame, snapshot (*panelOfGlove)); }));
     screenshot (GloveViewsWindow::inspectorHost(), "xosc-glove-inspector");
+    expectWholeHandBesideItsButtons (*panelOfGlove);
 
     // The header's button opens the data rate window; its frames change as the rates come in.
     input::click (inspector.getConnectionInfoButton());

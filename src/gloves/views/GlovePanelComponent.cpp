@@ -8,6 +8,11 @@ namespace
 constexpr float degreesToRadians = 0.017453292f;
 constexpr int buttonSide = 22;
 constexpr int buttonGap = 2;
+// The button column's buttons and the space between them and the hand.
+constexpr int columnWidth = 5 + buttonSide + 5 + 3;
+// The inner area the layouts' places were drawn on.
+constexpr float designWidth = 240.0f;
+constexpr float designHeight = 238.0f;
 
 const char* const behaviourNames[] = {"No Behaviour", "Link to Set Forwards", "Link to Set Forwards with Feedback"};
 } // namespace
@@ -110,11 +115,51 @@ juce::PopupMenu GlovePanelComponent::makeBehaviourMenu (int currentBehaviour)
     return menu;
 }
 
-void GlovePanelComponent::placeFlexDisplay (int i, juce::Rectangle<int> a, const FlexPlace& place)
+juce::Path GlovePanelComponent::getOutline() const
 {
-    const juce::Rectangle<int> bounds (a.getX() + (int) ((float) a.getWidth() * place.fx),
-                                       a.getY() + (int) ((float) a.getHeight() * place.fy),
-                                       (int) ((float) a.getWidth() * 0.04f), (int) ((float) a.getHeight() * 0.26f));
+    const auto* handLayout = getHandLayout();
+    return Icons::get (handLayout != nullptr ? handLayout->outlineIcon : layout.right.outlineIcon);
+}
+
+juce::Rectangle<int> GlovePanelComponent::getInnerArea() const
+{
+    const auto c = getContentArea();
+    return c.reduced (juce::jmin (5, c.getWidth() / 2), juce::jmin (5, c.getHeight() / 2));
+}
+
+juce::Rectangle<float> GlovePanelComponent::getOutlineBounds() const
+{
+    const auto outline = getOutline();
+    // The whole hand is drawn, left of the button column, so that no button lies over a finger.
+    const auto hand = getInnerArea().withTrimmedRight (juce::jmin (getInnerArea().getWidth(), columnWidth)).toFloat();
+
+    if (outline.isEmpty() || hand.isEmpty())
+        return {};
+
+    return outline.getBoundsTransformed (outline.getTransformToScaleToFit (hand, true));
+}
+
+juce::AffineTransform GlovePanelComponent::getDrawingTransform() const
+{
+    const auto outline = getOutline();
+    const juce::Rectangle<float> box (-designWidth * layout.outlineShift, 0.0f, designWidth * 1.5f,
+                                      designHeight * 1.5f);
+    const auto designed = outline.getBoundsTransformed (outline.getTransformToScaleToFit (box, true));
+    const auto drawn = getOutlineBounds();
+
+    if (designed.isEmpty() || drawn.isEmpty())
+        return juce::AffineTransform::scale (0.0f);
+
+    return juce::AffineTransform::translation (-designed.getX(), -designed.getY())
+        .scaled (drawn.getWidth() / designed.getWidth())
+        .translated (drawn.getX(), drawn.getY());
+}
+
+void GlovePanelComponent::placeFlexDisplay (int i, const FlexPlace& place, const juce::AffineTransform& toPanel)
+{
+    const auto designed = juce::Rectangle<float> (designWidth * place.fx, designHeight * place.fy, designWidth * 0.04f,
+                                                  designHeight * 0.26f);
+    const auto bounds = designed.transformedBy (toPanel).toNearestInt();
     auto* display = flexDisplays[i];
     display->setTransform ({});
     display->setBounds (bounds);
@@ -123,23 +168,25 @@ void GlovePanelComponent::placeFlexDisplay (int i, juce::Rectangle<int> a, const
                                                             (float) bounds.getY()));
 }
 
-void GlovePanelComponent::resizeContent (juce::Rectangle<int> contentArea)
+void GlovePanelComponent::resizeContent (juce::Rectangle<int>)
 {
     const auto* handLayout = getHandLayout();
 
     if (handLayout == nullptr)
         return;
 
-    const auto a =
-        contentArea.reduced (juce::jmin (5, contentArea.getWidth() / 2), juce::jmin (5, contentArea.getHeight() / 2));
+    const auto toPanel = getDrawingTransform();
 
     for (int i = 0; i < numFlexDisplays; ++i)
-        placeFlexDisplay (i, a, handLayout->flex[(size_t) i]);
+        placeFlexDisplay (i, handLayout->flex[(size_t) i], toPanel);
 
-    const int ledSide = (int) ((float) a.getHeight() * 0.1f);
-    ledButton.setBounds (a.getX() + (int) ((float) a.getWidth() * handLayout->ledFx),
-                         a.getY() + (int) ((float) a.getHeight() * layout.ledFy), ledSide, ledSide);
+    const auto ledSide = designHeight * 0.1f;
+    ledButton.setBounds (
+        juce::Rectangle<float> (designWidth * handLayout->ledFx, designHeight * layout.ledFy, ledSide, ledSide)
+            .transformedBy (toPanel)
+            .toNearestInt());
 
+    const auto a = getInnerArea();
     auto b = a.reduced (juce::jmin (5, a.getWidth() / 2), juce::jmin (5, a.getHeight() / 2));
     const int side = juce::jmin (buttonSide, b.getWidth(), b.getHeight());
 
@@ -168,25 +215,16 @@ void GlovePanelComponent::resizeContent (juce::Rectangle<int> contentArea)
     }
 }
 
-void GlovePanelComponent::paintContent (juce::Graphics& g, juce::Rectangle<int> contentArea)
+void GlovePanelComponent::paintContent (juce::Graphics& g, juce::Rectangle<int>)
 {
-    const auto* handLayout = getHandLayout();
-    auto outline = Icons::get (handLayout != nullptr ? handLayout->outlineIcon : layout.right.outlineIcon);
+    auto outline = getOutline();
+    const auto bounds = getOutlineBounds();
 
-    if (outline.isEmpty())
+    if (outline.isEmpty() || bounds.isEmpty())
         return;
 
-    g.saveState();
-    g.reduceClipRegion (contentArea);
     g.setColour (juce::Colours::black);
-    const auto a =
-        contentArea.reduced (juce::jmin (5, contentArea.getWidth() / 2), juce::jmin (5, contentArea.getHeight() / 2))
-            .toFloat();
-    const juce::Rectangle<float> box (a.getX() - a.getWidth() * layout.outlineShift, a.getY(), a.getWidth() * 1.5f,
-                                      a.getHeight() * 1.5f);
-    outline.applyTransform (outline.getTransformToScaleToFit (box, true));
-    g.fillPath (outline);
-    g.restoreState();
+    g.fillPath (outline, outline.getTransformToScaleToFit (bounds, true));
 }
 
 void GlovePanelComponent::showColourSelector()

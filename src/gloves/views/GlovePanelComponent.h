@@ -42,7 +42,9 @@ public:
         int outlineIcon;
     };
 
-    /** A family's drawing. */
+    /** A family's drawing. The places are given on a drawing of the outline
+        fitted into (x - outlineShift x w, y, 1.5 w, 1.5 h) of an inner area
+        240 x 238 px; the panel scales and moves them with the outline it draws. */
     struct Layout
     {
         HandLayout left, right;
@@ -70,6 +72,8 @@ public:
     IconButton& getButtonIndicator() noexcept { return buttonIndicator; }
     IconButton& getCalibrateButton() noexcept { return calibrateButton; }
     ConnectionStateButton& getConnectionButton() noexcept { return connectionButton; }
+    /** Where the hand outline is drawn: whole, inside the content area, left of the button column. */
+    juce::Rectangle<float> getOutlineBounds() const;
     /** The colour chooser last shown for the LED; null when none is open. */
     juce::ColourSelector* getColourSelector() const noexcept { return colourSelector; }
 
@@ -90,7 +94,11 @@ protected:
 
 private:
     const HandLayout* getHandLayout() const;
-    void placeFlexDisplay (int i, juce::Rectangle<int> area, const FlexPlace& place);
+    juce::Path getOutline() const;
+    juce::Rectangle<int> getInnerArea() const;
+    /** From the layout's drawing to the outline drawn in this panel. */
+    juce::AffineTransform getDrawingTransform() const;
+    void placeFlexDisplay (int i, const FlexPlace& place, const juce::AffineTransform& toPanel);
     void showColourSelector();
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
