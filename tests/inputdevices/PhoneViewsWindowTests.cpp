@@ -17,6 +17,7 @@
 #include "inputdevices/views/PhoneSlidersPanelComponent.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/PopupMenuInput.h"
+#include "ui/DrumHitPanelComponent.h"
 #include "ui/OrientationPanelComponent.h"
 
 #include <atomic>
@@ -189,6 +190,21 @@ TEST_F (PhoneViews, TheInspectorShowsWhatThePhonePresses)
     const auto firstFrame = snapshot (orientation);
     ASSERT_TRUE (pumpUntil ([&] { return imagesDiffer (firstFrame, snapshot (orientation)); }));
     screenshot (GloveViewsWindow::inspectorHost(), "phone-inspector");
+
+    // The three drum-hit indicators are drawn whole: each inside the panel, nothing of an icon in its last rows.
+    auto& drums = *inspector.getDrumHitPanel();
+    const auto drumsImage = snapshot (drums);
+    for (const int hit : {0, 1, 2})
+    {
+        const auto icon = drums.getIconArea (contentOf (drums), hit);
+        EXPECT_TRUE (contentOf (drums).reduced (10).contains (icon)) << hit;
+        EXPECT_GT (icon.getHeight(), 20) << hit;
+    }
+    int cut = 0;
+    for (int y = drums.getHeight() - 5; y < drums.getHeight(); ++y)
+        for (int x = 0; x < drums.getWidth(); ++x)
+            cut += drumsImage.getPixelAt (x, y) == juce::Colours::black ? 1 : 0;
+    EXPECT_EQ (cut, 0) << "an icon runs off the bottom of the panel";
 
     stream.reset();
     alpha->sendIndexed ("/pad", 4, 0.0f);
