@@ -196,6 +196,11 @@ protected:
         // Page 0: the tester's name, then the timed start.
         auto& begin = page<Healthcheck::BeginComponent> (NgimuGloveHealthcheckComponent::beginPage);
         screenshot (begin, gallery + "0-begin");
+        // The whole introduction shows, above the name field, and the buttons stay on the page.
+        auto& introduction = begin.getIntroduction();
+        EXPECT_LE (introduction.getTextHeight(), introduction.getHeight() - introduction.getBorder().getTopAndBottom());
+        EXPECT_LE (introduction.getBottom(), begin.getNameField().getY());
+        EXPECT_TRUE (begin.getLocalBounds().contains (begin.getBeginWithTimerButton().getBounds()));
         input::click (begin.getNameField());
         pumpUntil ([&] { return begin.getNameField().isBeingEdited(); });
         input::typeText (tester);

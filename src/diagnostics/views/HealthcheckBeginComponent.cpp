@@ -59,12 +59,20 @@ void BeginComponent::paint (juce::Graphics& g)
 void BeginComponent::resized()
 {
     const int w = getWidth();
-    Column column (w, getHeight(), 80);
+
+    // The introduction is as tall as its text at its width; the page starts higher when that
+    // would push the buttons off it.
+    introductionText.setSize (juce::jmax (0, w - 300), introductionText.getHeight());
+    const int introductionHeight =
+        introductionText.getTextHeight() + introductionText.getBorder().getTopAndBottom() + 2;
+    const int pageHeight = (int) titleFontHeight + 30 + 100 + 30 + introductionHeight + 15 + 20 + 5 + 20 + 40 + 30;
+
+    Column column (w, getHeight(), juce::jlimit (10, 80, (getHeight() - pageHeight) / 2));
     title.setBounds (column.take (50, w - 100, (int) titleFontHeight));
     column.gap (30);
     icon.setBounds (column.takeCentred (100, 100));
     column.gap (30);
-    introductionText.setBounds (column.take (150, w - 300, juce::jmin (150, getHeight())));
+    introductionText.setBounds (column.take (150, w - 300, introductionHeight));
     column.gap (15);
     nameLabel.setBounds (column.takeCentred (180, 20));
     column.gap (5);

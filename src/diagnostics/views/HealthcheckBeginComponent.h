@@ -19,6 +19,7 @@ public:
     static const char* const introduction;
 
     TextBox& getNameField() noexcept { return nameField; }
+    juce::TextEditor& getIntroduction() noexcept { return introductionText; }
     juce::Button& getBeginWithTimerButton() noexcept { return beginWithTimer; }
     juce::Button& getBeginWithoutTimerButton() noexcept { return beginWithoutTimer; }
 
