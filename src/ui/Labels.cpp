@@ -58,6 +58,45 @@ ThinLabel::ThinLabel()
     useTintedText (*this);
 }
 
+void FittedLabel::setLargestFont (const juce::Font& font)
+{
+    largestFont = font;
+    fitFont();
+}
+
+void FittedLabel::resized()
+{
+    juce::Label::resized();
+    fitFont();
+}
+
+void FittedLabel::textWasChanged()
+{
+    fitFont();
+}
+
+void FittedLabel::fitFont()
+{
+    const auto area = getBorderSize().subtractedFrom (getLocalBounds());
+    auto font = largestFont.withHeight (juce::jmin (largestFont.getHeight(), (float) juce::jmax (1, area.getHeight())));
+
+    // Widths grow a little faster than heights at small sizes (hinting): step down until it fits.
+    for (int step = 0; step < 20 && font.getHeight() > 1.0f; ++step)
+    {
+        // Drawn text as wide as its space is broken onto a second line: keep it a little narrower.
+        const auto space = (float) area.getWidth() - 1.0f;
+        const auto width = font.getStringWidthFloat (getText());
+
+        if (width <= space)
+            break;
+
+        font = font.withHeight (juce::jmax (1.0f, font.getHeight() * juce::jmin (0.95f, space / width)));
+    }
+
+    setFont (font);
+    setMinimumHorizontalScale (1.0f);
+}
+
 InspectorToolbarTitle::InspectorToolbarTitle()
 {
     setEditable (true, true, false);

@@ -39,6 +39,25 @@ public:
     ThinLabel();
 };
 
+/** A one-line label drawn in its largest font when the text fits its width, and in a smaller
+    one when it does not, rather than broken between lines or cut short. */
+class FittedLabel : public juce::Label
+{
+public:
+    /** The font and the size the text is drawn at when it fits. */
+    void setLargestFont (const juce::Font& font);
+
+    void resized() override;
+
+protected:
+    void textWasChanged() override;
+
+private:
+    void fitFont();
+
+    juce::Font largestFont;
+};
+
 /** The editable title of an inspector toolbar: black text, white outline, orange while editing. */
 class InspectorToolbarTitle : public juce::Label
 {

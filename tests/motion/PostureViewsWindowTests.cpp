@@ -414,6 +414,8 @@ TEST_F (PostureViews, TheRecognitionTestPromptsStoresAndScores)
         const int held = i == 2 ? (prompt + 1) % 3 : prompt;
         EXPECT_EQ (test.getPromptLabel().getText(),
                    device.owner.state["PostureName" + juce::String (prompt + 1)].toString());
+        // Every posture's name shows whole on one line in the narrow panel.
+        EXPECT_TRUE (textFitsOnOneLine (test.getPromptLabel())) << test.getPromptLabel().getText();
         device.hold (held);
         ASSERT_TRUE (pumpUntil ([&] { return test.getLastLoggedPosture() == held; }));
 
@@ -440,6 +442,7 @@ TEST_F (PostureViews, TheRecognitionTestPromptsStoresAndScores)
         test.store();
 
     EXPECT_EQ (test.getResultLabel().getText(), juce::String (test.getScore(), 2) + "%");
+    EXPECT_TRUE (textFitsOnOneLine (test.getResultLabel())) << test.getResultLabel().getText();
     EXPECT_TRUE (test.getReport().contains (juce::String (test.getCorrectCount()) + " correct from 90 tests"));
     screenshot (p, "posture-recognition-test-results");
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 
 namespace zarvin::test
 {
@@ -56,6 +59,57 @@ inline bool imagesDiffer (const juce::Image& a, const juce::Image& b)
             return true;
 
     return false;
+}
+
+/** The contrast ratio of two opaque colours as WCAG 2 measures it: 1 for the same colour, 21 for
+    black on white; 4.5 is the least for small text. */
+inline double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+/** How well text drawn in an area of a picture reads: the contrast between the area's most common
+    colour (the background) and the pixel that stands out most from it (a text stroke's core). */
+inline double textContrastIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    if (counts.empty())
+        return 1.0;
+
+    const auto background = juce::Colour (
+        std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+    double best = 1.0;
+
+    for (const auto& entry : counts)
+        best = std::max (best, contrastRatio (background, juce::Colour (entry.first)));
+
+    return best;
+}
+
+/** Whether a label's text fits on one line inside its borders in the font it is drawn with (as
+    juce::Graphics::drawFittedText sees it: a line as wide as the space is broken). */
+inline bool textFitsOnOneLine (juce::Label& label)
+{
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    return font.getStringWidthFloat (label.getText()) < (float) area.getWidth() &&
+           font.getHeight() <= (float) area.getHeight();
 }
 
 } // namespace zarvin::test

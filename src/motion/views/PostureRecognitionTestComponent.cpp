@@ -28,8 +28,8 @@ PostureRecognitionTestComponent::PostureRecognitionTestComponent (std::weak_ptr<
 {
     const juce::Font promptFont (40.0f, juce::Font::bold);
 
-    for (auto* label : {static_cast<juce::Label*> (&promptLabel), static_cast<juce::Label*> (&resultLabel)})
-        label->setFont (promptFont);
+    for (auto* label : {&promptLabel, &resultLabel})
+        label->setLargestFont (promptFont);
 
     for (auto* label : {static_cast<juce::Label*> (&promptLabel), static_cast<juce::Label*> (&progressLabel),
                         static_cast<juce::Label*> (&resultLabel)})

@@ -89,9 +89,9 @@ private:
     int lastLoggedPosture = -1;
     const int numPrompts;
     int correctCount = 0;
-    BoldLabel promptLabel;
+    FittedLabel promptLabel;
     RegularLabel progressLabel;
-    BoldLabel resultLabel;
+    FittedLabel resultLabel;
     juce::TextEditor instructions;
     ZarvinTextButton storeButton;
     ZarvinTextButton exitButton;
