@@ -78,11 +78,18 @@ TEST (WifiAnalyser, ChannelsQualityAndNames)
     EXPECT_EQ (NetworkStrengthGraph::getChannels (true).size(), 38u);
     EXPECT_EQ (NetworkStrengthGraph::getChannels (true)[15], 100);
 
-    EXPECT_EQ (*NetworkStrengthGraph::getChannelCentre (1, false, 2644), 74.0f + 32.0f);
-    EXPECT_EQ (*NetworkStrengthGraph::getChannelCentre (38, true, 2644), 74.0f + 64.0f + 32.0f);
-    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (14, false, 2644));
-    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (165, true, 2644));
-    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (6, true, 2644));
+    // The band spread over the graph's width, 10 px margins, an empty cell first: 64 px cells here.
+    EXPECT_EQ (*NetworkStrengthGraph::getChannelCentre (1, false, 20 + 14 * 64), 74.0f + 32.0f);
+    EXPECT_EQ (*NetworkStrengthGraph::getChannelCentre (38, true, 20 + 39 * 64), 74.0f + 64.0f + 32.0f);
+    EXPECT_EQ (*NetworkStrengthGraph::getChannelCentre (144, true, 20 + 39 * 32), 10.0f + 38 * 32 + 16);
+    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (14, false, 916));
+    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (165, true, 2516));
+    EXPECT_FALSE (NetworkStrengthGraph::getChannelCentre (6, true, 2516));
+
+    // A name is written over its peak but never past the graph's sides.
+    EXPECT_EQ (NetworkStrengthGraph::getNameArea ("Stage", 500.0f, 100.0f, 1000).getCentreX(), 500.0f);
+    EXPECT_EQ (NetworkStrengthGraph::getNameArea ("Stage", 995.0f, 100.0f, 1000).getRight(), 990.0f);
+    EXPECT_EQ (NetworkStrengthGraph::getNameArea ("Stage", 2.0f, 100.0f, 1000).getX(), 10.0f);
 
     const std::pair<int, int> qualities[] = {{-30, 100}, {-50, 100}, {-70, 60}, {-99, 2}, {-100, 0}, {-120, 0}};
     for (const auto& [dbm, quality] : qualities)
@@ -110,11 +117,21 @@ TEST (WifiAnalyser, DrawsEachNetworkOverItsChannelOnBothBands)
 
     // Heights: -70 dBm is 60 %, a peak 240 px above the base.
     const auto image = render (analyser.getGraph());
-    const auto x64 = *NetworkStrengthGraph::getChannelCentre (64, true, NetworkStrengthGraph::graphWidth);
+    const auto graphWidth = analyser.getGraph().getWidth();
+    const auto x64 = *NetworkStrengthGraph::getChannelCentre (64, true, graphWidth);
     EXPECT_TRUE (isDrawnAt (image, x64, baseY - 240 + 6));
     EXPECT_FALSE (isDrawnAt (image, x64, baseY - 240 - 30));
-    const auto x36 = *NetworkStrengthGraph::getChannelCentre (36, true, NetworkStrengthGraph::graphWidth);
+    const auto x36 = *NetworkStrengthGraph::getChannelCentre (36, true, graphWidth);
     EXPECT_TRUE (isDrawnAt (image, x36, baseY - 400 + 6));
+
+    // The whole band shows in the window, the last channel's network and every name whole.
+    const auto shown = analyser.getViewport().getViewArea().toFloat();
+    for (const auto& [channel, name] :
+         {std::pair<int, juce::String> (36, "Stage (100%)"), {64, "Backstage (60%)"}, {144, "Stage (40%)"}})
+    {
+        const auto x = *NetworkStrengthGraph::getChannelCentre (channel, true, graphWidth);
+        EXPECT_TRUE (shown.contains (NetworkStrengthGraph::getNameArea (name, x, 100.0f, graphWidth))) << channel;
+    }
 
     // Every name has a colour, the one on the other band and the one without a cell too;
     // the same name twice shares one.

@@ -9,9 +9,9 @@ const juce::Identifier networkType{"NETWORK"};
 const juce::Identifier ssidProperty{"SSID"};
 const juce::Identifier colourProperty{"Colour"};
 
-constexpr int cellWidth = 64;
 constexpr int margin = 10;
 constexpr int stripHeight = 20;
+constexpr float nameFontHeight = 14.0f;
 
 std::vector<int> makeChannels (bool is5GHz)
 {
@@ -31,10 +31,17 @@ std::vector<int> makeChannels (bool is5GHz)
     return channels;
 }
 
+/** The width of a channel's cell: the whole band fits the strip, with one empty cell on its left. */
+int getCellWidth (bool is5GHz, int stripWidth)
+{
+    return juce::jmax (0, stripWidth) / ((int) NetworkStrengthGraph::getChannels (is5GHz).size() + 1);
+}
+
 /** The cells of the channel strip, left to right, each with its channel. */
 std::vector<std::pair<int, juce::Rectangle<int>>> layOutCells (bool is5GHz, juce::Rectangle<int> strip)
 {
     std::vector<std::pair<int, juce::Rectangle<int>>> cells;
+    const int cellWidth = getCellWidth (is5GHz, strip.getWidth());
     strip.removeFromLeft (juce::jmin (strip.getWidth(), cellWidth));
 
     for (const auto channel : NetworkStrengthGraph::getChannels (is5GHz))
@@ -53,7 +60,7 @@ juce::Rectangle<int> graphArea (int width, int height)
 NetworkStrengthGraph::NetworkStrengthGraph (WifiAnalyserComponent* ownerToUse)
     : owner (ownerToUse)
 {
-    setSize (graphWidth, graphHeight);
+    setSize (980, graphHeight);
 }
 
 const std::vector<int>& NetworkStrengthGraph::getChannels (bool is5GHz)
@@ -72,6 +79,16 @@ std::optional<float> NetworkStrengthGraph::getChannelCentre (int channel, bool i
             return (float) cell.getCentreX();
 
     return std::nullopt;
+}
+
+juce::Rectangle<float> NetworkStrengthGraph::getNameArea (const juce::String& text, float centreX, float peakY,
+                                                          int width)
+{
+    // As wide as the text, over the peak, moved in from the sides so that it is never cut.
+    const auto textWidth = juce::Font (nameFontHeight).getStringWidthFloat (text) + 4.0f;
+    const auto left = (float) margin, right = (float) juce::jmax (margin, width - margin);
+    const auto x = juce::jlimit (left, juce::jmax (left, right - textWidth), centreX - textWidth / 2.0f);
+    return {x, peakY - 20.0f, juce::jmin (textWidth, right - left), 20.0f};
 }
 
 int NetworkStrengthGraph::getQuality (int signalDbm)
@@ -133,11 +150,17 @@ void NetworkStrengthGraph::paint (juce::Graphics& g)
     const auto strip = area.removeFromBottom (juce::jmin (area.getHeight(), stripHeight));
 
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (14.0f));
+    const auto cells = layOutCells (is5GHz, strip);
+    const auto cellWidth = cells.empty() ? 0 : cells.front().second.getWidth();
+    // The channel numbers as large as 14 px while the widest fits its cell.
+    juce::Font numberFont (14.0f);
+    numberFont.setHeight (juce::jlimit (
+        1.0f, 14.0f, 14.0f * (float) juce::jmax (1, cellWidth - 2) / numberFont.getStringWidthFloat ("144")));
+    g.setFont (numberFont);
 
     std::map<int, float> centres;
 
-    for (const auto& [channel, cell] : layOutCells (is5GHz, strip))
+    for (const auto& [channel, cell] : cells)
     {
         g.drawText (juce::String (channel), cell, juce::Justification::centred, false);
         centres[channel] = (float) cell.getCentreX();
@@ -168,6 +191,7 @@ void NetworkStrengthGraph::paint (juce::Graphics& g)
 
     const auto base = (float) (area.getHeight() - 10);
     const auto halfWidth = (is5GHz ? 0.5f : 2.5f) * (float) cellWidth;
+    g.setFont (juce::Font (nameFontHeight));
 
     for (const auto& network : list->networks)
     {
@@ -189,10 +213,8 @@ void NetworkStrengthGraph::paint (juce::Graphics& g)
         g.setColour (colour);
         g.strokePath (triangle, juce::PathStrokeType (2.0f));
 
-        g.setFont (juce::Font (14.0f));
-        g.drawText (name + " (" + juce::String (quality) + "%)",
-                    juce::Rectangle<float> (x - (float) cellWidth, peak - 20.0f, 2.0f * (float) cellWidth, 20.0f),
-                    juce::Justification::centred, true);
+        const auto text = name + " (" + juce::String (quality) + "%)";
+        g.drawText (text, getNameArea (text, x, peak, getWidth()), juce::Justification::centred, true);
     }
 }
 
@@ -249,6 +271,8 @@ void WifiAnalyserComponent::resized()
     bandBox.setBounds (10 + w - boxWidth, 10, boxWidth, row);
 
     const auto gap = juce::jmin (h - row, 10);
+    // The whole band is as wide as the window: every channel shows without scrolling.
+    graph.setSize (w, NetworkStrengthGraph::graphHeight);
     viewport.setBounds (10, 10 + row + gap, w, juce::jmin (h - row - gap, graph.getHeight()));
 }
 

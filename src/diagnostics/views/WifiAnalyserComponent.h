@@ -13,7 +13,7 @@
 
 class WifiAnalyserComponent;
 
-/** The drawing of the Wi-Fi analyser: one cell per channel of the shown band and
+/** The drawing of the Wi-Fi analyser, as wide as its window: one cell per channel of the shown band and
     one triangle per network over its channel, as high as the signal is good.
     Each network name keeps the colour it was first given while the window lives. */
 class NetworkStrengthGraph : public juce::Component
@@ -26,8 +26,12 @@ public:
     /** The channels of a band, left to right. */
     static const std::vector<int>& getChannels (bool is5GHz);
 
-    /** The centre x of a channel's cell in a graph of this width; nothing when the band has no cell for it. */
+    /** The centre x of a channel's cell in a graph of this width, the whole band spread over it;
+        nothing when the band has no cell for it. */
     static std::optional<float> getChannelCentre (int channel, bool is5GHz, int width);
+
+    /** Where a network's name is written over its peak in a graph of this width: never past its sides. */
+    static juce::Rectangle<float> getNameArea (const juce::String& text, float centreX, float peakY, int width);
 
     /** 2 x (100 + dBm), limited to 0..100. */
     static int getQuality (int signalDbm);
@@ -37,7 +41,6 @@ public:
 
     const juce::ValueTree& getColourTree() const noexcept { return colourTree; }
 
-    static constexpr int graphWidth = 2644;
     static constexpr int graphHeight = 500;
 
 private:
