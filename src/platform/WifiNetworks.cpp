@@ -240,9 +240,10 @@ std::vector<std::string> SystemWifiNetworkSource::parseIwInterfaces (const std::
     return names;
 }
 
-std::vector<WifiNetwork> SystemWifiNetworkSource::scan (std::string& message)
+std::vector<WifiNetwork> SystemWifiNetworkSource::scan (WifiScanProblem& problem)
 {
-    message.clear();
+    problem = {};
+    auto& message = problem.message;
 
     // A scan makes the Wi-Fi adapter send probe requests: not while the program
     // is kept to this computer.
@@ -267,7 +268,7 @@ std::vector<WifiNetwork> SystemWifiNetworkSource::scan (std::string& message)
         auto networks = parseNmcli (output);
 
         if (networks.empty())
-            message = "No Wi-Fi networks found";
+            problem = {"No Wi-Fi networks found", true};
 
         return networks;
     }
@@ -302,7 +303,7 @@ std::vector<WifiNetwork> SystemWifiNetworkSource::scan (std::string& message)
     }
 
     if (networks.empty())
-        message = "No Wi-Fi networks found (iw may need more rights to scan)";
+        problem = {"No Wi-Fi networks found (iw may need more rights to scan)", true};
 
     return networks;
 }
@@ -328,7 +329,7 @@ ScopedWifiNetworkSource::~ScopedWifiNetworkSource()
 
 NetworkList::NetworkList()
 {
-    networks = getWifiNetworkSource().scan (message);
+    networks = getWifiNetworkSource().scan (problem);
 
     for (auto& network : networks)
         network.ssid = cutSsid (std::move (network.ssid));

@@ -15,6 +15,14 @@ struct WifiNetwork
     int channel = 0;
 };
 
+/** Why a scan found no network: what to tell the user, and whether the scanner itself ran and
+    heard nothing (then the computer's Wi-Fi may be off) rather than could not scan at all. */
+struct WifiScanProblem
+{
+    std::string message;
+    bool nothingHeard = false;
+};
+
 /** Where the list of Wi-Fi networks around the computer comes from: the
     system's scanner (NetworkManager's nmcli, or iw) unless a test puts its own
     list in place with ScopedWifiNetworkSource. */
@@ -24,8 +32,8 @@ public:
     virtual ~WifiNetworkSource() = default;
 
     /** Scans on the calling thread (may block for seconds). An empty list
-        comes with a message saying why; otherwise message is left empty. */
-    virtual std::vector<WifiNetwork> scan (std::string& message) = 0;
+        comes with the problem said; otherwise the problem is left empty. */
+    virtual std::vector<WifiNetwork> scan (WifiScanProblem& problem) = 0;
 };
 
 /** Asks nmcli, else iw, found at their usual absolute places, each started with
@@ -33,7 +41,7 @@ public:
 class SystemWifiNetworkSource : public WifiNetworkSource
 {
 public:
-    std::vector<WifiNetwork> scan (std::string& message) override;
+    std::vector<WifiNetwork> scan (WifiScanProblem& problem) override;
 
     /** Reads `nmcli -t -f SSID,SIGNAL,CHAN device wifi list`: terse fields,
         ':' inside a field escaped as "\:", the signal as 0..100 percent. */
@@ -76,7 +84,7 @@ struct NetworkList
     NetworkList();
 
     std::vector<WifiNetwork> networks;
-    std::string message; // why the list is empty, when it is
+    WifiScanProblem problem; // why the list is empty, when it is
 };
 
 } // namespace zarvin::platform

@@ -9,30 +9,39 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace zarvin::test;
 using zarvin::platform::WifiNetwork;
 
 namespace
 {
-/** The networks a scan finds, as the test sets them; counts the scans. */
+/** The networks a scan finds, or its problem, as the test sets them; counts the scans. A scan
+    waits while the test holds it. */
 class FixedNetworks : public zarvin::platform::WifiNetworkSource
 {
 public:
-    explicit FixedNetworks (std::vector<WifiNetwork> networksToUse)
+    explicit FixedNetworks (std::vector<WifiNetwork> networksToUse,
+                            zarvin::platform::WifiScanProblem problemToTell = {"No Wi-Fi scanner on this computer"})
         : networks (std::move (networksToUse))
+        , problem (std::move (problemToTell))
     {
     }
 
-    std::vector<WifiNetwork> scan (std::string& message) override
+    std::vector<WifiNetwork> scan (zarvin::platform::WifiScanProblem& told) override
     {
+        while (held)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
         ++scans;
         if (networks.empty())
-            message = "No Wi-Fi scanner on this computer";
+            told = problem;
         return networks;
     }
 
     std::vector<WifiNetwork> networks;
+    const zarvin::platform::WifiScanProblem problem;
+    std::atomic<bool> held{false};
     std::atomic<int> scans{0};
 };
 
@@ -58,8 +67,9 @@ std::vector<int> channelsWithTriangles (NetworkStrengthGraph& graph, bool is5GHz
 
 struct AnalyserWindow
 {
-    explicit AnalyserWindow (std::vector<WifiNetwork> networks)
-        : source (std::move (networks))
+    explicit AnalyserWindow (std::vector<WifiNetwork> networks,
+                             zarvin::platform::WifiScanProblem problem = {"No Wi-Fi scanner on this computer"})
+        : source (std::move (networks), std::move (problem))
     {
         analyser = std::make_unique<WifiAnalyserComponent>();
         analyser->setName ("Wireless Network Analyser");
@@ -148,13 +158,17 @@ TEST (WifiAnalyser, DrawsEachNetworkOverItsChannelOnBothBands)
         DesktopInput::saveToGallery (analyser, "wifi-analyser-5ghz", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
 
     // The band box, as a person uses it: the networks go at once, the channels are relabelled.
+    // The next scan waits meanwhile, so that it cannot bring them back before they are looked at.
+    window.source.held = true;
     const auto scansBefore = window.source.scans.load();
     ASSERT_TRUE (chooseFromComboBox (analyser.getBandBox(), 0));
     EXPECT_FALSE (analyser.is5GHzShown());
     EXPECT_EQ (analyser.getCurrentList(), nullptr);
     EXPECT_TRUE (channelsWithTriangles (analyser.getGraph(), false).empty());
+    EXPECT_EQ (analyser.getGraph().getNotice(), juce::StringArray ("Loading..."));
     EXPECT_TRUE (DesktopInput::saveToGallery (analyser, "wifi-analyser-loading", juce::File (ZARVIN_GALLERY_DIR))
                      .existsAsFile());
+    window.source.held = false;
 
     // The next scan (5.2 s after the last) brings the 2.4 GHz network: a wide triangle over five cells.
     ASSERT_TRUE (pumpUntil ([&] { return analyser.getCurrentList() != nullptr; }));
@@ -167,27 +181,47 @@ TEST (WifiAnalyser, DrawsEachNetworkOverItsChannelOnBothBands)
         DesktopInput::saveToGallery (analyser, "wifi-analyser-2ghz", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
 }
 
-TEST (WifiAnalyser, WithoutNetworksTheGraphAsksForWifiAndKeepsScanning)
+TEST (WifiAnalyser, WithoutNetworksTheGraphSaysOnlyWhyAndKeepsScanning)
 {
-    AnalyserWindow window ({});
-    auto& analyser = *window.analyser;
-    ASSERT_TRUE (DesktopInput::showWindow (analyser, {0, 0, 1000, 600}));
-    ASSERT_TRUE (pumpUntil ([&] { return analyser.getScanMessage().isNotEmpty(); }));
-    pumpFor (100);
+    struct Case
+    {
+        zarvin::platform::WifiScanProblem problem;
+        juce::StringArray notice;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {{"No Wi-Fi scanner on this computer", false}, {"No Wi-Fi scanner on this computer"}, "wifi-analyser-empty"},
+        {{"No Wi-Fi networks found", true}, {"No Wi-Fi networks found", "(Turn on Wi-Fi)"}, "wifi-analyser-none-heard"},
+    };
 
-    EXPECT_EQ (analyser.getCurrentList(), nullptr);
-    const auto image = render (analyser.getGraph());
-    int lightGrey = 0;
-    for (int y = 100; y < 300; ++y)
-        for (int x = 100; x < 800; ++x)
-            lightGrey += image.getPixelAt (x, y) == juce::Colour (0xffd3d3d3) ? 1 : 0;
-    EXPECT_GT (lightGrey, 50); // "Loading..." and "(Turn on Wi-Fi)"
-    EXPECT_TRUE (channelsWithTriangles (analyser.getGraph(), true).empty());
-    EXPECT_TRUE (
-        DesktopInput::saveToGallery (analyser, "wifi-analyser-empty", juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+    for (const auto& c : cases)
+    {
+        AnalyserWindow window ({}, c.problem);
+        auto& analyser = *window.analyser;
+        window.source.held = true;
+        ASSERT_TRUE (DesktopInput::showWindow (analyser, {0, 0, 1000, 600}));
 
-    // A scan at once, the next one 5.2 s later.
-    ASSERT_TRUE (pumpUntil ([&] { return window.source.scans.load() >= 2; }, 30000));
+        // Until the first scan comes back it is loading, and says nothing else.
+        EXPECT_EQ (analyser.getGraph().getNotice(), juce::StringArray ("Loading..."));
+        window.source.held = false;
+        ASSERT_TRUE (pumpUntil ([&] { return analyser.getScanMessage().isNotEmpty(); }));
+        pumpFor (100);
+
+        // Then why nothing shows, asking to turn the Wi-Fi on only when the scanner heard nothing.
+        EXPECT_EQ (analyser.getCurrentList(), nullptr);
+        EXPECT_EQ (analyser.getGraph().getNotice(), c.notice) << c.picture;
+        const auto image = render (analyser.getGraph());
+        int lightGrey = 0;
+        for (int y = 100; y < 300; ++y)
+            for (int x = 100; x < 800; ++x)
+                lightGrey += image.getPixelAt (x, y) == juce::Colour (0xffd3d3d3) ? 1 : 0;
+        EXPECT_GT (lightGrey, 50);
+        EXPECT_TRUE (channelsWithTriangles (analyser.getGraph(), true).empty());
+        EXPECT_TRUE (DesktopInput::saveToGallery (analyser, c.picture, juce::File (ZARVIN_GALLERY_DIR)).existsAsFile());
+
+        // A scan at once, the next one 5.2 s later.
+        ASSERT_TRUE (pumpUntil ([&] { return window.source.scans.load() >= 2; }, 30000));
+    }
 }
 
 TEST (WifiAnalyser, ClosingTheWindowWhileAScanIsOnItsWayIsSafe)

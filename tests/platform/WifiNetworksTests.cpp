@@ -97,16 +97,20 @@ TEST (WifiNetworks, KeptToThisComputerTheSystemSourceScansNothingAndSaysWhy)
 {
     // The test run sets ZARVIN_LOOPBACK_ONLY=1: no radio scan is started.
     SystemWifiNetworkSource source;
-    std::string message;
-    EXPECT_TRUE (source.scan (message).empty());
-    EXPECT_FALSE (message.empty());
+    zarvin::platform::WifiScanProblem problem;
+    EXPECT_TRUE (source.scan (problem).empty());
+    EXPECT_FALSE (problem.message.empty());
+    EXPECT_FALSE (problem.nothingHeard) << "no scan ran, so nothing says the Wi-Fi is off";
 }
 
 TEST (WifiNetworks, AListTakesItsNetworksFromTheSourceInPlaceAndCutsTheirNames)
 {
     struct Fixed : zarvin::platform::WifiNetworkSource
     {
-        std::vector<WifiNetwork> scan (std::string&) override { return {{std::string (33, 'n'), -40, 1}}; }
+        std::vector<WifiNetwork> scan (zarvin::platform::WifiScanProblem&) override
+        {
+            return {{std::string (33, 'n'), -40, 1}};
+        }
     } fixed;
     zarvin::platform::ScopedWifiNetworkSource scope (fixed);
 

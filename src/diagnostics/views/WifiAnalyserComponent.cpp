@@ -122,6 +122,19 @@ juce::String NetworkStrengthGraph::toDisplayName (const std::string& ssid)
     return line;
 }
 
+juce::StringArray NetworkStrengthGraph::getNotice() const
+{
+    if (owner->getScanMessage().isEmpty())
+        return {"Loading..."};
+
+    juce::StringArray lines{owner->getScanMessage()};
+
+    if (owner->isNothingHeard())
+        lines.add ("(Turn on Wi-Fi)");
+
+    return lines;
+}
+
 juce::Colour NetworkStrengthGraph::colourFor (const juce::String& name)
 {
     const auto known = colourTree.getChildWithProperty (ssidProperty, name);
@@ -170,22 +183,17 @@ void NetworkStrengthGraph::paint (juce::Graphics& g)
 
     if (list == nullptr || list->networks.empty())
     {
+        // One notice: waiting for the first scan, or why the last one found nothing.
+        const auto lines = getNotice();
         g.setColour (juce::Colour (0xffd3d3d3));
         auto box = juce::Rectangle<int> (100, 100, 700, juce::jmax (getHeight() - 200, 0));
         g.setFont (juce::Font (24.0f));
-        g.drawFittedText ("Loading...", box.removeFromTop (juce::jmin (box.getHeight(), 100)),
-                          juce::Justification::centred, 3);
+        g.drawFittedText (lines[0], box.removeFromTop (juce::jmin (box.getHeight(), 100)), juce::Justification::centred,
+                          3);
         box.removeFromTop (juce::jmin (box.getHeight(), 10));
         g.setFont (juce::Font (18.0f));
-        g.drawFittedText ("(Turn on Wi-Fi)", box.removeFromTop (juce::jmin (box.getHeight(), 50)),
-                          juce::Justification::centred, 3);
-
-        if (owner->getScanMessage().isNotEmpty())
-        {
-            g.setFont (juce::Font (14.0f));
-            g.drawFittedText (owner->getScanMessage(), box.removeFromTop (juce::jmin (box.getHeight(), 40)),
-                              juce::Justification::centred, 2);
-        }
+        g.drawFittedText (lines[1], box.removeFromTop (juce::jmin (box.getHeight(), 50)), juce::Justification::centred,
+                          3);
         return;
     }
 
@@ -321,15 +329,17 @@ void WifiAnalyserComponent::scanStep()
     scanPending = false;
 
     // Why nothing was found, told to the window once per change.
-    if (list->message != lastPostedMessage)
+    if (list->problem.message != lastPostedMessage)
     {
-        lastPostedMessage = list->message;
+        lastPostedMessage = list->problem.message;
         juce::MessageManager::callAsync (
-            [weak = self, message = Utf8Text::decode (list->message).value_or (juce::String())]
+            [weak = self, message = Utf8Text::decode (list->problem.message).value_or (juce::String()),
+             nothingHeard = list->problem.nothingHeard]
             {
                 if (auto* component = weak.get())
                 {
                     component->scanMessage = message;
+                    component->nothingHeard = nothingHeard;
                     component->graph.repaint();
                 }
             });
@@ -359,6 +369,7 @@ void WifiAnalyserComponent::deliver (std::shared_ptr<zarvin::platform::NetworkLi
 
             component->currentList = list;
             component->scanMessage.clear();
+            component->nothingHeard = false;
             component->scanPending = false;
             component->repaint();
             component->graph.repaint();

@@ -41,6 +41,11 @@ public:
 
     const juce::ValueTree& getColourTree() const noexcept { return colourTree; }
 
+    /** What the graph says while it has no networks to draw: "Loading..." until a scan has come
+        back, then why the last one found nothing, with "(Turn on Wi-Fi)" when the scanner ran
+        and heard nothing. */
+    juce::StringArray getNotice() const;
+
     static constexpr int graphHeight = 500;
 
 private:
@@ -71,8 +76,10 @@ public:
 
     bool is5GHzShown() const noexcept { return is5GHz; }
     const std::shared_ptr<zarvin::platform::NetworkList>& getCurrentList() const noexcept { return currentList; }
-    /** Why the last scan came back empty (empty once networks were found). */
+    /** Why the last scan came back empty (empty before the first scan and once networks were found). */
     const juce::String& getScanMessage() const noexcept { return scanMessage; }
+    /** The last empty scan ran and heard no network: the computer's Wi-Fi may be off. */
+    bool isNothingHeard() const noexcept { return nothingHeard; }
 
     NetworkStrengthGraph& getGraph() noexcept { return graph; }
     juce::ComboBox& getBandBox() noexcept { return bandBox; }
@@ -95,6 +102,7 @@ private:
     std::shared_ptr<zarvin::platform::NetworkList> currentList;
     std::atomic<bool> scanPending{false};
     juce::String scanMessage;
+    bool nothingHeard = false;
     std::string lastPostedMessage; // scanner thread only
     juce::WeakReference<WifiAnalyserComponent> self;
 
