@@ -53,7 +53,35 @@ TEST (ConnectionDiagnosis, TimersMoveTheStateAndClearTheCountOnlyWhenIdle)
     EXPECT_EQ (page.getState(), 0);
 }
 
-TEST (ConnectionDiagnosis, WithoutAdaptersThePageShowsWifiOffAndTheRouterAdvice)
+TEST (ConnectionDiagnosis, EachCheckShowsItsStateOrThatItCannotTell)
+{
+    const juce::Colour green (0xff32cd32), red (0xffff0000), grey (0xff8c8c8c);
+    struct Case
+    {
+        std::vector<Adapter> adapters;
+        juce::Colour wifiDot, ethernetDot;
+        const char* wifiText;
+    };
+    const Case cases[] = {
+        {{}, grey, grey, "Wi-Fi: unknown, this computer's network adapters cannot be read"},
+        {{{"", "Wi-Fi", "", true}},
+         red,
+         red,
+         "Your Wi-Fi is on, please turn it off before trying to connect your gloves"},
+        {{{"", "Wi-Fi", "", false}, {"", "usb ethernet", "", true}}, green, green, "WiFi Disabled"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto lines = ConnectionDiagnosisComponent::describe (c.adapters);
+        ASSERT_EQ (lines.size(), 2u);
+        EXPECT_EQ (lines[0].dot, c.wifiDot);
+        EXPECT_EQ (lines[0].text, c.wifiText);
+        EXPECT_EQ (lines[1].dot, c.ethernetDot);
+    }
+}
+
+TEST (ConnectionDiagnosis, WithoutAdaptersThePageClaimsNoCheckAsPassedOrFailed)
 {
     ScopedZarvinLookAndFeel lookAndFeel;
     ConnectionDiagnosisComponent page;
@@ -62,9 +90,10 @@ TEST (ConnectionDiagnosis, WithoutAdaptersThePageShowsWifiOffAndTheRouterAdvice)
     ASSERT_TRUE (DesktopInput::showWindow (page, {0, 0, 600, 300}));
     pumpFor (100);
 
+    // Grey dots: no green "WiFi Disabled" and no red router advice that nothing was read for.
     const auto image = render (page);
-    EXPECT_EQ (image.getPixelAt (65, 65), juce::Colour (0xff32cd32));  // first dot: green
-    EXPECT_EQ (image.getPixelAt (65, 125), juce::Colour (0xffff0000)); // second dot: red
+    EXPECT_EQ (image.getPixelAt (65, 65), juce::Colour (0xff8c8c8c));
+    EXPECT_EQ (image.getPixelAt (65, 125), juce::Colour (0xff8c8c8c));
     EXPECT_TRUE (DesktopInput::saveToGallery (page, "connection-diagnosis-page", juce::File (ZARVIN_GALLERY_DIR))
                      .existsAsFile());
 }

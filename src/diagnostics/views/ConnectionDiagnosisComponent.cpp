@@ -56,36 +56,40 @@ void ConnectionDiagnosisComponent::timerCallback (int timerId)
     }
 }
 
+std::vector<ConnectionDiagnosisComponent::Line>
+ConnectionDiagnosisComponent::describe (const std::vector<AdapterStatus>& adapters)
+{
+    // Without any adapter the page knows nothing: it says so rather than show a check as passed.
+    if (adapters.empty())
+        return {{juce::Colour (0xff8c8c8c), "Wi-Fi: unknown, this computer's network adapters cannot be read"},
+                {juce::Colour (0xff8c8c8c), "Ethernet: unknown, this computer's network adapters cannot be read"}};
+
+    const auto line = [] (bool ok, const char* okText, const char* advice) -> Line {
+        return ok ? Line{juce::Colour (0xff32cd32), okText} : Line{juce::Colour (0xffff0000), advice};
+    };
+
+    return {line (!isWifiOn (adapters), "WiFi Disabled",
+                  "Your Wi-Fi is on, please turn it off before trying to connect your gloves"),
+            line (isEthernetConnected (adapters), "Ethernet Connected",
+                  "Your router doesn't seem to be connected - check it is on and that all cables are connected "
+                  "properly")};
+}
+
 void ConnectionDiagnosisComponent::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (ZarvinLookAndFeel::grey1ColourId));
 
-    const auto adapters = listAdapters();
     auto area = juce::Rectangle<int> (50, 50, juce::jmax (getWidth() - 100, 0), juce::jmax (getHeight() - 100, 0));
 
-    struct Row
+    for (const auto& line : describe (listAdapters()))
     {
-        bool ok;
-        const char* okText;
-        const char* adviceText;
-    };
-
-    const Row rows[] = {
-        {!isWifiOn (adapters), "WiFi Disabled",
-         "Your Wi-Fi is on, please turn it off before trying to connect your gloves"},
-        {isEthernetConnected (adapters), "Ethernet Connected",
-         "Your router doesn't seem to be connected - check it is on and that all cables are connected properly"},
-    };
-
-    for (const auto& row : rows)
-    {
-        auto line = area.removeFromTop (juce::jmin (area.getHeight(), 30));
-        const int side = juce::jmin (line.getWidth(), line.getHeight());
-        g.setColour (row.ok ? juce::Colour (0xff32cd32) : juce::Colour (0xffff0000));
-        g.fillEllipse (line.removeFromLeft (side).toFloat());
-        line.removeFromLeft (juce::jmin (line.getWidth(), 10));
-        g.setColour (row.ok ? juce::Colours::white : juce::Colour (0xffffa500));
-        g.drawFittedText (row.ok ? row.okText : row.adviceText, line, juce::Justification::centredLeft, 2);
+        auto row = area.removeFromTop (juce::jmin (area.getHeight(), 30));
+        const int side = juce::jmin (row.getWidth(), row.getHeight());
+        g.setColour (line.dot);
+        g.fillEllipse (row.removeFromLeft (side).toFloat());
+        row.removeFromLeft (juce::jmin (row.getWidth(), 10));
+        g.setColour (line.dot == juce::Colour (0xffff0000) ? juce::Colour (0xffffa500) : juce::Colours::white);
+        g.drawFittedText (line.text, row, juce::Justification::centredLeft, 2);
         area.removeFromTop (juce::jmin (area.getHeight(), 30));
     }
 }

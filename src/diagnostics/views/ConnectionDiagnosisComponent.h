@@ -34,6 +34,17 @@ public:
     static bool isWifiOn (const std::vector<AdapterStatus>& adapters);
     static bool isEthernetConnected (const std::vector<AdapterStatus>& adapters);
 
+    /** One line of the page: its dot's colour and its sentence. */
+    struct Line
+    {
+        juce::Colour dot;
+        juce::String text;
+    };
+
+    /** The two checks as the page shows them: green and the good state, red and the advice, or,
+        with no adapters to read, grey and that the page cannot tell. */
+    static std::vector<Line> describe (const std::vector<AdapterStatus>& adapters);
+
     int getState() const noexcept { return state; }
     int getBoardsFound() const noexcept { return boardsFound.load(); }
 
