@@ -7,6 +7,7 @@
 #include "RecordingUser.h"
 #include "UsbModemName.h"
 #include "core/DialogService.h"
+#include "core/Icons.h"
 #include "core/SettingsInterface.h"
 #include "diagnostics/views/glovesetup/BeginComponent.h"
 #include "diagnostics/views/glovesetup/ConnectionTypeSelectionComponent.h"
@@ -276,6 +277,8 @@ TEST_F (GloveSetupWizard, AUsbGloveBecomesTheHostOfAGloveNetwork)
     auto& choice = page<ConfigScreens::ConnectionTypeSelectionComponent> (Wizard::connectionTypePage);
     EXPECT_EQ (choice.gloveNetworkButton.getBounds(), juce::Rectangle<int> (100, 120, 100, 100));
     EXPECT_EQ (choice.routerNetworkButton.getBounds(), juce::Rectangle<int> (100, 240, 100, 100));
+    // A glove broadcasts the glove network: the choice shows a glove, not the drum hit.
+    EXPECT_EQ (choice.gloveNetworkButton.getIcon().toString(), Icons::get (Icons::ngimuGlove).toString());
     picture ("glove-setup-2-network-choice");
 
     press (choice.gloveNetworkButton); // both passes run, blocking, inside the click

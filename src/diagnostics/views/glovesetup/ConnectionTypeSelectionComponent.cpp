@@ -33,10 +33,10 @@ ConnectionTypeSelectionComponent::ConnectionTypeSelectionComponent (NgimuConfigu
     title.setJustificationType (juce::Justification::centred);
 
     setUpChoice (
-        gloveNetworkButton, 37, gloveNetworkTitle, "Glove Network", gloveNetworkText,
+        gloveNetworkButton, Icons::ngimuGlove, gloveNetworkTitle, "Glove Network", gloveNetworkText,
         "This process sets up your gloves to connect directly to your \ncomputer without the need of a router. "
         "One of your gloves will \nbroadcast a network that you can connect your computer to.");
-    setUpChoice (routerNetworkButton, 53, routerNetworkTitle, "Router Network", routerNetworkText,
+    setUpChoice (routerNetworkButton, Icons::connectionType, routerNetworkTitle, "Router Network", routerNetworkText,
                  "This process sets up your gloves to connect to a 2.4Ghz or 5Ghz Wi-Fi Network broadcasted by a "
                  "third party router (advised for live performances)");
 
