@@ -47,6 +47,12 @@ int Arduino::getDigitalPinState (int pin) const noexcept
     return pin >= 0 && pin < ArduinoIds::numDigitalPins ? digitalPinStates[(size_t) pin].load() : 0;
 }
 
+void Arduino::setDigitalPinState (int pin, int state) noexcept
+{
+    if (juce::isPositiveAndBelow (pin, ArduinoIds::numDigitalPins))
+        digitalPinStates[(size_t) pin] = state;
+}
+
 juce::Path Arduino::getIconPath() const
 {
     return OSCInterface::getDeviceIconPath();

@@ -25,6 +25,8 @@ public:
 
     /** The state of digital pin 0..13 as last read from the board (0 without a board). Any thread. */
     int getDigitalPinState (int pin) const noexcept;
+    /** Records a digital pin's state as a reader of the board would; pins outside 0..13 are ignored. Any thread. */
+    void setDigitalPinState (int pin, int state) noexcept;
     juce::String getSerialPortToUse() const { return serialPortToUse; }
 
     //==============================================================================

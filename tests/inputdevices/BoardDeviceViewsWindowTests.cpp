@@ -253,6 +253,11 @@ TEST_F (BoardDeviceViews, TheArduinoTileAndInspectorShowItsPortAndDarkPins)
     auto& tile = views->tile<ArduinoComponent>();
     GloveViewsWindow::screenshot (tile, "arduino-tile");
 
+    // Like every device's tile: the panel's grey with the board's icon in black.
+    const auto tileImage = GloveViewsWindow::snapshot (tile);
+    EXPECT_EQ (tileImage.getPixelAt (5, tile.getHeight() - 5), juce::Colour (0xff454545));
+    EXPECT_GT (countColour (tileImage.getClippedImage (tile.getIconArea()), juce::Colours::black), 200);
+
     auto& inspector = views->openInspector<ArduinoInspectorComponent> (tile);
     pumpFor (300);
     EXPECT_EQ (inspector.getSerialPortBox().getText(), "/dev/ttyACM0");
@@ -270,10 +275,22 @@ TEST_F (BoardDeviceViews, TheArduinoTileAndInspectorShowItsPortAndDarkPins)
     EXPECT_EQ (inspector.getIndicator (7).getX(), inspector.getIndicator (0).getX());
     EXPECT_GT (inspector.getIndicator (7).getY(), inspector.getIndicator (0).getBottom());
     EXPECT_GT (inspector.getIndicator (6).getX(), inspector.getIndicator (5).getRight() - 1);
-    GloveViewsWindow::screenshot (inspector, "arduino-inspector");
 
-    // A lit indicator glows orange.
-    inspector.getIndicator (3).setOn (true);
-    EXPECT_GT (countColour (GloveViewsWindow::snapshot (inspector.getIndicator (3)), juce::Colour (0xffffa500)), 100);
+    // The pins sit on a panel of the page's theme, as every inspector's controls do.
+    const auto page = render (inspector);
+    const auto corner = inspector.getLocalPoint (&inspector.getIndicator (0), juce::Point<int> (2, 2));
+    EXPECT_EQ (page.getPixelAt (corner.x, corner.y), juce::Colour (0xff454545));
+    GloveViewsWindow::screenshot (GloveViewsWindow::inspectorHost(), "arduino-inspector");
+
+    // A pin the board reports high glows orange, and stays lit while it is high.
+    auto arduino = std::dynamic_pointer_cast<Arduino> (manager->getDevice (arduinoId));
+    ASSERT_NE (arduino, nullptr);
+    arduino->setDigitalPinState (3, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return inspector.getIndicator (3).isOn(); }));
+    pumpFor (300);
+    EXPECT_TRUE (inspector.getIndicator (3).isOn());
+    const auto picture = juce::File (ZARVIN_GALLERY_DIR).getChildFile ("arduino-pin-lit.png");
     GloveViewsWindow::screenshot (inspector.getIndicator (3), "arduino-pin-lit");
+    EXPECT_GT (countColour (juce::ImageFileFormat::loadFrom (picture), juce::Colour (0xffffa500)), 100);
+    EXPECT_EQ (inspector.getIndicator (4).isOn(), false);
 }

@@ -1,5 +1,6 @@
 #include "inputdevices/views/ArduinoComponent.h"
 
+#include "core/Icons.h"
 #include "inputdevices/Arduino.h"
 #include "inputdevices/views/ArduinoInspectorComponent.h"
 #include "inputdevices/views/DigitalPinOutputComponent.h"
@@ -34,10 +35,19 @@ InspectorComponent* ArduinoComponent::createInspector()
 
 void ArduinoComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (ZarvinLookAndFeel::grey2ColourId));
+    // The tile of every other device: the panel's grey with the device's icon in black.
+    g.fillAll (findColour (ZarvinLookAndFeel::grey1ColourId));
+    const auto& icon = Icons::get (ArduinoInspectorComponent::iconIndex);
+
+    if (!icon.isEmpty() && !iconArea.isEmpty())
+    {
+        g.setColour (juce::Colours::black);
+        g.fillPath (icon, icon.getTransformToScaleToFit (iconArea.toFloat(), true));
+    }
 }
 
 void ArduinoComponent::resized()
 {
-    layoutHeader();
+    const auto body = layoutHeader();
+    iconArea = body.reduced (juce::jmin (20, body.getWidth() / 2), juce::jmin (20, body.getHeight() / 2));
 }

@@ -4,7 +4,8 @@
 
 class Arduino;
 
-/** The Arduino's tile: the device's name and mute button on a plain tile. Message thread only. */
+/** The Arduino's tile: the device's name and mute button over the board's icon, the one its
+    inspector shows. Message thread only. */
 class ArduinoComponent : public DeviceComponent
 {
 public:
@@ -14,6 +15,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Where the board's icon is drawn (the area below the header, with a margin). */
+    juce::Rectangle<int> getIconArea() const noexcept { return iconArea; }
+
 private:
+    juce::Rectangle<int> iconArea;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArduinoComponent)
 };

@@ -12,14 +12,11 @@ ArduinoInspectorComponent::ArduinoInspectorComponent (Arduino& device)
 {
     nameValue = deviceNode.getPropertyAsValue (DeviceIds::UserDeviceName, nullptr);
     setNameValue (nameValue, "Device Name");
-    setIcon (Icons::get (Icons::leapMotion));
+    setIcon (Icons::get (iconIndex));
     muteValue = deviceNode.getPropertyAsValue (DeviceIds::Mute, nullptr);
     showMuteButton (muteValue);
     addAndMakeVisible (serialPortBox);
-
-    for (int pin = 0; pin < ArduinoIds::numDigitalPins; ++pin)
-        addAndMakeVisible (indicators.add (new DigitalPinIndicatorComponent()));
-
+    pinsPanel = addPanel<DigitalPinsPanel>();
     startTimer (100);
 }
 
@@ -33,8 +30,8 @@ int ArduinoInspectorComponent::refresh()
     const auto device = DeviceComponent::findLive<Arduino> (deviceUniqueId, deviceNode);
     int changed = 0;
 
-    for (int pin = 0; pin < indicators.size(); ++pin)
-        if (indicators[pin]->setOn (device != nullptr && device->getDigitalPinState (pin) != 0))
+    for (int pin = 0; pin < pinsPanel->getNumIndicators(); ++pin)
+        if (pinsPanel->getIndicator (pin).setOn (device != nullptr && device->getDigitalPinState (pin) != 0))
             ++changed;
 
     return changed;
@@ -45,19 +42,24 @@ void ArduinoInspectorComponent::resizeHeader (juce::Rectangle<int> area)
     serialPortBox.setBounds (area.removeFromRight (juce::jmin (area.getWidth(), 250)).reduced (0, 1));
 }
 
-void ArduinoInspectorComponent::resized()
+//==============================================================================
+DigitalPinsPanel::DigitalPinsPanel()
+    : InspectorPanelComponent ("Digital Pins")
 {
-    InspectorComponent::resized();
+    for (int pin = 0; pin < ArduinoIds::numDigitalPins; ++pin)
+        addAndMakeVisible (indicators.add (new DigitalPinIndicatorComponent()));
+}
 
-    // The pins sit below the header row: two bands of seven square cells.
-    auto body = getLocalBounds().withTrimmedTop (margin + headerHeight).reduced (margin, 0);
-    body.removeFromTop (juce::jmin (body.getHeight(), 20));
+void DigitalPinsPanel::resizeContent (juce::Rectangle<int> contentArea)
+{
+    // Two bands of seven square cells, the second 10 px below the first.
+    auto body = contentArea.reduced (juce::jmin (10, contentArea.getWidth() / 2), 0);
 
-    for (int row = 0; row < 2; ++row)
+    for (int row = 0; row * pinsPerRow < indicators.size(); ++row)
     {
-        auto band = body.removeFromTop (juce::jmin (body.getHeight(), 50));
+        auto band = body.removeFromTop (juce::jmin (body.getHeight(), cellSide));
 
-        for (int column = 0; column < pinsPerRow; ++column)
+        for (int column = 0; column < pinsPerRow && row * pinsPerRow + column < indicators.size(); ++column)
             indicators[row * pinsPerRow + column]->setBounds (
                 band.removeFromLeft (juce::jmin (band.getWidth(), band.getHeight())));
 
