@@ -183,6 +183,16 @@ TEST_F (BoardDeviceViews, TheMicrobitInspectorShowsTheBoardAndChangesItsColourAn
     ASSERT_TRUE (pumpUntil ([&] { return inspector.getOrientationPanel()->rollDial.value > 0.3f; }));
     GloveViewsWindow::screenshot (inspector, "microbit-inspector");
 
+    // The LEDs lie on the board: none of their colour outside its outline.
+    EXPECT_TRUE (board.getBoardBounds().contains (board.getLedBounds()));
+    const auto panelImage = GloveViewsWindow::snapshot (board);
+    const auto outline = board.getBoardBounds().getSmallestIntegerContainer();
+    int spilled = 0;
+    for (int y = 0; y < panelImage.getHeight(); ++y)
+        for (int x = 0; x < panelImage.getWidth(); ++x)
+            spilled += !outline.contains (x, y) && panelImage.getPixelAt (x, y) == juce::Colour (0xffcc06c4) ? 1 : 0;
+    EXPECT_EQ (spilled, 0);
+
     // Clicks on the LEDs step through the seven colours and back.
     const auto start = node (0)[MicrobitIds::Colour].toString();
     EXPECT_EQ (start, "ffcc06c4");

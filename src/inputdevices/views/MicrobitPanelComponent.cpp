@@ -9,14 +9,20 @@ namespace
 {
 constexpr float boardWidth = 454.0f;
 constexpr float boardHeight = 357.0f;
-constexpr float ledAreaWidth = 0.951f;
-constexpr float ledAreaHeight = 0.677f;
+// The LED matrix's side, in board heights: inside the board's frame, in its middle.
+constexpr float ledSide = 0.62f;
 
 juce::Rectangle<float> mapOntoBoard (juce::Rectangle<float> pad, juce::Rectangle<float> board)
 {
     return {board.getX() + pad.getX() / boardWidth * board.getWidth(),
             board.getY() + pad.getY() / boardHeight * board.getHeight(), pad.getWidth() / boardWidth * board.getWidth(),
             pad.getHeight() / boardHeight * board.getHeight()};
+}
+
+/** Where the LED matrix goes on the board drawn in board. */
+juce::Rectangle<float> getLedArea (juce::Rectangle<float> board)
+{
+    return board.withSizeKeepingCentre (board.getHeight() * ledSide, board.getHeight() * ledSide);
 }
 
 /** The icon fitted into area, proportions kept, centred; its bounds in bounds. */
@@ -143,9 +149,23 @@ void MicrobitPanelComponent::qualifierInputChanged (const juce::String& inputId,
     repaint();
 }
 
+juce::Rectangle<float> MicrobitPanelComponent::getBoardBounds() const
+{
+    juce::Rectangle<float> board;
+    fitted (Icons::microbitButtons, getContentArea().reduced (5).toFloat(), board);
+    return board;
+}
+
+juce::Rectangle<float> MicrobitPanelComponent::getLedBounds() const
+{
+    juce::Rectangle<float> leds;
+    fitted (Icons::microbitLeds, getLedArea (getBoardBounds()), leds);
+    return leds;
+}
+
 juce::Rectangle<int> MicrobitPanelComponent::getLedClickArea() const
 {
-    return {0, 0, (int) ((float) getWidth() * ledAreaWidth), (int) ((float) getHeight() * ledAreaHeight)};
+    return getLedBounds().getSmallestIntegerContainer();
 }
 
 void MicrobitPanelComponent::mouseDown (const juce::MouseEvent& event)
@@ -160,12 +180,10 @@ void MicrobitPanelComponent::mouseDown (const juce::MouseEvent& event)
                             nullptr);
 }
 
-void MicrobitPanelComponent::paintContent (juce::Graphics& g, juce::Rectangle<int> contentArea)
+void MicrobitPanelComponent::paintContent (juce::Graphics& g, juce::Rectangle<int>)
 {
-    const auto area = contentArea.reduced (5).toFloat();
-
     juce::Rectangle<float> board;
-    const auto outline = fitted (Icons::microbitButtons, area, board);
+    const auto outline = fitted (Icons::microbitButtons, getContentArea().reduced (5).toFloat(), board);
     g.setColour (juce::Colour (0xff000000));
     g.fillPath (outline);
 
@@ -191,9 +209,7 @@ void MicrobitPanelComponent::paintContent (juce::Graphics& g, juce::Rectangle<in
         g.fillEllipse (mapOntoBoard (getButtonPad (1), board));
 
     juce::Rectangle<float> ledBounds;
-    const auto leds = fitted (
-        Icons::microbitLeds,
-        {area.getX(), area.getY(), area.getWidth() * ledAreaWidth, area.getHeight() * ledAreaHeight}, ledBounds);
+    const auto leds = fitted (Icons::microbitLeds, getLedArea (board), ledBounds);
     g.setColour (juce::Colour (ledColour));
     g.fillPath (leds);
 }

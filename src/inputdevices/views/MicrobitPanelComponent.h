@@ -34,6 +34,9 @@ public:
     bool isButtonOn (int button) const noexcept { return button == 0 ? buttonA : buttonB; }
     /** The area whose click changes the colour (the LEDs), in panel coordinates. */
     juce::Rectangle<int> getLedClickArea() const;
+    /** Where the board's outline is drawn, and its LEDs on it, in panel coordinates. */
+    juce::Rectangle<float> getBoardBounds() const;
+    juce::Rectangle<float> getLedBounds() const;
 
     void paintContent (juce::Graphics&, juce::Rectangle<int> contentArea) override;
     void resizeContent (juce::Rectangle<int>) override {}
