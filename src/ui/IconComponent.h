@@ -10,6 +10,7 @@ public:
 
     /** Copies the path. */
     void setIcon (const juce::Path&);
+    const juce::Path& getIcon() const noexcept { return icon; }
     void setColour (juce::Colour);
 
     void paint (juce::Graphics&) override;

@@ -8,6 +8,7 @@
 #include "../outputs/MidiTestSupport.h"
 #include "CanvasTestFixture.h"
 #include "EditorWindowFixture.h"
+#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/ColourDeviceOutputComponents.h"
 #include "editors/outputs/MappingOutputComponent.h"
@@ -408,6 +409,16 @@ TEST_F (OutputEditorsWindowTest, SpeechAndSystemControlEditorsShowAndWriteTheirN
 
     typeInto (speechEditor.textBox, "next verse");
     EXPECT_EQ (speech[OutputIds::Text].toString(), "next verse");
+    // Its row in the output list shows its kind and its text, as every other kind's row does.
+    const auto expectRowShows = [this] (const juce::String& text, int iconSlot)
+    {
+        ASSERT_NE (page(), nullptr);
+        auto& row = *page()->outputListPanel->list.getRow (1);
+        EXPECT_TRUE (pumpUntil ([&] { return row.label.getText() == text; })) << row.label.getText();
+        EXPECT_EQ (row.kindIcon.getIcon().toString(), Icons::get (iconSlot).toString());
+        EXPECT_TRUE (row.label.isShowing());
+    };
+    expectRowShows ("next verse", Icons::speechOutput);
     screenshot ("output-editor-speech");
 
     juce::ValueTree control (OutputIds::SYSTEMCONTROLOUTPUT);
@@ -419,6 +430,7 @@ TEST_F (OutputEditorsWindowTest, SpeechAndSystemControlEditorsShowAndWriteTheirN
 
     pick (controlEditor.actionBox, 0);
     EXPECT_TRUE (pumpUntil ([&] { return control[OutputIds::Action].toString() == "KeynoteNextSlide"; }));
+    expectRowShows ("Keynote: Next Slide", Icons::systemControlOutput);
     screenshot ("output-editor-system-control");
 }
 

@@ -29,7 +29,7 @@ MappingOutputComponent::MappingOutputComponent (const juce::ValueTree& node)
     for (int kind = 0; kind < MappingOutput::numKinds; ++kind)
     {
         auto& icon = kindIcons[kind];
-        icon.setIcon (Icons::get (OutputKindViews::getIconSlot (MappingOutput::getKindNodeType (kind), false)));
+        icon.setIcon (Icons::get (OutputKindViews::getIconSlot (MappingOutput::getKindNodeType (kind))));
         icon.setInterceptsMouseClicks (false, false);
         addChildComponent (icon);
     }
@@ -139,7 +139,7 @@ void MappingOutputComponent::updateSingleOutputDisplay()
     if (auto* icon = getKindIcon (output.getType()))
     {
         currentKindIcon = icon;
-        descriptionLabel.setText (OutputKindViews::getText (output, false), juce::dontSendNotification);
+        descriptionLabel.setText (OutputKindViews::getText (output), juce::dontSendNotification);
     }
 
     // The summary only shows the stored value; it is edited in the inspector.

@@ -27,7 +27,7 @@ juce::uint8 scaledTowardsWhite (juce::uint8 c)
 }
 } // namespace
 
-int getIconSlot (const juce::Identifier& type, bool forRow)
+int getIconSlot (const juce::Identifier& type)
 {
     if (type == OutputIds::MIDIOUTPUT)
         return Icons::midiOutput;
@@ -39,15 +39,15 @@ int getIconSlot (const juce::Identifier& type, bool forRow)
         return Icons::deviceFeedbackOutput;
     if (type == OutputIds::SCENESWITCHOUTPUT)
         return Icons::sceneSwitchOutput;
-    if (type == OutputIds::SYSTEMCONTROLOUTPUT && !forRow)
+    if (type == OutputIds::SYSTEMCONTROLOUTPUT)
         return Icons::systemControlOutput;
-    if (type == OutputIds::SPEECHOUTPUT && !forRow)
+    if (type == OutputIds::SPEECHOUTPUT)
         return Icons::speechOutput;
 
     return -1;
 }
 
-juce::String getText (const juce::ValueTree& output, bool forRow)
+juce::String getText (const juce::ValueTree& output)
 {
     const auto type = output.getType();
 
@@ -61,9 +61,6 @@ juce::String getText (const juce::ValueTree& output, bool forRow)
         return "Feedback";
     if (type == OutputIds::GLOBALMUTEOUTPUT)
         return "Global Mute";
-
-    if (forRow)
-        return {};
 
     if (type == OutputIds::SYSTEMCONTROLOUTPUT)
     {

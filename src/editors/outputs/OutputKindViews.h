@@ -10,13 +10,11 @@
     the small summary its device hands out. Message thread. */
 namespace OutputKindViews
 {
-/** The icon slot of an output node type; -1 for a type without an icon.
-    The rows show no icon for system control and speech outputs. */
-int getIconSlot (const juce::Identifier& outputType, bool forRow);
+/** The icon slot of an output node type; -1 for a type without an icon. */
+int getIconSlot (const juce::Identifier& outputType);
 
-/** The node's one-line text of a single output; for a row, system control
-    and speech outputs have none. */
-juce::String getText (const juce::ValueTree& outputNode, bool forRow);
+/** The node's one-line text of a single output, on a node and in a row alike. */
+juce::String getText (const juce::ValueTree& outputNode);
 
 /** The device's read-only summary of a feedback output (the caller owns
     it), when the node names an output identifier (not "NULL" or empty) of a

@@ -13,7 +13,7 @@ OutputOverviewComponent::OutputOverviewComponent (const juce::ValueTree& outputN
 {
     setInterceptsMouseClicks (true, true);
 
-    const auto slot = OutputKindViews::getIconSlot (output.getType(), true);
+    const auto slot = OutputKindViews::getIconSlot (output.getType());
 
     if (slot >= 0)
         kindIcon.setIcon (Icons::get (slot));
@@ -53,7 +53,7 @@ void OutputOverviewComponent::resized()
     const auto iconSide = juce::jmax (h - 8, 0);
     kindIcon.setBounds (inner.getX(), 4, juce::jmin (inner.getWidth(), iconSide), iconSide);
 
-    label.setText (OutputKindViews::getText (output, true), juce::dontSendNotification);
+    label.setText (OutputKindViews::getText (output), juce::dontSendNotification);
 
     if (output.hasType (OutputIds::DEVICEFEEDBACKOUTPUT) &&
         !OutputKindViews::replaceFeedbackSummary (*this, deviceOutputEditor, output))
