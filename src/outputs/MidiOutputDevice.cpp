@@ -51,9 +51,9 @@ MidiOutputDevice::MidiOutputDevice (const juce::ValueTree& node)
         chooseControllerNumber (node);
 
     addProperty (OutputIds::MidiOutputPort, WindowsMidiPort::portName);
-    addProperty (OutputIds::MessageType, (int) ControlChange);
-    addProperty (OutputIds::Channel, 1);
-    addProperty (OutputIds::MIDINumber, 60);
+    addProperty (OutputIds::MessageType, fallbackMessageType);
+    addProperty (OutputIds::Channel, fallbackChannel);
+    addProperty (OutputIds::MIDINumber, fallbackMidiNumber);
     addProperty (OutputIds::NoteLength, 1000);
     setTree (node);
 }
@@ -204,10 +204,11 @@ juce::String MidiOutputDevice::getMessageTypeName (int type)
 
 juce::String MidiOutputDevice::getDescription (const juce::ValueTree& node)
 {
-    const auto channelText = node.getProperty (OutputIds::Channel).toString();
-    const auto numberText = node.getProperty (OutputIds::MIDINumber).toString();
+    // A property not written yet reads as the value the output would send with.
+    const auto channelText = node.getProperty (OutputIds::Channel, fallbackChannel).toString();
+    const auto numberText = node.getProperty (OutputIds::MIDINumber, fallbackMidiNumber).toString();
 
-    switch ((int) node.getProperty (OutputIds::MessageType))
+    switch ((int) node.getProperty (OutputIds::MessageType, fallbackMessageType))
     {
         case NoteOn:
             return "ON " + channelText + "/" + numberText;

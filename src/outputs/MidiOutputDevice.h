@@ -22,6 +22,11 @@ public:
         ProgramChange = 5
     };
 
+    /** What a MIDI output node without these properties sends. */
+    static constexpr int fallbackMessageType = ControlChange;
+    static constexpr int fallbackChannel = 1;
+    static constexpr int fallbackMidiNumber = 60;
+
     explicit MidiOutputDevice (const juce::ValueTree& node);
 
     void sendValue (float value) override;

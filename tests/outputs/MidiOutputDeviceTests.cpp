@@ -219,6 +219,9 @@ TEST (MidiOutputDeviceTexts, NamesDescriptionsAndControllerList)
         EXPECT_EQ (MidiOutputDevice::getDescription (node), c.text);
     }
 
+    // A node whose properties are not written yet is described as what it would send.
+    EXPECT_EQ (MidiOutputDevice::getDescription (juce::ValueTree (OutputIds::MIDIOUTPUT)), "CC 1/60");
+
     const auto& list = MidiControllerNumbers::getList();
     EXPECT_EQ (list.size(), 126);
     EXPECT_EQ (list.getFirst(), 20);
