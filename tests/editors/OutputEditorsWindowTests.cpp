@@ -196,6 +196,32 @@ TEST_F (OutputEditorsWindowTest, ANodeShowsItsOutputsAndItsInspectorOnAClick)
     screenshot ("output-inspector-midi");
 }
 
+TEST_F (OutputEditorsWindowTest, ANodeShowsItsOutputsTextWholeBesideItsName)
+{
+    auto mappingOutput = outputs().getChild (2);
+    auto& node = *canvas().getOutputNode (2);
+    const juce::ValueTree kinds[] = {
+        juce::ValueTree (OutputIds::GLOBALMUTEOUTPUT),
+        juce::ValueTree (OutputIds::MIDIOUTPUT,
+                         {{OutputIds::MessageType, 2}, {OutputIds::Channel, 16}, {OutputIds::MIDINumber, 127}}),
+        juce::ValueTree (OutputIds::SYSTEMCONTROLOUTPUT, {{OutputIds::Action, "KeynotePreviousSlide"}}),
+    };
+
+    for (auto output : kinds)
+    {
+        mappingOutput.removeAllChildren (nullptr);
+        mappingOutput.appendChild (output, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return node.descriptionLabel.getText() == OutputKindViews::getText (output); }));
+        pumpFor (50);
+        EXPECT_TRUE (textFitsOnOneLine (node.descriptionLabel)) << node.descriptionLabel.getText();
+        EXPECT_TRUE (node.getLocalBounds().contains (node.descriptionLabel.getBounds()));
+        if (node.nameLabel.isVisible())
+            EXPECT_LE (node.descriptionLabel.getRight(), node.nameLabel.getX());
+        if (output.hasType (OutputIds::GLOBALMUTEOUTPUT))
+            screenshot ("output-node-global-mute");
+    }
+}
+
 TEST_F (OutputEditorsWindowTest, AnOscOutputChosenFromTheTypeListSendsWhatItsEditorWasGiven)
 {
     OscListener listener;

@@ -13,6 +13,8 @@
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
+#include <cmath>
+
 namespace
 {
 juce::Font boldFont()
@@ -224,7 +226,12 @@ void MappingOutputComponent::resized()
         {
             const bool wide = type == OutputIds::OSCOUTPUT || type == OutputIds::SCENESWITCHOUTPUT;
             const int d = wide ? 200 : 60, c = wide ? 100 : 140;
-            const int descriptionWidth = juce::jmin (bw, d);
+            // The output's text takes the room it needs, when the node has it, before the name.
+            const auto textWidth =
+                (int) std::ceil (
+                    getLookAndFeel().getLabelFont (descriptionLabel).getStringWidthFloat (descriptionLabel.getText())) +
+                descriptionLabel.getBorderSize().getLeftAndRight() + 1;
+            const int descriptionWidth = juce::jmin (bw, juce::jmax (d, textWidth));
             descriptionLabel.setBounds (x, y, descriptionWidth, 18);
             nameLabel.setVisible (true);
             nameLabel.setBounds (x + descriptionWidth, y, juce::jmin (bw - descriptionWidth, c), 18);
