@@ -95,6 +95,11 @@ TEST_F (SidebarTest, FirstStartStacksTheFourPanels)
     EXPECT_EQ (panelTitled ("Devices").getAddButton()->getBounds(), juce::Rectangle<int> (1, 1, 19, 19));
     EXPECT_EQ (panelTitled ("Info").getAddButton(), nullptr);
     pumpFor (100);
+
+    // Between the panels and below the last one: the main window's grey, not an unpainted hole.
+    const auto image = render (*sidebar);
+    for (const auto& point : {juce::Point<int> (100, 241), juce::Point<int> (100, 700), juce::Point<int> (300, 899)})
+        EXPECT_EQ (image.getPixelAt (point.x, point.y), juce::Colour (0xff595959)) << point.toString();
     DesktopInput::saveToGallery (window, "sidebar-first-start", gallery());
 }
 

@@ -1,5 +1,7 @@
 #include "editors/sidebar/DynamicSidebarComponent.h"
 
+#include "ui/ZarvinLookAndFeel.h"
+
 DynamicSidebarComponent::DynamicSidebarComponent (SidebarPanelListComponent::ContentFactory createContent)
     : panelList (std::make_unique<SidebarPanelListComponent> (std::move (createContent)))
 {
@@ -21,6 +23,12 @@ void DynamicSidebarComponent::setCurrentArrangement (const juce::ValueTree& arra
     for (int i = 0; i < panelList->getNumPanels(); ++i)
         if (auto* content = panelList->getPanel (i)->getContent())
             content->setCurrentArrangement (node);
+}
+
+void DynamicSidebarComponent::paint (juce::Graphics& g)
+{
+    // Between and below the panels: the main window's background, wherever the sidebar is shown.
+    g.fillAll (findColour (ZarvinLookAndFeel::accent4ColourId));
 }
 
 void DynamicSidebarComponent::resized()

@@ -18,6 +18,7 @@ public:
     /** Calls setCurrentArrangement on every panel's content, top first. */
     void setCurrentArrangement (const juce::ValueTree& arrangementNode);
 
+    void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
