@@ -389,7 +389,20 @@ TEST_F (InputEditorsWindowTest, AnInputOfAMissingDeviceReadsAsAnErrorAndCanBeInv
     input::waitOutDoubleClick();
     input::click (thumb, 3);
     ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
-    screenshot ("input-combination-invert-menu");
+
+    // The picture shows the menu it is named for, open over the window.
+    pumpFor (150);
+    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    ASSERT_NE (menu, nullptr);
+    const auto picture =
+        DesktopInput::saveScreenToGallery (*window, "input-combination-invert-menu", juce::File (ZARVIN_GALLERY_DIR));
+    const auto inPicture = menu->getScreenBounds() - window->getScreenPosition();
+    ASSERT_TRUE (window->getLocalBounds().contains (inPicture.getCentre()));
+    const auto menuImage = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (picture).getPixelAt (inPicture.getX() + 2, inPicture.getCentreY()),
+               menuImage.getPixelAt (2, menu->getHeight() / 2));
+    EXPECT_NE (menuImage.getPixelAt (2, menu->getHeight() / 2),
+               render (*window).getPixelAt (inPicture.getX() + 2, inPicture.getCentreY()));
     input::pressKeys ({"Down", "Return"});
     ASSERT_TRUE (pumpUntil ([&] { return (bool) combination.getChild (1)[ModelIds::Inverted]; }));
     EXPECT_EQ (inspector.combinationPanel->getBox().entries[0]->inputs[1]->getShownText(), "Not Thumb");

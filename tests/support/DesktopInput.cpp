@@ -201,15 +201,55 @@ void waitOutDoubleClick()
     pumpFor (juce::MouseEvent::getDoubleClickTimeout() + 100);
 }
 
-juce::File saveToGallery (juce::Component& component, const juce::String& name, const juce::File& galleryFolder)
+namespace
+{
+juce::File writeToGallery (const juce::Image& image, const juce::String& name, const juce::File& galleryFolder)
 {
     galleryFolder.createDirectory();
     const auto file = galleryFolder.getChildFile (name + ".png");
     file.deleteFile();
 
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat().writeImageToStream (image, stream);
     return file;
+}
+} // namespace
+
+juce::File saveToGallery (juce::Component& component, const juce::String& name, const juce::File& galleryFolder)
+{
+    return writeToGallery (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name,
+                           galleryFolder);
+}
+
+juce::File saveScreenToGallery (juce::Component& component, const juce::String& name, const juce::File& galleryFolder)
+{
+    const auto area = component.getScreenBounds();
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+    juce::Graphics g (image);
+    g.drawImageAt (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), 0, 0);
+
+    // The desktop lists its windows from the back to the front.
+    auto& desktop = juce::Desktop::getInstance();
+    auto* own = component.getTopLevelComponent();
+    bool aboveOwn = false;
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+
+        if (window == own)
+        {
+            aboveOwn = true;
+            continue;
+        }
+
+        const auto bounds = window->getScreenBounds();
+
+        if (aboveOwn && window->isVisible() && bounds.intersects (area))
+            g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f),
+                           bounds.getX() - area.getX(), bounds.getY() - area.getY());
+    }
+
+    return writeToGallery (image, name, galleryFolder);
 }
 } // namespace zarvin::test::DesktopInput

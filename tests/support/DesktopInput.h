@@ -61,6 +61,11 @@ void waitOutDoubleClick();
 
 /** Writes the component as drawn (children included) to the gallery folder as name.png. */
 juce::File saveToGallery (juce::Component& component, const juce::String& name, const juce::File& galleryFolder);
+
+/** Writes the component's area of the screen as the program draws it to the gallery folder as
+    name.png: the component, then every other window of the program over it (an open menu, a
+    call-out, an alert), in their order on the screen. */
+juce::File saveScreenToGallery (juce::Component& component, const juce::String& name, const juce::File& galleryFolder);
 } // namespace DesktopInput
 
 } // namespace zarvin::test
