@@ -28,7 +28,7 @@ namespace
 namespace input = DesktopInput;
 
 /** The canvas above and the inspector host below, as the main window has them;
-    an optional extra view sits at the canvas's top right. */
+    an optional extra view sits in a column right of the canvas, covering none of its nodes. */
 struct InstrumentWindow : public juce::Component
 {
     explicit InstrumentWindow (juce::Component& canvasArea)
@@ -45,7 +45,8 @@ struct InstrumentWindow : public juce::Component
 
     void resized() override
     {
-        area.setBounds (0, 0, getWidth(), 420);
+        const int column = extra != nullptr ? extra->getWidth() + 40 : 0;
+        area.setBounds (0, 0, getWidth() - column, 420);
         InspectorContainerComponent::getInstance()->setBounds (0, 420, getWidth(), getHeight() - 420);
 
         if (extra != nullptr)
@@ -393,6 +394,9 @@ TEST_F (InstrumentEditorsWindowTest, TheSelectorAddsAnInstrumentToTheCurrentScen
     EXPECT_EQ (selector.getHeight(), 110);
     window->showExtra (selector);
     pumpFor (100);
+    // Beside the canvas: the picture shows every output node whole.
+    for (int i = 0; i < canvas().getNumOutputNodes(); ++i)
+        EXPECT_FALSE (canvas().getOutputNode (i)->getScreenBounds().intersects (selector.getScreenBounds())) << i;
 
     ASSERT_EQ (selector.options.size(), 2);
     EXPECT_EQ (selector.options[0]->label.getText(), "Note Matrix");
