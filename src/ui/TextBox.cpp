@@ -40,13 +40,17 @@ juce::String TextBox::getEditableText()
 
 void TextBox::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (backgroundColourId));
-
-    g.setColour (findColour (isBeingEdited() ? outlineWhenEditingColourId : outlineColourId));
-    g.drawRect (getLocalBounds(), 1);
-
     const auto editable = isEditableOnSingleClick() || isEditableOnDoubleClick();
-    g.setColour (editable ? findColour (textColourId) : juce::Colour (0xff808080));
+
+    // A box that cannot be edited shows no field, only its text, as readable as an editable one's.
+    if (editable)
+    {
+        g.fillAll (findColour (backgroundColourId));
+        g.setColour (findColour (isBeingEdited() ? outlineWhenEditingColourId : outlineColourId));
+        g.drawRect (getLocalBounds(), 1);
+    }
+
+    g.setColour (findColour (textColourId));
     g.setFont (getFont());
     // Drawn even while the editor covers it.
     g.drawFittedText (getEditableText(), juce::Rectangle<int> (5, 0, getWidth(), getHeight()),

@@ -198,7 +198,22 @@ TEST_F (XoscGloveViews, TheInspectorPollsTheGloveAndItsWindowsFollowTheStream)
     ASSERT_TRUE (pumpUntil ([&] { return !(bool) glove()->getTree()[XoscGloveIds::CustomConnectionData]; }));
     ASSERT_TRUE (pumpUntil ([&] { return !settings->getSendPortBox().isEditableOnSingleClick(); }));
     EXPECT_FALSE (settings->getReceivePortBox().isEditableOnSingleClick());
+    // The mouse away from the button it clicked, which draws its text lighter while under it.
+    input::runTool ({"xdotool", "mousemove", "999", "699"});
+    pumpFor (200);
     screenshot (*settings, "xosc-connection-settings");
+
+    // Every label, box and button of the settings band reads at least 4.5:1, editable or not.
+    const auto settingsImage = snapshot (*settings);
+    int texts = 0;
+    for (auto* child : settings->getChildren())
+    {
+        if (!child->isVisible() || child->getBounds().isEmpty())
+            continue;
+        ++texts;
+        EXPECT_GE (textContrastIn (settingsImage, child->getBounds()), 4.5) << child->getBounds().toString();
+    }
+    EXPECT_EQ (texts, 7);
 
     // Removing the device closes its data rate window and the settings box still open.
     juce::Component::SafePointer<juce::Component> windowPointer (infoWindow);

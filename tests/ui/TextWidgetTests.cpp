@@ -66,26 +66,37 @@ TEST_F (TextWidgetTest, TextBoxStylesSetTheirColours)
     EXPECT_EQ (box.findColour (juce::Label::outlineWhenEditingColourId).getARGB(), 0xffffa500u);
 }
 
-TEST_F (TextWidgetTest, NonEditableTextBoxDrawsGreyText)
+TEST_F (TextWidgetTest, ANonEditableTextBoxShowsNoFieldAndReadsAsWellAsAnEditableOne)
 {
-    const auto darkestText = [] (TextBox& box)
+    // On the panels' grey, in both the dark and the header style: the text stands out at least 4.5:1.
+    for (const bool header : {false, true})
     {
-        box.setColour (juce::Label::backgroundColourId, juce::Colours::black);
-        box.setText ("MMMMMMMM", juce::dontSendNotification);
-        box.setBounds (0, 0, 100, 20);
-        const auto image = zarvin::test::render (box);
-        juce::uint8 brightest = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 2; x < 98; ++x)
-                brightest = juce::jmax (brightest, image.getPixelAt (x, y).getRed());
-        return brightest;
-    };
+        TextBox editable, fixed;
+        fixed.setEditable (false, false, false);
 
-    TextBox editable, fixed;
-    fixed.setEditable (false, false, false);
-    EXPECT_GT (darkestText (editable), 0xc0);
-    EXPECT_LE (darkestText (fixed), 0x80);
-    EXPECT_GT (darkestText (fixed), 0x60);
+        for (auto* box : {&editable, &fixed})
+        {
+            if (header)
+                box->setHeaderStyle();
+            box->setText ("MMMMMMMM", juce::dontSendNotification);
+            box->setBounds (0, 0, 100, 20);
+        }
+
+        const auto behind = header ? juce::Colour (0xffbfbfbf) : juce::Colour (0xff454545);
+        const auto picture = [&] (TextBox& box)
+        {
+            auto image = zarvin::test::renderWith (100, 20, [&] (juce::Graphics& g) { g.fillAll (behind); });
+            juce::Graphics g (image);
+            g.drawImageAt (zarvin::test::render (box), 0, 0);
+            return image;
+        };
+
+        const auto fixedImage = picture (fixed);
+        EXPECT_GE (zarvin::test::textContrastIn (fixedImage, {2, 0, 96, 20}), 4.5) << header;
+        EXPECT_GE (zarvin::test::textContrastIn (picture (editable), {2, 0, 96, 20}), 4.5) << header;
+        // No field: the panel shows around the text, where an editable box draws its field.
+        EXPECT_EQ (fixedImage.getPixelAt (1, 1), behind) << header;
+    }
 }
 
 /** A number box that records its refusal messages instead of showing them. */

@@ -73,7 +73,8 @@ void DeviceDataRateComponent::paint (juce::Graphics& g)
 
     if (tall)
     {
-        g.setColour (findColour (ZarvinLookAndFeel::grey4ColourId));
+        // The settings band: dark enough for the white texts of its boxes and labels.
+        g.setColour (findColour (ZarvinLookAndFeel::grey2ColourId));
         g.fillRect (area.removeFromTop (juce::jmin (area.getHeight(), 24)));
     }
 

@@ -15,6 +15,7 @@ XoscGloveDataRateComponent::XoscGloveDataRateComponent (XoscGlove& shownGlove)
     for (auto& [label, text] : labels)
     {
         label->setText (text, juce::dontSendNotification);
+        label->setColour (juce::Label::textColourId, juce::Colours::white);
         label->setJustificationType (juce::Justification::centredRight);
         addAndMakeVisible (*label);
     }
