@@ -22,17 +22,11 @@ int DialogWindows::answerQuestion (const DialogService::Question& question)
     juce::AlertWindow window (question.title, question.message, toJuceIcon (question.icon));
     const int count = question.buttons.size();
 
+    // Return chooses the first button, the default one, and Escape the last, a lone button both.
     for (int i = 0; i < count; ++i)
-    {
-        juce::KeyPress key;
-
-        if (i == 0)
-            key = juce::KeyPress (juce::KeyPress::returnKey);
-        if (i == count - 1)
-            key = juce::KeyPress (juce::KeyPress::escapeKey);
-
-        window.addButton (question.buttons[i], DialogService::resultForButton (i, count), key);
-    }
+        window.addButton (question.buttons[i], DialogService::resultForButton (i, count),
+                          i == 0 ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress(),
+                          i == count - 1 ? juce::KeyPress (juce::KeyPress::escapeKey) : juce::KeyPress());
 
     return window.runModalLoop();
 }

@@ -174,10 +174,27 @@ void ZarvinLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, 
     g.drawRoundedRectangle (thumb, corner, 1.0f);
 }
 
+namespace
+{
+bool isAlertButton (const juce::Button& button)
+{
+    return dynamic_cast<const juce::AlertWindow*> (button.getParentComponent()) != nullptr;
+}
+
+/** The button that Return triggers. */
+bool isDefaultButton (const juce::Button& button)
+{
+    return button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey));
+}
+} // namespace
+
 void ZarvinLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                               const juce::Colour& backgroundColour, bool, bool isDown)
 {
-    g.setColour (isDown ? backgroundColour.brighter().brighter().brighter() : backgroundColour);
+    // An alert's default button is dark among its light ones, so that it shows what Return does.
+    const auto fill =
+        isAlertButton (button) && isDefaultButton (button) ? button.findColour (grey1ColourId) : backgroundColour;
+    g.setColour (isDown ? fill.brighter().brighter().brighter() : fill);
     g.fillRect (button.getLocalBounds());
 }
 
@@ -188,7 +205,11 @@ juce::Font ZarvinLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 
 void ZarvinLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool)
 {
-    if (isHighlighted)
+    // Alert buttons, light on a light window: black text, white on the dark default one, under the
+    // mouse too, so that each reads at better than 4.5:1.
+    if (isAlertButton (button))
+        g.setColour (isDefaultButton (button) ? juce::Colours::white : juce::Colours::black);
+    else if (isHighlighted)
         g.setColour (juce::Colour (0xffd3d3d3));
     else
         g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
