@@ -67,10 +67,13 @@ std::vector<int> channelsWithTriangles (NetworkStrengthGraph& graph, bool is5GHz
 
 struct AnalyserWindow
 {
+    /** With holdScans, the scanner's first scan waits until the test lets it go. */
     explicit AnalyserWindow (std::vector<WifiNetwork> networks,
-                             zarvin::platform::WifiScanProblem problem = {"No Wi-Fi scanner on this computer"})
+                             zarvin::platform::WifiScanProblem problem = {"No Wi-Fi scanner on this computer"},
+                             bool holdScans = false)
         : source (std::move (networks), std::move (problem))
     {
+        source.held = holdScans;
         analyser = std::make_unique<WifiAnalyserComponent>();
         analyser->setName ("Wireless Network Analyser");
     }
@@ -196,9 +199,8 @@ TEST (WifiAnalyser, WithoutNetworksTheGraphSaysOnlyWhyAndKeepsScanning)
 
     for (const auto& c : cases)
     {
-        AnalyserWindow window ({}, c.problem);
+        AnalyserWindow window ({}, c.problem, true);
         auto& analyser = *window.analyser;
-        window.source.held = true;
         ASSERT_TRUE (DesktopInput::showWindow (analyser, {0, 0, 1000, 600}));
 
         // Until the first scan comes back it is loading, and says nothing else.
