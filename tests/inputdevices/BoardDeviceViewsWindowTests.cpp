@@ -181,7 +181,7 @@ TEST_F (BoardDeviceViews, TheMicrobitInspectorShowsTheBoardAndChangesItsColourAn
     EXPECT_FALSE (board.isPinOn (1));
     ASSERT_TRUE (pumpUntil ([&] { return inspector.getDrumHitPanel()->getHitLevel (2) > 0.0f; }));
     ASSERT_TRUE (pumpUntil ([&] { return inspector.getOrientationPanel()->rollDial.value > 0.3f; }));
-    GloveViewsWindow::screenshot (inspector, "microbit-inspector");
+    GloveViewsWindow::screenshot (GloveViewsWindow::inspectorHost(), "microbit-inspector");
 
     // The LEDs lie on the board: none of their colour outside its outline.
     EXPECT_TRUE (board.getBoardBounds().contains (board.getLedBounds()));
