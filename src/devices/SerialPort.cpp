@@ -147,10 +147,12 @@ void SerialPort::run()
     {
         readPorts();
 
+        // Closes first: a caller that closes a port and opens it again (the next
+        // probe of a port) must find it closed, or the port's lock refuses the open.
+        serviceCloseRequests();
+
         if (serviceOpenRequests())
             serviced.notify_all();
-
-        serviceCloseRequests();
 
         if (!serviceWriteJobs())
         {

@@ -247,6 +247,24 @@ TEST (SerialPort, DestructionClosesOpenPortsAndEndsPromptly)
     EXPECT_TRUE (again.openPort (portSettings (board.path)));
 }
 
+// Discovery probes a port, closes it and probes it again: the close asked for
+// first is done first, or the port's own lock refuses the second open.
+TEST (SerialPort, APortClosedAndOpenedAgainAtOnceOpens)
+{
+    FakeBoard board;
+    SerialPort service (board.lister());
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        service.closeAll();
+        testing::internal::CaptureStdout();
+        const bool opened = service.openPort (portSettings (board.path));
+        const auto output = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE (opened) << output;
+    }
+}
+
 TEST (SerialPort, ListsOnlySerialDevicePaths)
 {
     for (const auto& name : SerialPort::listPorts())
