@@ -7,6 +7,7 @@
 #include "app/ZarvinApplication.h"
 #include "app/ZarvinCommandTarget.h"
 #include "app/ZarvinPreferencesPanel.h"
+#include "core/BackgroundWork.h"
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
@@ -339,6 +340,10 @@ void AppServices::uninstall()
 
     toolWindows.closeAll();
     currentPreset.reset();
+
+    // Workers still talking to a board or training a model are told to end first:
+    // what they would hand back has nowhere to go now.
+    BackgroundWork::stopAll();
 
     MidiOutputManager::deleteInstance();
     ArrangementManager::deleteInstance();

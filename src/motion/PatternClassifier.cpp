@@ -32,6 +32,8 @@ void PatternClassifier::removeLastExample()
         patterns.removeLast();
     else
         patterns.clear();
+
+    ++examplesVersion;
 }
 
 void PatternClassifier::removeExamplesOfClass (int label)
@@ -39,11 +41,14 @@ void PatternClassifier::removeExamplesOfClass (int label)
     for (int i = patterns.size(); --i >= 0;)
         if (patterns.getUnchecked (i)->label == label)
             patterns.remove (i);
+
+    ++examplesVersion;
 }
 
 void PatternClassifier::clearExamples()
 {
     patterns.clear();
+    ++examplesVersion;
 }
 
 int PatternClassifier::getNumExamplesOfClass (int label) const noexcept
@@ -62,6 +67,27 @@ int PatternClassifier::markAllTrained() noexcept
         p->trained = true;
 
     return patterns.size();
+}
+
+std::unique_ptr<PatternClassifier::Training> PatternClassifier::prepareTraining() const
+{
+    struct InPlace : Training
+    {
+        void run() override {}
+    };
+
+    return std::make_unique<InPlace>();
+}
+
+void PatternClassifier::installTraining (Training&)
+{
+    train();
+}
+
+void PatternClassifier::markFirstTrained (int count) noexcept
+{
+    for (int i = 0; i < juce::jmin (count, patterns.size()); ++i)
+        patterns.getUnchecked (i)->trained = true;
 }
 
 void PatternClassifier::trainAndMark()
@@ -123,6 +149,8 @@ void PatternClassifier::readExamples (const juce::MemoryBlock& block)
         pattern->label = ByteBlock::readInt32 (block, base + 4 * (int64_t) numInputs);
         patterns.add (pattern.release());
     }
+
+    ++examplesVersion;
 }
 
 bool PatternClassifier::isCompleteExampleBlock (const juce::MemoryBlock& block, int numInputsToUse, int numClassesToUse)

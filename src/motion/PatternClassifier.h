@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <memory>
+
 /** Classifier of fixed-length feature vectors: keeps labelled examples, trains a model from them and
     classifies a vector into a class index.
 
@@ -20,8 +23,8 @@ public:
         bool trained = false; // set once a training included it
     };
 
-    /** Most examples a block may bring: training runs on the message thread and
-        its time grows faster than the count, so a project cannot stall it. */
+    /** Most examples a block may bring: a training's time grows faster than the
+        count, so a project cannot keep the program training for long. */
     static constexpr int maxExamplesRead = 5000;
 
     /** Version text written at the start of every example block; readers skip it. */
@@ -38,6 +41,29 @@ public:
     virtual void reset() = 0;
     /** The class of one vector, or -1 without a model or when no class qualifies. */
     virtual int classify (const juce::Array<float>& features) = 0;
+
+    /** A training taken out of the classifier, so that the model can be built on
+        another thread: made from a copy of the examples, run anywhere, installed
+        by the classifier's own thread. */
+    class Training
+    {
+    public:
+        virtual ~Training() = default;
+        /** Builds the model from the copied examples; touches nothing of the classifier. */
+        virtual void run() = 0;
+    };
+
+    /** A training of the current examples. This one builds nothing by itself:
+        installing it trains in place. */
+    virtual std::unique_ptr<Training> prepareTraining() const;
+    /** Puts the model a training built in place of the current one. */
+    virtual void installTraining (Training& training);
+
+    /** Changes whenever examples are removed or replaced (appending leaves it): while
+        it stays, the examples a training saw are still the first ones. */
+    uint64_t getExamplesVersion() const noexcept { return examplesVersion; }
+    /** Marks the first count examples trained. */
+    void markFirstTrained (int count) noexcept;
 
     int getNumInputs() const noexcept { return numInputs; }
     int getNumClasses() const noexcept { return numClasses; }
@@ -78,5 +104,7 @@ protected:
     juce::OwnedArray<Pattern> patterns;
 
 private:
+    uint64_t examplesVersion = 0;
+
     JUCE_DECLARE_NON_COPYABLE (PatternClassifier)
 };

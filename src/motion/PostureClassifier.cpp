@@ -1,5 +1,6 @@
 #include "motion/PostureClassifier.h"
 
+#include "core/BackgroundWork.h"
 #include "motion/ByteBlock.h"
 #include "motion/SVMPatternClassifier.h"
 
@@ -129,6 +130,8 @@ void PostureClassifier::dropModel()
 {
     classifier->reset();
     trained = false;
+    ++trainingGeneration;
+    pendingTraining = 0;
     call (onReset);
 }
 
@@ -146,12 +149,41 @@ void PostureClassifier::train()
     if (classifier->getNumExamples() == 0)
         return;
 
-    classifier->train();
-    classifier->markAllTrained();
+    std::shared_ptr<PatternClassifier::Training> training = classifier->prepareTraining();
+    const auto generation = ++trainingGeneration;
+    auto seen = std::make_shared<TrainedExamples>();
+    seen->version = classifier->getExamplesVersion();
+    seen->count = classifier->getNumExamples();
+    seen->trainingSet = getTrainingSet();
+    pendingTraining = generation;
+
+    BackgroundWork::run ([training] { training->run(); },
+                         [self = juce::WeakReference<PostureClassifier> (this), training, generation, seen]
+                         {
+                             if (auto* classifierLeft = self.get())
+                                 classifierLeft->finishTraining (*training, generation, *seen);
+                         });
+}
+
+void PostureClassifier::finishTraining (PatternClassifier::Training& training, uint64_t generation,
+                                        const TrainedExamples& seen)
+{
+    // A reset or a newer training came since: this model is out of date.
+    if (generation != trainingGeneration)
+        return;
+
+    pendingTraining = 0;
+    classifier->installTraining (training);
+
+    // Examples recorded while it trained are not in this model: they stay untrained,
+    // and are stored by the next training, as they would be after a training.
+    if (seen.version == classifier->getExamplesVersion())
+        classifier->markFirstTrained (seen.count);
+
     trained = true;
 
     if (owner != nullptr)
-        owner->storePostureTrainingSet (this, getTrainingSet());
+        owner->storePostureTrainingSet (this, seen.trainingSet);
 
     call (onTrained);
 }

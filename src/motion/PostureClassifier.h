@@ -13,7 +13,12 @@
     The device hands every frame of feature values to setFeatures() and then calls
     classifyCurrentFeatures(), on its data thread; a posture is reported once both of the last two raw
     classifications agree, and each change is reported once. Recording examples, training, resetting
-    and loading run on the message thread, where the callbacks are also called.
+    and loading are asked for on the message thread, where the callbacks are also called.
+
+    A training takes seconds for thousands of examples: its model is built on a worker thread from a
+    copy of the examples and installed later on the message thread (onTrained). Meanwhile the device
+    goes on working and classifies without a model; a reset or a newer training makes it count for
+    nothing, and a classifier that has gone by then is left alone.
 
     Threads: setFeatures() and classifyCurrentFeatures() on one data thread; getCurrentPosture() and
     getOwner() anywhere; everything else on the message thread.
@@ -31,7 +36,7 @@ public:
     PostureClassifier (int numFeatures, PostureClassifierOwner* owner);
     ~PostureClassifier();
 
-    std::function<void()> onTrained;         // after a successful training
+    std::function<void()> onTrained;         // once a training's model is in place
     std::function<void()> onReset;           // whenever the model is dropped
     std::function<void()> onExamplesCleared; // after all examples were removed
     std::function<void()> onExampleRemoved;  // after the newest example was removed
@@ -60,15 +65,17 @@ public:
     int getNumExamples() const noexcept;
     int getNumUntrainedExamples() const noexcept;
 
-    /** Builds a new model from all examples and stores the training set through the owner; without
-        examples only drops the model. */
+    /** Drops the model and starts building a new one from all examples; once it is in place, stores
+        the training set through the owner and calls onTrained. Without examples only drops the model. */
     void train();
-    /** Drops the model. */
+    /** Drops the model; a training still running counts for nothing. */
     void reset();
     bool isTrained() const noexcept { return trained; }
+    /** A training was started and its model is not in place yet. */
+    bool isTraining() const noexcept { return pendingTraining != 0; }
 
-    /** Replaces the examples by those of a training-set text and trains; an empty text is ignored, an
-        undecodable one drops the model and keeps the examples. */
+    /** Replaces the examples by those of a training-set text and starts a training; an empty text is
+        ignored, an undecodable one drops the model and keeps the examples. */
     void loadTrainingSet (const juce::String& text);
     /** The examples as training-set text (the example block in JUCE's base-64 form). */
     juce::String getTrainingSet() const;
@@ -83,8 +90,19 @@ public:
 
 private:
     void dropModel();
+    /** What a training saw: the model is stored as the set of exactly these examples. */
+    struct TrainedExamples
+    {
+        uint64_t version = 0;
+        int count = 0;
+        juce::String trainingSet;
+    };
+
+    void finishTraining (PatternClassifier::Training& training, uint64_t generation, const TrainedExamples& seen);
 
     bool trained = false;
+    uint64_t trainingGeneration = 0; // counts the trainings started and the models dropped
+    uint64_t pendingTraining = 0;    // the generation of the training in flight, 0 for none
     const int numFeatures;
     std::unique_ptr<std::atomic<float>[]> features;
     std::unique_ptr<PatternClassifier> classifier;
@@ -94,5 +112,6 @@ private:
     juce::Array<float> frame; // the data thread's copy of the features, allocated once
     PostureClassifierOwner* owner;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PostureClassifier)
     JUCE_DECLARE_NON_COPYABLE (PostureClassifier)
 };

@@ -86,45 +86,89 @@ bool SVMPatternClassifier::hasModel() const
     return model != nullptr;
 }
 
-void SVMPatternClassifier::train()
+/** The examples as libsvm's problem, and the model built from them. */
+struct SVMPatternClassifier::SvmTraining : Training
 {
-    // Predictions during the training find no model rather than waiting for it.
-    reset();
+    void run() override
+    {
+        const int count = (int) labels.size();
+
+        if (count == 0)
+        {
+            model.reset();
+            return;
+        }
+
+        std::vector<svm_node*> rows ((size_t) count);
+
+        for (int j = 0; j < count; ++j)
+            rows[(size_t) j] = model->nodes.data() + (size_t) j * stride;
+
+        svm_problem problem{};
+        problem.l = count;
+        problem.y = labels.data();
+        problem.x = rows.data();
+
+        model->model = svm_train (&problem, &param);
+
+        if (model->model == nullptr)
+            model.reset();
+    }
+
+    svm_parameter param{};
+    size_t stride = 1;
+    std::vector<double> labels;
+    std::unique_ptr<TrainedModel> model = std::make_unique<TrainedModel>();
+};
+
+std::unique_ptr<PatternClassifier::Training> SVMPatternClassifier::prepareTraining() const
+{
+    auto training = std::make_unique<SvmTraining>();
+    training->param = param;
 
     const int numExamples = patterns.size();
     if (numExamples == 0)
-        return;
+        return training;
 
     const int n = patterns.getUnchecked (0)->features.size();
-    const auto stride = (size_t) n + 1;
-
-    auto trained = std::make_unique<TrainedModel>();
-    trained->nodes.resize ((size_t) numExamples * stride);
-
-    std::vector<double> labels ((size_t) numExamples);
-    std::vector<svm_node*> rows ((size_t) numExamples);
+    training->stride = (size_t) n + 1;
+    training->model->nodes.resize ((size_t) numExamples * training->stride);
+    training->labels.resize ((size_t) numExamples);
 
     for (int j = 0; j < numExamples; ++j)
     {
         const auto* pattern = patterns.getUnchecked (j);
-        auto* row = trained->nodes.data() + (size_t) j * stride;
+        auto* row = training->model->nodes.data() + (size_t) j * training->stride;
 
         for (int k = 0; k < n; ++k)
             row[k] = {k, (double) pattern->features[k]};
 
         row[n] = {-1, 0.0};
-        rows[(size_t) j] = row;
-        labels[(size_t) j] = (double) pattern->label;
+        training->labels[(size_t) j] = (double) pattern->label;
     }
 
-    svm_problem problem{};
-    problem.l = numExamples;
-    problem.y = labels.data();
-    problem.x = rows.data();
+    return training;
+}
 
-    trained->model = svm_train (&problem, &param);
-    if (trained->model != nullptr)
-        installModel (std::move (trained));
+void SVMPatternClassifier::installTraining (Training& training)
+{
+    auto& built = dynamic_cast<SvmTraining&> (training);
+
+    if (built.model != nullptr && built.model->model != nullptr)
+        installModel (std::move (built.model));
+}
+
+void SVMPatternClassifier::train()
+{
+    // Predictions during the training find no model rather than waiting for it.
+    reset();
+
+    if (patterns.size() == 0)
+        return;
+
+    auto training = prepareTraining();
+    training->run();
+    installTraining (*training);
 }
 
 int SVMPatternClassifier::classify (const juce::Array<float>& features)

@@ -10,10 +10,11 @@
 
 /** PatternClassifier over libsvm: C-SVC with an RBF kernel (gamma 7, C 100) on unscaled features.
 
-    Threads: classify() may run on any thread, concurrently with train() and reset() on the message
-    thread. A prediction holds the model guard shared and never waits: while the model is being
-    dropped or installed it answers -1, as it would without a model. train() and reset() wait at
-    most for the predictions running at that moment.
+    Threads: classify() may run on any thread, concurrently with train(), reset() and
+    installTraining() on the message thread; a prepared training runs on any thread. A prediction
+    holds the model guard shared and never waits: while the model is being dropped or installed it
+    answers -1, as it would without a model. Dropping or installing a model waits at most for the
+    predictions running at that moment.
 */
 class SVMPatternClassifier : public PatternClassifier
 {
@@ -28,6 +29,11 @@ public:
     void reset() override;
     int classify (const juce::Array<float>& features) override;
 
+    /** A copy of the examples and the parameters; running it calls svm_train. */
+    std::unique_ptr<Training> prepareTraining() const override;
+    /** Installs the model the training built, if it built one. */
+    void installTraining (Training& training) override;
+
     bool hasModel() const;
     const svm_parameter& getParameters() const noexcept { return param; }
 
@@ -38,6 +44,7 @@ public:
 private:
     /** A libsvm model with the node arrays its support vectors point into. */
     struct TrainedModel;
+    struct SvmTraining;
 
     void installModel (std::unique_ptr<TrainedModel> newModel);
 

@@ -1,4 +1,5 @@
 #include "FakeNgimuBoard.h"
+#include "core/BackgroundWork.h"
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
@@ -6,11 +7,14 @@
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
+#include "motion/PatternClassifier.h"
+#include "motion/PostureClassifier.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <limits>
 
 #include <cmath>
@@ -516,4 +520,95 @@ TEST (NgimuUsbGlove, ConnectsOverTheSerialPortAndReadsItsStream)
     DeviceManager::deleteInstance();
     pumpFor (5);
     NgimuGlove::setBoardNetwork ({});
+}
+
+//==============================================================================
+// A project may bring a glove with thousands of posture examples: they train on a
+// worker while the window answers and the glove works, and the model is handed
+// back only to a glove that is still there.
+
+namespace
+{
+/** A glove node carrying n examples of nine postures held loosely (they overlap,
+    as a careless recording does, and take long to train), as a project stores them. */
+juce::ValueTree gloveNodeWithPostures (int n)
+{
+    juce::Random random (5);
+    PostureClassifier source (8, nullptr);
+    juce::Array<float> frame;
+    frame.resize (8);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int posture = i % 9;
+
+        for (int f = 0; f < 8; ++f)
+            frame.set (f, 0.05f * (float) posture + random.nextFloat());
+
+        source.setFeatures (frame);
+        source.addExample (posture);
+    }
+
+    juce::ValueTree node (ModelIds::DEVICE);
+    node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
+    node.setProperty (NgimuGloveIds::Hand, 1, nullptr);
+    node.setProperty (NgimuGloveIds::PostureTrainingSet, source.getTrainingSet(), nullptr);
+    return node;
+}
+} // namespace
+
+TEST_F (NgimuConnectedGlove, FiveThousandPostureExamplesTrainWhileTheGloveWorks)
+{
+    const auto node = gloveNodeWithPostures (PatternClassifier::maxExamplesRead);
+    const auto stored = node[NgimuGloveIds::PostureTrainingSet].toString();
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    glove = std::make_shared<NgimuGlove> (node);
+    const auto built = juce::Time::getMillisecondCounterHiRes() - start;
+    auto& classifier = glove->getPostureClassifier();
+
+    // Built from its node, the glove has its examples at once and trains on a worker:
+    // trained on the message thread, it was trained by now.
+    EXPECT_EQ (classifier.getNumExamples(), PatternClassifier::maxExamplesRead);
+    EXPECT_TRUE (classifier.isTraining());
+    EXPECT_FALSE (classifier.isTrained());
+    MessageLoopGaps gaps;
+
+    // Meanwhile it connects, and its inputs follow the board's stream.
+    settings.receivePort = 0;
+    glove->connectToGlove (settings);
+    ASSERT_TRUE (pumpUntil ([&] { return glove->getBoard()->isEchoTimerRunning(); }));
+    BoardStreamer streamer (*board, std::vector<OscMessage> (400, GloveMessages::bend ({0.6f, 0, 0, 0, 0, 0, 0, 0})),
+                            100.0);
+    ASSERT_TRUE (pumpUntil (
+        [&] { return std::abs (glove->getInput (NgimuGlove::firstFlexInput + 7)->getValue() - 0.6f) < 1.0e-6f; }));
+    const bool streamedWhileTraining = classifier.isTraining();
+
+    ASSERT_TRUE (pumpUntil ([&] { return classifier.isTrained(); }, 120000));
+    const auto trainedAfter = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_EQ (classifier.getNumUntrainedExamples(), 0);
+    EXPECT_EQ (glove->getTree()[NgimuGloveIds::PostureTrainingSet].toString(), stored);
+
+    // The training held the message thread for seconds (6 s in a sanitizer build);
+    // the bound leaves room for a loaded machine.
+    EXPECT_LT (gaps.getLongestGapMs(), 2000.0);
+    std::cout << "the glove was built in " << juce::String (built, 0) << " ms; longest message-loop gap while "
+              << PatternClassifier::maxExamplesRead << " examples trained: " << juce::String (gaps.getLongestGapMs(), 1)
+              << " ms; the model was in place after " << juce::String (trainedAfter, 0) << " ms; values arrived "
+              << (streamedWhileTraining ? "while" : "after") << " it trained" << std::endl;
+}
+
+TEST_F (NgimuConnectedGlove, AGloveGoneWhileItsPosturesTrainIsLeftAlone)
+{
+    auto node = gloveNodeWithPostures (PatternClassifier::maxExamplesRead);
+    const auto stored = node[NgimuGloveIds::PostureTrainingSet].toString();
+
+    glove = std::make_shared<NgimuGlove> (node);
+    ASSERT_TRUE (glove->getPostureClassifier().isTraining());
+    glove.reset();
+
+    // The worker finishes its model and finds no glove to hand it to.
+    ASSERT_TRUE (pumpUntil ([] { return BackgroundWork::getNumJobs() == 0; }, 120000));
+    pumpFor (200);
+    EXPECT_EQ (node[NgimuGloveIds::PostureTrainingSet].toString(), stored);
 }

@@ -654,7 +654,7 @@ TEST_F (GloveProcessing, PostureInputsFollowTheClassifierAndTheTrainingSetIsStor
         classifier.addExample (3);
     }
     classifier.train();
-    ASSERT_TRUE (classifier.isTrained());
+    ASSERT_TRUE (pumpUntil ([&] { return classifier.isTrained(); }));
     EXPECT_TRUE (glove->getTree()[NgimuGloveIds::PostureTrainingSet].toString().isNotEmpty());
 
     const auto postures = [this]
@@ -689,8 +689,9 @@ TEST_F (GloveProcessing, PostureInputsFollowTheClassifierAndTheTrainingSetIsStor
     EXPECT_EQ (glove->getCurrentPosture(), 3);
     EXPECT_EQ (postures(), only (3));
 
-    // A glove made from the stored node recognises the same postures.
+    // A glove made from the stored node recognises the same postures, once it has trained.
     auto copy = std::make_shared<NgimuGlove> (glove->getTree().createCopy());
+    ASSERT_TRUE (pumpUntil ([&] { return copy->getPostureClassifier().isTrained(); }));
     for (int i = 0; i < 2; ++i)
     {
         OscMessage bend ("/glove/bend");

@@ -517,7 +517,7 @@ TEST_F (TrackerDevice, TrainedFistAndOpenHandAreReportedAsPostures)
         classifier.addExample (1);
     }
     classifier.train();
-    ASSERT_TRUE (classifier.isTrained());
+    ASSERT_TRUE (pumpUntil ([&] { return classifier.isTrained(); })); // built on a worker
     EXPECT_NE (node[LeapMotionIds::PostureTrainingSet].toString(), "");
 
     deliver ({handBentBy (halfPi), handBentBy (halfPi)});
@@ -542,7 +542,7 @@ TEST_F (TrackerDevice, TrainedFistAndOpenHandAreReportedAsPostures)
     // A device made from the stored node is trained from the start.
     const juce::ValueTree copy = node.createCopy();
     LeapMotion reloaded (copy);
-    EXPECT_TRUE (reloaded.getPostureClassifier().isTrained());
+    EXPECT_TRUE (pumpUntil ([&] { return reloaded.getPostureClassifier().isTrained(); }));
 }
 
 TEST (TrackerDeviceLifetime, GoesWhileTheTrackerStreams)

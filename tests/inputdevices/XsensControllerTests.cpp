@@ -281,8 +281,8 @@ TEST_F (SuitDevice, TrainedPosturesSetOneOfNineQualifiersPerBodyHalf)
     }
     lower.train();
     upper.train();
-    ASSERT_TRUE (lower.isTrained());
-    ASSERT_TRUE (upper.isTrained());
+    // Built on workers, put in place from the message loop.
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return lower.isTrained() && upper.isTrained(); }));
     EXPECT_TRUE (node[XsensIds::LowerBodyPostureTrainingSet].toString().isNotEmpty());
     EXPECT_TRUE (node[XsensIds::UpperBodyPostureTrainingSet].toString().isNotEmpty());
     EXPECT_NE (node[XsensIds::LowerBodyPostureTrainingSet], node[XsensIds::UpperBodyPostureTrainingSet]);
@@ -328,10 +328,11 @@ TEST_F (SuitDevice, StoredTrainingSetsAreLoadedWhenTheNodeIsBound)
         lower.addExample (3);
     }
     lower.train();
+    ASSERT_TRUE (zarvin::test::pumpUntil ([&] { return lower.isTrained(); }));
 
     auto copy = node.createCopy();
     XsensController loaded (copy);
-    EXPECT_TRUE (loaded.getLowerBodyClassifier().isTrained());
+    EXPECT_TRUE (zarvin::test::pumpUntil ([&] { return loaded.getLowerBodyClassifier().isTrained(); }));
     EXPECT_FALSE (loaded.getUpperBodyClassifier().isTrained());
     EXPECT_EQ (loaded.getLowerBodyClassifier().getNumExamples(), 8);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "motion/PostureClassifier.h"
+#include "support/MessageLoop.h"
 
 #include <juce_core/juce_core.h>
 
@@ -27,6 +28,13 @@ inline void recordPostures (PostureClassifier& classifier, const std::vector<std
             classifier.setFeatures (postureFrame (classifier.getNumFeatures(), level, random));
             classifier.addExample (posture);
         }
+}
+
+/** Lets the message loop run until the training a classifier started on a worker
+    has put its model in place (or was dropped). */
+inline bool waitForTraining (const PostureClassifier& classifier)
+{
+    return pumpUntil ([&classifier] { return !classifier.isTraining(); }, 60000);
 }
 
 /** An owner that keeps the stored training set and the posture names in a tree of its own. */

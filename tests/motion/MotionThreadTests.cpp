@@ -17,6 +17,7 @@
 using zarvin::test::postureFrame;
 using zarvin::test::RecordingPostureOwner;
 using zarvin::test::recordPostures;
+using zarvin::test::waitForTraining;
 
 namespace
 {
@@ -72,6 +73,7 @@ TEST (MotionThreads, ClassifyingWhileTrainingUsesNoTornOrFreedModel)
     juce::Random random (1);
     recordPostures (classifier, {{0, 0.1f}, {1, 0.9f}}, 15, random);
     classifier.train();
+    ASSERT_TRUE (waitForTraining (classifier));
     const auto trainingSet = classifier.getTrainingSet();
 
     std::set<int> seen;
@@ -106,6 +108,9 @@ TEST (MotionThreads, ClassifyingWhileTrainingUsesNoTornOrFreedModel)
                 classifier.train();
                 break;
         }
+
+        // The model is built on a worker and put in place from the message loop.
+        ASSERT_TRUE (waitForTraining (classifier));
         receiver.waitForRounds (20);
     }
 
@@ -173,6 +178,7 @@ TEST (MotionThreads, ClassifierDestroyedAfterItsDataThreadStops)
                 classifier->classifyCurrentFeatures();
             });
         classifier->train();
+        ASSERT_TRUE (waitForTraining (*classifier));
         receiver.waitForRounds (10);
         receiver.stop();
         EXPECT_EQ (classifier->getCurrentPosture(), 2);

@@ -1,13 +1,19 @@
 #include "MotionTestSupport.h"
 
+#include "core/BackgroundWork.h"
 #include "motion/ByteBlock.h"
 #include "motion/PostureClassifier.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using zarvin::test::postureFrame;
+using zarvin::test::pumpFor;
+using zarvin::test::pumpUntil;
 using zarvin::test::RecordingPostureOwner;
 using zarvin::test::recordPostures;
+using zarvin::test::waitForTraining;
 
 namespace
 {
@@ -36,6 +42,7 @@ protected:
     {
         recordPostures (classifier, {{3, 0.1f}, {5, 0.9f}}, 10, random);
         classifier.train();
+        ASSERT_TRUE (waitForTraining (classifier));
     }
 
     int classify (float level)
@@ -133,6 +140,7 @@ TEST_F (PostureClassifierTest, TrainingStoresASetThatLoadsBackTheSameExamples)
     RecordingPostureOwner otherOwner;
     PostureClassifier loaded (numFeatures, &otherOwner);
     loaded.loadTrainingSet (owner.getStoredTrainingSet());
+    ASSERT_TRUE (waitForTraining (loaded));
 
     EXPECT_TRUE (loaded.isTrained());
     EXPECT_EQ (loaded.getTrainingSet(), classifier.getTrainingSet());
@@ -166,6 +174,7 @@ TEST_F (PostureClassifierTest, LoadingTexts)
 
     log.calls.clear();
     classifier.loadTrainingSet (stored);
+    ASSERT_TRUE (waitForTraining (classifier));
     EXPECT_TRUE (classifier.isTrained());
     EXPECT_EQ (log.calls.joinIntoString (","), "reset,reset,trained");
 }
@@ -179,12 +188,14 @@ TEST_F (PostureClassifierTest, RemovingExamples)
     EXPECT_EQ (classifier.getNumUntrainedExamples(), 1);
 
     classifier.removeExamples (5); // retrains without posture 5
+    ASSERT_TRUE (waitForTraining (classifier));
     EXPECT_EQ (classifier.getNumExamples (5), 0);
     EXPECT_EQ (classifier.getNumExamples (3), 10);
     EXPECT_TRUE (classifier.isTrained());
     EXPECT_EQ (owner.numStores, 2);
 
     classifier.removeExamples (3);
+    ASSERT_TRUE (waitForTraining (classifier));
     classifier.removeExamples (7); // nothing left: only resets, the stored set stays
     EXPECT_FALSE (classifier.isTrained());
     EXPECT_EQ (owner.numStores, 3);
@@ -196,6 +207,7 @@ TEST_F (PostureClassifierTest, RemovingTheLastExampleDropsTheModel)
     classifier.setFeatures (postureFrame (numFeatures, 0.5f, random));
     classifier.addExample (1);
     classifier.train();
+    ASSERT_TRUE (waitForTraining (classifier));
     ASSERT_TRUE (classifier.isTrained());
 
     CallbackLog log (classifier);
@@ -260,8 +272,11 @@ TEST_F (PostureClassifierTest, ClassificationDuringTrainingFindsNoModel)
         duringTraining.push_back (classify (0.1f));
     };
     classifier.train();
-
     EXPECT_EQ (duringTraining, (std::vector<int>{-1, -2}));
+
+    // The model is built on a worker: until it is in place the data thread finds none.
+    EXPECT_EQ (classify (0.1f), -2);
+    ASSERT_TRUE (waitForTraining (classifier));
     classify (0.1f);
     EXPECT_EQ (classify (0.1f), 3);
 }
@@ -274,6 +289,7 @@ TEST_F (PostureClassifierTest, WithoutOwnerTrainingStillWorks)
     ownerless.setFeatures ({0.9f, 0.9f});
     ownerless.addExample (1);
     ownerless.train();
+    ASSERT_TRUE (waitForTraining (ownerless));
     EXPECT_TRUE (ownerless.isTrained());
     EXPECT_EQ (ownerless.getOwner(), nullptr);
 }
@@ -284,4 +300,118 @@ TEST_F (PostureClassifierTest, OwnerGivesPostureNames)
     name = "Fist";
     EXPECT_EQ (owner.getDeviceState()["PostureName1"].toString(), "Fist");
     EXPECT_EQ (classifier.getOwner(), &owner);
+}
+
+//==============================================================================
+// Thousands of examples take seconds to train: the model is built on a worker
+// while the message thread goes on, and handed back only where it still fits.
+
+namespace
+{
+/** A training set of n examples of two postures, as a project stores it. */
+juce::String trainingSetOf (int n, juce::Random& random)
+{
+    PostureClassifier source (numFeatures, nullptr);
+
+    for (int i = 0; i < n; ++i)
+    {
+        source.setFeatures (postureFrame (numFeatures, i % 2 == 0 ? 0.1f : 0.9f, random));
+        source.addExample (i % 2 == 0 ? 3 : 5);
+    }
+
+    return source.getTrainingSet();
+}
+} // namespace
+
+TEST_F (PostureClassifierTest, ALargeSetLoadsAtOnceAndTrainsAwayFromTheMessageThread)
+{
+    const auto set = trainingSetOf (PatternClassifier::maxExamplesRead, random);
+    CallbackLog log (classifier);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    classifier.loadTrainingSet (set);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    // The examples are there at once; the model comes once the worker is done.
+    EXPECT_EQ (classifier.getNumExamples(), PatternClassifier::maxExamplesRead);
+    EXPECT_TRUE (classifier.isTraining());
+    EXPECT_FALSE (classifier.isTrained());
+    EXPECT_EQ (log.calls.joinIntoString (","), "reset,reset");
+    EXPECT_EQ (owner.numStores, 0);
+    EXPECT_EQ (classify (0.9f), -2);
+
+    ASSERT_TRUE (waitForTraining (classifier));
+    const auto trainedAfter = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_TRUE (classifier.isTrained());
+    EXPECT_EQ (classifier.getNumUntrainedExamples(), 0);
+    EXPECT_EQ (owner.getStoredTrainingSet(), set);
+    EXPECT_EQ (log.calls.joinIntoString (","), "reset,reset,trained");
+    classify (0.9f);
+    EXPECT_EQ (classify (0.9f), 5);
+
+    std::cout << "loading " << PatternClassifier::maxExamplesRead << " examples held the message thread "
+              << juce::String (elapsed, 1) << " ms; the model was in place after " << juce::String (trainedAfter, 1)
+              << " ms" << std::endl;
+}
+
+TEST_F (PostureClassifierTest, AResetOrANewerTrainingMakesARunningOneCountForNothing)
+{
+    recordPostures (classifier, {{3, 0.1f}, {5, 0.9f}}, 10, random);
+
+    // Reset while the model is built: no model comes back, nothing is stored.
+    classifier.train();
+    classifier.reset();
+    EXPECT_FALSE (classifier.isTraining());
+    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([] { return BackgroundWork::getNumJobs() == 0; }));
+    pumpFor (100);
+    EXPECT_FALSE (classifier.isTrained());
+    EXPECT_EQ (owner.numStores, 0);
+    classify (0.1f);
+    EXPECT_EQ (classify (0.1f), -2);
+
+    // Two trainings in a row: only the second one's model is installed, once.
+    CallbackLog log (classifier);
+    classifier.train();
+    recordPostures (classifier, {{7, 0.5f}}, 10, random);
+    classifier.train();
+    ASSERT_TRUE (waitForTraining (classifier));
+    ASSERT_TRUE (pumpUntil ([] { return BackgroundWork::getNumJobs() == 0; }));
+    pumpFor (100);
+    EXPECT_EQ (log.calls.joinIntoString (","),
+               juce::String ("reset,") + juce::String::repeatedString ("added,", 10) + "reset,trained");
+    EXPECT_EQ (owner.numStores, 1);
+    classify (0.5f);
+    EXPECT_EQ (classify (0.5f), 7);
+}
+
+TEST_F (PostureClassifierTest, ExamplesAddedWhileTrainingStayUntrained)
+{
+    recordPostures (classifier, {{3, 0.1f}, {5, 0.9f}}, 10, random);
+    classifier.train();
+    const auto trainedSet = classifier.getTrainingSet();
+    classifier.addExample (7);
+    ASSERT_TRUE (waitForTraining (classifier));
+
+    EXPECT_TRUE (classifier.isTrained());
+    EXPECT_EQ (classifier.getNumExamples(), 21);
+    EXPECT_EQ (classifier.getNumUntrainedExamples(), 1) << "the model does not hold the example added meanwhile";
+    EXPECT_EQ (owner.getStoredTrainingSet(), trainedSet) << "the set stored is the one trained";
+}
+
+TEST (PostureClassifierTraining, AClassifierGoneBeforeItsModelIsBuiltIsLeftAlone)
+{
+    juce::Random random (7);
+    RecordingPostureOwner owner;
+    auto classifier = std::make_unique<PostureClassifier> (numFeatures, &owner);
+    bool trainedCalled = false;
+    classifier->onTrained = [&trainedCalled] { trainedCalled = true; };
+    classifier->loadTrainingSet (trainingSetOf (2000, random));
+    ASSERT_TRUE (classifier->isTraining());
+
+    classifier.reset();
+    ASSERT_TRUE (pumpUntil ([] { return BackgroundWork::getNumJobs() == 0; }, 60000));
+    pumpFor (200);
+    EXPECT_FALSE (trainedCalled);
+    EXPECT_EQ (owner.numStores, 0);
 }

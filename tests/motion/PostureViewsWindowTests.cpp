@@ -299,7 +299,7 @@ TEST_F (PostureViews, AButtonsMenuRemovesItsExamplesAndRenamesIt)
     chooseFromMenu (*p.getPostureButton (2), p.getPostureButton (2)->getLocalBounds(), 0);
     ASSERT_TRUE (pumpUntil ([&] { return device.classifier->getNumExamples (2) == 0; }));
     EXPECT_EQ (device.classifier->getNumExamples (0), 2);
-    EXPECT_TRUE (device.classifier->isTrained()); // trained again on what is left
+    EXPECT_TRUE (pumpUntil ([&] { return device.classifier->isTrained(); })); // trained again on what is left
     EXPECT_EQ (p.getPostureButton (2)->getCountLabel().getText(), "");
 
     chooseFromMenu (*p.getPostureButton (0), p.getPostureButton (0)->getLocalBounds(), 1);
@@ -597,4 +597,39 @@ TEST (PostureCapture, FixedNamesAndTheFileOfNoCaptures)
     expected.add ("AdaLovelace," + time.toString (true, true) + "\n");
     expected.add ("");
     EXPECT_EQ (splitAtNul (content), expected);
+}
+
+// Thousands of examples loaded from a file train on a worker: the panel says so
+// meanwhile, and the window goes on answering.
+TEST_F (PostureViews, ALargePostureFileTrainsWhileThePanelSaysSo)
+{
+    FakeDevice source;
+    juce::Random random (3);
+    for (int i = 0; i < PatternClassifier::maxExamplesRead; ++i)
+    {
+        // Nine postures held loosely: they overlap, and take seconds to train.
+        const int posture = i % 9;
+        juce::Array<float> frame;
+        for (int f = 0; f < 8; ++f)
+            frame.add (0.05f * (float) posture + random.nextFloat());
+        source.classifier->setFeatures (frame);
+        source.classifier->addExample (posture);
+    }
+    answers.file = folder.getChildFile ("many.postures");
+    ASSERT_TRUE (PostureDataFile::write (
+        answers.file, PostureDataFile::create (source.classifier->getTrainingSet(), "NgimuGloveDevice", {"Fist"})));
+
+    FakeDevice device;
+    auto& p = showPanel (device);
+    chooseFromMenu (p, {60, 240, 4, 4}, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return device.classifier->getNumExamples() == PatternClassifier::maxExamplesRead; }));
+    EXPECT_TRUE (device.classifier->isTraining());
+    EXPECT_EQ (p.getStatusLabel().getText(), "Training...");
+    screenshot (p, "posture-panel-training-many");
+
+    MessageLoopGaps gaps;
+    ASSERT_TRUE (pumpUntil ([&] { return device.classifier->isTrained(); }, 120000));
+    EXPECT_EQ (p.getStatusLabel().getText(), "");
+    EXPECT_TRUE (p.getTrainButton().getToggleState());
+    EXPECT_LT (gaps.getLongestGapMs(), 2000.0); // seconds of training, held on the message thread
 }

@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -46,6 +47,62 @@ void pumpFor (int milliseconds)
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
+}
+
+MessageLoopGaps::MessageLoopGaps (int periodMs)
+{
+    restart();
+    startTimer (periodMs);
+}
+
+MessageLoopGaps::~MessageLoopGaps()
+{
+    stopTimer();
+}
+
+void MessageLoopGaps::restart()
+{
+    last = juce::Time::getMillisecondCounterHiRes();
+    longest = 0.0;
+    ticks.clear();
+}
+
+double MessageLoopGaps::getLongestGapBetween (double startMs, double endMs) const
+{
+    double longestThere = 0.0;
+    double previous = startMs;
+
+    for (const auto tick : ticks)
+    {
+        if (tick <= startMs)
+            continue;
+
+        longestThere = juce::jmax (longestThere, juce::jmin (tick, endMs) - previous);
+        previous = tick;
+
+        if (tick >= endMs)
+            return longestThere;
+    }
+
+    return juce::jmax (longestThere, endMs - previous);
+}
+
+void MessageLoopGaps::skipHeldByTest()
+{
+    last = juce::Time::getMillisecondCounterHiRes();
+}
+
+bool MessageLoopGaps::tickedBetween (double startMs, double endMs) const
+{
+    return std::any_of (ticks.begin(), ticks.end(), [=] (double t) { return t > startMs && t < endMs; });
+}
+
+void MessageLoopGaps::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    longest = juce::jmax (longest, now - last);
+    last = now;
+    ticks.push_back (now);
 }
 
 } // namespace zarvin::test

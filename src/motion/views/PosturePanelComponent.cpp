@@ -197,6 +197,7 @@ void PosturePanelComponent::buttonClicked (juce::Button* button)
     {
         classifier->train();
         updateTrainButton(); // a training without examples calls back onReset only
+        updateStatusLabel();
     }
     else if (button == &clearButton)
     {
@@ -227,9 +228,13 @@ void PosturePanelComponent::updateStatusLabel()
     const int untrained = classifier != nullptr ? classifier->getNumUntrainedExamples() : 0;
     const bool trained = classifier != nullptr && classifier->isTrained();
 
-    statusLabel.setText (trained && untrained > 0 ? juce::String (untrained) + " new postures added..."
-                                                  : juce::String(),
-                         juce::dontSendNotification);
+    // Thousands of examples take seconds to train, away from the window.
+    if (classifier != nullptr && classifier->isTraining())
+        statusLabel.setText ("Training...", juce::dontSendNotification);
+    else
+        statusLabel.setText (trained && untrained > 0 ? juce::String (untrained) + " new postures added..."
+                                                      : juce::String(),
+                             juce::dontSendNotification);
 }
 
 void PosturePanelComponent::refreshPostureButtons()
@@ -362,5 +367,6 @@ void PosturePanelComponent::loadPostureData()
                 owner->getPostureNameValue (classifier.get(), i).setValue (*name);
 
     updateTrainButton();
+    updateStatusLabel();
     refreshPostureButtons();
 }
