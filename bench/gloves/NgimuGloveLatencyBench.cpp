@@ -90,7 +90,12 @@ struct Rig
         pumpUntil ([&] { return manager->getDevice (gloveId) != nullptr; });
         glove = std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (gloveId));
         setup.settings.receivePort = 0;
-        connected = glove != nullptr && glove->connectToGlove (setup.settings);
+        if (glove != nullptr)
+        {
+            // The link is opened on a worker; the bench waits until it is up.
+            glove->connectToGlove (setup.settings);
+            connected = pumpUntil ([this] { return (int) glove->getConnectionState().getValue() == 1; });
+        }
 
         juce::ValueTree inputNode (ModelIds::MAPPINGINPUT);
         InputCombination::addInput (inputNode.getOrCreateChildWithName (ModelIds::INPUTCOMBINATION, nullptr), gloveId,

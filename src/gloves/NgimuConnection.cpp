@@ -1,5 +1,6 @@
 #include "gloves/NgimuConnection.h"
 
+#include "core/BackgroundWork.h"
 #include "devices/OscSerial.h"
 #include "devices/OscSocket.h"
 #include "gloves/NgimuListeners.h"
@@ -27,9 +28,10 @@ bool isAnswer (const OscMessage& message)
 } // namespace
 
 //==============================================================================
-Connection::AcknowledgedMessage::AcknowledgedMessage (const OscContent& requestToSend, bool wantsReply)
+Connection::AcknowledgedMessage::AcknowledgedMessage (const OscContent& requestToSend, bool wantsReply, int wait)
     : request (asMessage (requestToSend))
     , expectsReply (wantsReply)
+    , waitMs (wait)
     , answer (reply.get_future())
 {
 }
@@ -45,8 +47,7 @@ bool Connection::AcknowledgedMessage::matches (const OscMessage& received)
 
 bool Connection::AcknowledgedMessage::waitForAnswer()
 {
-    return answer.valid() &&
-           answer.wait_for (std::chrono::milliseconds (waitMilliseconds)) == std::future_status::ready;
+    return answer.valid() && answer.wait_for (std::chrono::milliseconds (waitMs)) == std::future_status::ready;
 }
 
 OscMessage Connection::AcknowledgedMessage::waitForReply()
@@ -138,9 +139,9 @@ bool Connection::sendAndWaitForAcknowledgement (const OscContent& request, int r
 
 bool Connection::sendAndWait (const OscContent& request, int retries, bool expectsReply, OscMessage* answer)
 {
-    for (int triesLeft = juce::jmax (0, retries) + 1; triesLeft > 0; --triesLeft)
+    for (int triesLeft = juce::jmax (0, retries) + 1; triesLeft > 0 && !BackgroundWork::shouldStop(); --triesLeft)
     {
-        auto pending = std::make_shared<AcknowledgedMessage> (request, expectsReply);
+        auto pending = std::make_shared<AcknowledgedMessage> (request, expectsReply, replyWaitMs);
 
         // Queued before it is sent, so that an answer coming back at once finds it.
         queueRequest (pending);

@@ -46,16 +46,16 @@ public:
     class AcknowledgedMessage
     {
     public:
-        AcknowledgedMessage (const OscContent& request, bool expectsReply);
+        AcknowledgedMessage (const OscContent& request, bool expectsReply, int waitMs = waitMilliseconds);
 
         /** When the received address is exactly the request's, delivers the answer
             and returns true. Called on the receiving thread, at most once with true. */
         bool matches (const OscMessage& received);
 
-        /** Waits up to 200 ms; the answer, or an empty message when none came. */
+        /** Waits up to its wait (200 ms); the answer, or an empty message when none came. */
         OscMessage waitForReply();
 
-        /** Waits up to 200 ms; whether an answer came. */
+        /** Waits up to its wait (200 ms); whether an answer came. */
         bool waitForAcknowledgement();
 
         bool isTimedOut() const noexcept { return timedOut.load(); }
@@ -70,6 +70,7 @@ public:
         OscMessage request;
         std::atomic<bool> timedOut{false};
         const bool expectsReply;
+        const int waitMs;
         std::promise<OscMessage> reply;
         std::future<OscMessage> answer;
     };
@@ -92,7 +93,8 @@ public:
 
     /** Sends the request up to retries + 1 times and returns the first answer, or an
         empty message (no address, no arguments) when none came. Blocks for up to
-        (retries + 1) x 200 ms; never call it on this connection's receiving thread. */
+        (retries + 1) x 200 ms; never call it on this connection's receiving thread.
+        On a worker thread asked to stop (BackgroundWork), no further try is made. */
     OscMessage sendAndWaitForReply (const OscContent& request, int retries);
 
     /** As sendAndWaitForReply, but only says whether an answer came. */
@@ -102,6 +104,12 @@ public:
 
     /** Changes where this computer listens; only while the transport is closed. */
     void setReceivePort (int port) noexcept { settings.receivePort = port; }
+
+    /** How long each try waits for its answer (200 ms); before requests are made. */
+    void setReplyWait (int milliseconds) noexcept { replyWaitMs = milliseconds; }
+
+    /** Requests made and not yet seen by the receiving thread; any thread. */
+    int getNumQueuedRequests() const noexcept { return requestFifo.getNumReady(); }
 
     OscConnection& getTransport() noexcept { return *transport; }
 
@@ -124,6 +132,7 @@ private:
 
     ConnectionSettings settings;
     std::shared_ptr<OscConnection> transport;
+    int replyWaitMs = AcknowledgedMessage::waitMilliseconds;
 
     std::mutex listenerLock;
     juce::Array<Listener*> listeners;

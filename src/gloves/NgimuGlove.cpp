@@ -1,6 +1,7 @@
 #include "gloves/NgimuGlove.h"
 #include "devices/ThreadJobs.h"
 
+#include "core/BackgroundWork.h"
 #include "core/DialogService.h"
 #include "core/Icons.h"
 #include "devices/DeviceIds.h"
@@ -47,6 +48,22 @@ void releaseOnMessageThread (std::shared_ptr<Ngimu> link)
         link.reset();
     else
         ThreadJobs::postToMessageThread ([last = std::move (link)]() mutable { last.reset(); });
+}
+
+/** Asks the board which hand it is; the answer itself is handled as it arrives,
+    like any "/glove/left" message. Whether it answered. Worker thread. */
+bool askForHand (Ngimu& link)
+{
+    for (int attempt = 0; attempt < NgimuGlove::handDetectionAttempts && !BackgroundWork::shouldStop(); ++attempt)
+        if (!link.sendAndWaitForReply (OscMessage ("/glove/left")).isEmpty())
+            return true;
+
+    return false;
+}
+
+void tellHandNotDetected()
+{
+    DialogService::showNotice ("Connection Error", "Could not detect which hand", DialogService::Icon::NoIcon);
 }
 
 constexpr int hapticForButton = 14; // "Strong Pulse Short"
@@ -281,7 +298,7 @@ void NgimuGlove::findAndConnectGlove()
             static_cast<NgimuGlove&> (*device).connectToOneOf (gloves);
     };
 
-    NgimuGloveHelpers::Scanner::getInstance()->scan (std::move (request));
+    NgimuGloveHelpers::Scanner::getInstance (boardNetwork())->scan (std::move (request));
 }
 
 void NgimuGlove::connectToOneOf (const std::vector<NgimuGloveHelpers::GloveInfo>& gloves)
@@ -328,7 +345,7 @@ void NgimuGlove::connectToFoundGlove (const NgimuGloveHelpers::GloveInfo& glove)
     connectToGlove (glove.settings);
 }
 
-bool NgimuGlove::connectToGlove (const NgimuHelpers::ConnectionSettings& settings)
+void NgimuGlove::connectToGlove (const NgimuHelpers::ConnectionSettings& settings)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (!weak_from_this().expired()); // posted work holds weak references
@@ -340,12 +357,45 @@ bool NgimuGlove::connectToGlove (const NgimuHelpers::ConnectionSettings& setting
     board->addListener (this);
     shareBoardWithDeviceThread (board);
 
-    if (!board->connect())
-        return false;
+    // Telling a board on the network where to send, and asking for the hand, wait on
+    // the board for up to three seconds: on a worker, not in the window's way.
+    struct Outcome
+    {
+        bool connected = false;
+        bool handAnswered = false;
+    };
 
-    detectHand();
-    board->startEchoTimer (1000);
-    return true;
+    auto outcome = std::make_shared<Outcome>();
+    std::weak_ptr<Device> weak = weak_from_this();
+
+    BackgroundWork::run (
+        [link = board, outcome]
+        {
+            outcome->connected = link->connect();
+
+            if (outcome->connected)
+                outcome->handAnswered = askForHand (*link);
+        },
+        [weak, link = board, outcome, attempt = ++connectAttempts]
+        {
+            auto device = weak.lock();
+            auto* glove = static_cast<NgimuGlove*> (device.get());
+
+            // Replaced, disconnected or removed meanwhile: an open it made late is undone.
+            if (glove == nullptr || glove->isRemoved() || glove->board != link || glove->connectAttempts != attempt)
+            {
+                link->disconnect();
+                return;
+            }
+
+            if (!outcome->connected)
+                return;
+
+            if (!outcome->handAnswered)
+                tellHandNotDetected();
+
+            link->startEchoTimer (1000);
+        });
 }
 
 void NgimuGlove::retireBoard()
@@ -375,16 +425,19 @@ void NgimuGlove::detectHand()
     if (board == nullptr)
         return;
 
-    // The answer is also handled as it arrives, like any "/glove/left" message.
-    for (int attempt = 0; attempt < handDetectionAttempts; ++attempt)
-        if (!board->sendAndWaitForReply (OscMessage ("/glove/left")).isEmpty())
-            return;
-
-    DialogService::showNotice ("Connection Error", "Could not detect which hand", DialogService::Icon::NoIcon);
+    auto answered = std::make_shared<bool> (false);
+    BackgroundWork::run ([link = board, answered] { *answered = askForHand (*link); },
+                         [answered]
+                         {
+                             if (!*answered)
+                                 tellHandNotDetected();
+                         });
 }
 
 void NgimuGlove::disconnect()
 {
+    ++connectAttempts; // a connection still being made is closed when it is done
+
     if (board != nullptr)
         board->disconnect();
 }

@@ -27,10 +27,11 @@
     inputs, and its feedback outputs into LED and haptic commands.
 
     Threads: construction, properties, connecting, presets, calibration and
-    the battery query on the message thread (connecting and the queries block
-    it for at most 5 and 2 waits of 200 ms, besides the Wi-Fi retargeting);
-    board data on the link's transport thread, the only thread that sets input
-    values; sendOutput on the "DeviceManager" thread. Values shared between
+    the battery query on the message thread (the battery query blocks it for at
+    most 2 waits of 200 ms); what waits on the board while connecting (the Wi-Fi
+    retargeting, the hand) on a worker (BackgroundWork); board data on the
+    link's transport thread, the only thread that sets input values; sendOutput
+    on the "DeviceManager" thread. Values shared between
     them are atomics; the orientation matrices are guarded by a spin lock.
     The glove must be owned by a std::shared_ptr before it connects. */
 class NgimuGlove : public Device,
@@ -143,12 +144,13 @@ public:
     /** Keeps the glove's record, prefers its serial number and transport next
         time, and connects to it. */
     void connectToFoundGlove (const NgimuGloveHelpers::GloveInfo& glove);
-    /** Opens a new board link for the settings (the previous one is retired),
-        asks for the hand and starts the echo timer; false when it cannot open. */
-    bool connectToGlove (const NgimuHelpers::ConnectionSettings& settings);
-    /** Asks the board which hand it is, up to 5 times; says so when it never answers. */
+    /** Makes a new board link for the settings (the previous one is retired)
+        and returns; a worker opens it and asks for the hand, then the echo timer
+        starts. The connection state tells how it went (0 when it cannot open). */
+    void connectToGlove (const NgimuHelpers::ConnectionSettings& settings);
+    /** Asks the board which hand it is, up to 5 times, on a worker; says so when it never answers. */
     void detectHand();
-    /** Closes the board link's transport; the link itself stays. */
+    /** Closes the board link's transport (also one still being opened); the link itself stays. */
     void disconnect() override;
     void setHand (int hand);
     bool isRightHand() const;
@@ -245,6 +247,7 @@ private:
     std::atomic<bool> flashOnConnectPending{true};
     std::atomic<uint32_t> messagesHandled{0};
     std::atomic<uint32_t> boardGeneration{0}; // counts the links made
+    uint32_t connectAttempts = 0;             // message thread: connections begun and disconnects
     NgimuGloveHelpers::GloveInfo gloveInfo;   // message thread
     // What the board reports is handed to the message thread one latest value at a time.
     LatestValueMailbox<NgimuBatteryStatus> batteryReports;

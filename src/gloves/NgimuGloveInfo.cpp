@@ -1,11 +1,14 @@
 #include "gloves/NgimuGloveInfo.h"
 
+#include "core/BackgroundWork.h"
 #include "core/DialogService.h"
 #include "core/Utf8Text.h"
+#include "devices/ThreadJobs.h"
 #include "gloves/NgimuConnection.h"
 #include "gloves/NgimuDiscoverer.h"
 
 #include <cstring>
+#include <juce_events/juce_events.h>
 
 namespace NgimuGloveHelpers
 {
@@ -35,6 +38,16 @@ const std::pair<const char*, juce::String GloveIdentity::*> textQueries[] = {
 };
 
 const char* const handQuery = "/glove/left";
+
+/** Dialogs belong to the message thread; a query on a worker posts its notice there. */
+void showNotice (const juce::String& title, const juce::String& message)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        DialogService::showNotice (title, message, DialogService::Icon::NoIcon);
+    else
+        ThreadJobs::postToMessageThread ([title, message]
+                                         { DialogService::showNotice (title, message, DialogService::Icon::NoIcon); });
+}
 } // namespace
 
 juce::String textFromBoard (const std::string& bytes)
@@ -99,8 +112,7 @@ void queryGloveInfo (GloveInfo& info, const NgimuHelpers::BoardNetwork& network)
 {
     if (info.settings.isUdp() && !NgimuHelpers::retargetGlove (info.settings, network))
     {
-        DialogService::showNotice ("Connection Error", "Unable to establish a unique connection to the glove",
-                                   DialogService::Icon::NoIcon);
+        showNotice ("Connection Error", "Unable to establish a unique connection to the glove");
         return;
     }
 
@@ -115,6 +127,9 @@ void queryGloveInfo (GloveInfo& info, const NgimuHelpers::BoardNetwork& network)
 
     for (const auto& [address, field] : textQueries)
     {
+        if (BackgroundWork::shouldStop())
+            break;
+
         const auto answer = connection.sendAndWaitForReply (OscMessage (address), requestRetries);
 
         if (readIdentityAnswer (info, address, answer) && field == &GloveIdentity::gloveFirmware)

@@ -21,9 +21,10 @@ struct GloveInfo : GloveIdentity
 
 /** Asks the board for its identity and fills the texts of info; a text is replaced
     only by a well-formed answer. A board on Wi-Fi is first told to send to this
-    computer (a "Connection Error" notice when it does not confirm).
-    Blocks: up to nine requests of 1.2 s each, plus about 2 s of retargeting; call it
-    on the message thread, never on a board connection's receiving thread. */
+    computer (a "Connection Error" notice, on the message thread, when it does not
+    confirm). Blocks: up to nine requests of 1.2 s each, plus about 2 s of
+    retargeting; call it on a worker thread (BackgroundWork), never on the message
+    thread nor on a board connection's receiving thread. */
 void queryGloveInfo (GloveInfo& info, const NgimuHelpers::BoardNetwork& network = NgimuHelpers::BoardNetwork());
 
 /** Takes a board's answer to one identity query ("/name", "/serialnumber",

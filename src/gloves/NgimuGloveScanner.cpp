@@ -1,4 +1,6 @@
 #include "gloves/NgimuGloveScanner.h"
+
+#include "core/BackgroundWork.h"
 #include "devices/ThreadJobs.h"
 
 #include <juce_events/juce_events.h>
@@ -42,13 +44,13 @@ int connectionTypeOf (const GloveInfo& glove)
 }
 
 //==============================================================================
-std::shared_ptr<Scanner> Scanner::getInstance()
+std::shared_ptr<Scanner> Scanner::getInstance (const NgimuHelpers::BoardNetwork& network)
 {
     JUCE_ASSERT_MESSAGE_THREAD;
     const std::lock_guard<std::mutex> lock (instanceLock);
 
     if (instance == nullptr)
-        instance = create();
+        instance = create (network);
 
     return instance;
 }
@@ -145,8 +147,12 @@ void Scanner::boardFound (const NgimuHelpers::ConnectionSettings& settings)
     foundBoards.push_back (settings);
 }
 
-void Scanner::updateKnownGloves()
+void Scanner::complete()
 {
+    discoverer->removeListener (this);
+    discoverer.reset();
+
+    // Known gloves no longer found go; boards found for the first time join with empty texts.
     const auto isFound = [this] (const GloveInfo& glove)
     { return std::find (foundBoards.begin(), foundBoards.end(), glove.settings) != foundBoards.end(); };
 
@@ -166,20 +172,38 @@ void Scanner::updateKnownGloves()
         }
     }
 
-    for (auto& glove : gloves)
-        if (!glove.isComplete())
-            queryGloveInfo (glove, network);
+    if (std::all_of (gloves.begin(), gloves.end(), [] (const GloveInfo& g) { return g.isComplete(); }))
+    {
+        answerRequests();
+        return;
+    }
 
-    gloves.erase (std::remove_if (gloves.begin(), gloves.end(), [] (const GloveInfo& g) { return !g.isComplete(); }),
-                  gloves.end());
+    // The new gloves are asked what they are on a worker: seconds per glove that the
+    // window must not wait for. Nothing else touches the list until the answers come
+    // back, since no scan starts while this one runs.
+    auto asked = std::make_shared<std::vector<GloveInfo>> (gloves);
+
+    BackgroundWork::run (
+        [asked, network = network]
+        {
+            for (auto& glove : *asked)
+                if (!glove.isComplete() && !BackgroundWork::shouldStop())
+                    queryGloveInfo (glove, network);
+        },
+        [weak = weak_from_this(), asked]
+        {
+            if (auto scanner = weak.lock())
+            {
+                scanner->gloves = std::move (*asked);
+                scanner->answerRequests();
+            }
+        });
 }
 
-void Scanner::complete()
+void Scanner::answerRequests()
 {
-    discoverer->removeListener (this);
-    discoverer.reset();
-
-    updateKnownGloves();
+    gloves.erase (std::remove_if (gloves.begin(), gloves.end(), [] (const GloveInfo& g) { return !g.isComplete(); }),
+                  gloves.end());
 
     // The requests are taken and the scan ends under the lock, so a request arriving
     // later starts a scan of its own instead of waiting for answers already given.

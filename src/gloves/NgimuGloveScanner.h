@@ -50,16 +50,19 @@ int connectionTypeOf (const GloveInfo& glove);
     matches). Known gloves are kept from scan to scan, so a glove still found is not
     asked again.
 
-    Threads: scans, their steps and the answers run on the message thread; the
-    request lock only guards the list against a request from another thread. The
-    callbacks run without the lock, so a callback may show a dialog or ask again. */
+    Threads: scans, their steps and the answers run on the message thread, except
+    the identity queries of new gloves (seconds each), which run on a worker
+    (BackgroundWork) while the scan goes on; the request lock only guards the list
+    against a request from another thread. The callbacks run without the lock, so a
+    callback may show a dialog or ask again. */
 class Scanner : public NgimuHelpers::Discoverer::Listener, public std::enable_shared_from_this<Scanner>
 {
 public:
     using Callback = std::function<void (std::vector<GloveInfo>)>;
 
-    /** The program's one scanner, made on the first call. Message thread. */
-    static std::shared_ptr<Scanner> getInstance();
+    /** The program's one scanner, made on the first call, on the ports and serial
+        ports given then (the real ones unless a test gives its own). Message thread. */
+    static std::shared_ptr<Scanner> getInstance (const NgimuHelpers::BoardNetwork& network = {});
 
     /** Lets go of the program's scanner (at shut-down); glove devices that still hold
         it keep it alive until they go. */
@@ -102,7 +105,7 @@ private:
     void startScan();
     void scanSerialPorts();
     void complete();
-    void updateKnownGloves();
+    void answerRequests();
 
     NgimuHelpers::BoardNetwork network;
     std::shared_ptr<NgimuHelpers::Discoverer> discoverer;

@@ -6,6 +6,7 @@
 #include "devices/DeviceManager.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
+#include "gloves/NgimuGloveScanner.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/MessageLoop.h"
 
@@ -47,6 +48,7 @@ protected:
         NgimuGlove::setGloveFinder ({});
         DeviceManager::deleteInstance();
         pumpFor (20);
+        NgimuGloveHelpers::Scanner::releaseInstance(); // made on this test's network, if a glove asked it
         NgimuGlove::setBoardNetwork ({});
     }
 
@@ -72,14 +74,27 @@ protected:
                 glove.connectToFoundGlove (info);
             });
 
+        addGloveNode();
+    }
+
+    /** Adds the glove to the project as a project file brings it, and waits for its
+        device; with no finder installed, the program's glove scanner looks for it. */
+    void addGloveNode()
+    {
+        root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr).appendChild (makeGloveNode(), nullptr);
+        manager->loadDevices (root);
+        ASSERT_TRUE (pumpUntil ([this] { return manager->getNumDevices() == 1; }));
+    }
+
+    /** The glove's node as a project stores it. */
+    juce::ValueTree makeGloveNode() const
+    {
         juce::ValueTree node (ModelIds::DEVICE);
         node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
         node.setProperty (DeviceIds::DeviceUniqueId, gloveId, nullptr);
         node.setProperty (DeviceIds::UserDeviceName, "Right Glove", nullptr);
         node.setProperty (NgimuGloveIds::Hand, 1, nullptr);
-        root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr).appendChild (node, nullptr);
-        manager->loadDevices (root);
-        ASSERT_TRUE (pumpUntil ([this] { return manager->getNumDevices() == 1; }));
+        return node;
     }
 
     /** Waits until the glove's board link is up. */

@@ -88,8 +88,16 @@ struct NgimuConnectedGlove : ::testing::Test, UdpBoardSetup
         node.setProperty (NgimuGloveIds::Hand, hand, nullptr);
         glove = std::make_shared<NgimuGlove> (node);
         settings.receivePort = 0; // learnt by retargeting
-        ASSERT_TRUE (glove->connectToGlove (settings));
+        connectAgain();
         EXPECT_EQ ((int) glove->getConnectionState().getValue(), 1);
+    }
+
+    /** A new link to the board; a worker opens it and asks for the hand, then the
+        echo starts: waits for that. */
+    void connectAgain()
+    {
+        glove->connectToGlove (settings);
+        ASSERT_TRUE (pumpUntil ([&] { return glove->getBoard()->isEchoTimerRunning(); }));
     }
 
     /** Runs sendOutput on the "DeviceManager" thread and waits for it. */
@@ -146,7 +154,7 @@ TEST_F (NgimuConnectedGlove, ConnectingAsksForTheHandAndFlashesOnce)
     EXPECT_FALSE (glove->isFlashOnConnectPending());
 
     // A new link for the same glove object does not flash again.
-    ASSERT_TRUE (glove->connectToGlove (glove->getBoard()->getSettings()));
+    connectAgain();
     pumpFor (100);
     EXPECT_EQ (board->countReceived ("/glove/led/flash"), 1u);
 }
@@ -375,7 +383,7 @@ TEST_F (NgimuConnectedGlove, LinksAreNotDeletedWhileFeedbackGoesThroughThem)
     // Whether each new link opens in time does not matter here: every one replaces the last.
     for (int i = 0; i < 4; ++i)
     {
-        glove->connectToGlove (glove->getBoard()->getSettings());
+        glove->connectToGlove (settings);
         pumpFor (20);
     }
 
@@ -395,17 +403,18 @@ TEST_F (NgimuConnectedGlove, ABoardThatNeverTakesTheNewTargetLeavesTheGloveDisco
     glove->getConnectionState() = 3;
 
     settings.receivePort = 0;
-    EXPECT_FALSE (glove->connectToGlove (settings));
+    glove->connectToGlove (settings);
     EXPECT_TRUE (pumpUntil ([&] { return (int) glove->getConnectionState().getValue() == 0; }));
+    EXPECT_TRUE (pumpUntil ([] { return BackgroundWork::getNumJobs() == 0; }));
     EXPECT_EQ (board->countReceived ("/glove/left"), 0u); // the hand is not asked for
     EXPECT_NE (glove->getBoard(), nullptr);               // the failed link stays
     pumpFor (50);
     EXPECT_EQ (board->countReceived ("/glove/led/flash"), 0u);
 }
 
-// The message thread waits for the board only as long as allowed: five waits of
-// 200 ms for the hand, two for the battery report, with no lock held meanwhile.
-TEST_F (NgimuConnectedGlove, SilentBoardBlocksTheMessageThreadOnlyForTheAllowedWaits)
+// Asking a silent board for its hand waits five times 200 ms, on a worker: the
+// message thread goes on at once. The battery report still waits there, twice.
+TEST_F (NgimuConnectedGlove, SilentBoardHoldsTheMessageThreadOnlyForTheBatteryReport)
 {
     connect();
     board->setSilent ("/glove/left");
@@ -414,7 +423,7 @@ TEST_F (NgimuConnectedGlove, SilentBoardBlocksTheMessageThreadOnlyForTheAllowedW
     NoticeRecorder answerer;
     const DialogService::ScopedAnswerer scope (answerer);
 
-    // Bend data keep flowing on the receive thread while the message thread waits.
+    // Bend data keep flowing on the receive thread while the board is asked.
     const auto handledBefore = glove->getNumMessagesHandled();
     BoardStreamer streamer (*board, std::vector<OscMessage> (40, GloveMessages::bend ({0, 0, 0, 0, 0, 0, 0, 0})),
                             100.0);
@@ -423,11 +432,12 @@ TEST_F (NgimuConnectedGlove, SilentBoardBlocksTheMessageThreadOnlyForTheAllowedW
     auto start = juce::Time::getMillisecondCounterHiRes();
     glove->detectHand();
     auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    // Never shorter than the waits; how much longer depends on the machine's load.
-    EXPECT_GE (elapsed, 5 * 200.0 - 20.0);
+    // Asked on the message thread, five unanswered tries could not take less.
+    EXPECT_LT (elapsed, 5 * 200.0 - 20.0);
     EXPECT_TRUE (board->waitForReceived ("/glove/left", asked + 5));
-    EXPECT_EQ (answerer.notices.size(), 1);
-    EXPECT_GT (glove->getNumMessagesHandled(), handledBefore);
+    ASSERT_TRUE (pumpUntil ([&] { return answerer.notices.size() == 1; }));
+    EXPECT_EQ (answerer.notices[0], "Connection Error: Could not detect which hand");
+    EXPECT_TRUE (pumpUntil ([&] { return glove->getNumMessagesHandled() > handledBefore; }));
 
     start = juce::Time::getMillisecondCounterHiRes();
     const auto data = glove->queryBatteryHealthAndCycles();
@@ -511,7 +521,8 @@ TEST (NgimuUsbGlove, ConnectsOverTheSerialPortAndReadsItsStream)
     NgimuHelpers::ConnectionSettings missing;
     missing.type = 1;
     missing.serialPortName = "/nonexistent/ttyACM9";
-    EXPECT_FALSE (glove->connectToGlove (missing));
+    glove->connectToGlove (missing);
+    ASSERT_TRUE (pumpUntil ([] { return BackgroundWork::getNumJobs() == 0; }));
     pumpFor (200);
     EXPECT_EQ ((int) glove->getConnectionState().getValue(), 0);
 

@@ -15,6 +15,7 @@
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveIds.h"
+#include "gloves/NgimuGloveScanner.h"
 #include "gloves/views/NgimuGloveComponent.h"
 #include "gloves/views/NgimuGloveInspectorComponent.h"
 #include "gloves/views/NgimuGloveListComponent.h"
@@ -25,6 +26,8 @@
 #include "ui/BatteryMeterComponent.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/UiTestSupport.h"
+
+#include <iostream>
 
 using namespace zarvin::test;
 
@@ -529,4 +532,63 @@ TEST_F (NgimuGloveViews, TheChooserClosesWithNoChoiceWhenItsGloveIsRemoved)
     pumpFor (500);
     EXPECT_TRUE (before.isEquivalentTo (removed->getTree()));
     EXPECT_NE ((int) removed->getConnectionState().getValue(), 1);
+}
+
+//==============================================================================
+// A glove the program finds for the first time is asked what it is (nine queries)
+// and which hand it is: a board that takes its time over each answer once held
+// the window for seconds. The window keeps answering now.
+TEST_F (NgimuGloveViews, FindingAGloveThatAnswersSlowlyNeverHoldsTheWindow)
+{
+    // The board answers discovery on the network, then every query 150 ms late (its
+    // name and serial number only at the sixth try): seconds of waiting in all.
+    const auto ports = findFreeUdpPorts (2);
+    network.ahoyPort = ports[0];
+    network.ahoyAnswerPort = ports[1];
+    network.listSerialPorts = [] { return std::vector<std::string>(); };
+    NgimuGlove::setBoardNetwork (network);
+    NgimuGloveHelpers::Scanner::releaseInstance();
+    // Broadcasts to other networks reach 127.0.0.1 in loopback-only runs; the board's
+    // /24 network is the one of 127.0.0.1.
+    ScopedAdapters adapters{{"127.0.0.1", "192.168.1.20"}};
+    FakeBoardNetwork discovery (network.ahoyPort, network.ahoyAnswerPort);
+    discovery.addBoard (boardAddress, computerPort, board->getBoardPort(), "NGIMU 0037");
+
+    const char* const queries[] = {"/name",       "/serialnumber",  "/firmware",       "/hardware",
+                                   "/bootloader", "/wifi/firmware", "/glove/firmware", "/glove/left"};
+    for (const auto* address : queries)
+    {
+        if (std::string (address) != "/glove/left")
+            board->setAnswer (address, OscMessage (address, std::string ("0037-") + (address + 1)));
+        board->setAnswerDelay (address, 150);
+    }
+    board->ignoreFirst ("/name", 5);
+    board->ignoreFirst ("/serialnumber", 5);
+
+    // The window is up before the glove is added to the project; from then on every gap counts.
+    manager->loadDevices (root);
+    views = std::make_unique<GloveViewsWindow>();
+    views->open (0);
+    ASSERT_FALSE (HasFatalFailure());
+    MessageLoopGaps gaps;
+
+    manager->createDevice (makeGloveNode());
+    ASSERT_TRUE (pumpUntil ([this] { return manager->getNumDevices() == 1; }));
+    ASSERT_TRUE (waitUntilConnected());
+    ASSERT_TRUE (pumpUntil ([this] { return glove()->getGloveInfo().isComplete(); }));
+    EXPECT_EQ (glove()->getTree()[NgimuGloveIds::SerialNumber].toString(), "0037-serialnumber");
+    ASSERT_TRUE (pumpUntil ([this] { return views->panel->getContainer().getNumTiles() == 1; }));
+
+    // The message loop ran while the board was being asked (it could not, when the
+    // queries ran on it), and never stopped for long.
+    const auto asked = board->getReceived ("/name");
+    const auto told = board->getReceived ("/glove/firmware");
+    ASSERT_FALSE (asked.empty());
+    ASSERT_FALSE (told.empty());
+    EXPECT_TRUE (gaps.tickedBetween (asked.front().timeMs, told.back().timeMs));
+    EXPECT_LT (gaps.getLongestGapMs(), 2000.0);
+    std::cout << "longest message-loop gap while the glove was found and connected: "
+              << juce::String (gaps.getLongestGapMs(), 1) << " ms (queries from "
+              << juce::String (told.back().timeMs - asked.front().timeMs, 0) << " ms of answers)" << std::endl;
+    screenshot (tile(), "ngimu-glove-tile-found-by-scan");
 }
