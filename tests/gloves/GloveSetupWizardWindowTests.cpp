@@ -6,15 +6,22 @@
 #include "FakeNgimuBoard.h"
 #include "RecordingUser.h"
 #include "UsbModemName.h"
+#include "core/BackgroundWork.h"
 #include "core/DialogService.h"
 #include "core/Icons.h"
+#include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
+#include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
 #include "diagnostics/views/glovesetup/BeginComponent.h"
 #include "diagnostics/views/glovesetup/ConnectionTypeSelectionComponent.h"
 #include "diagnostics/views/glovesetup/GloveScanResultsComponent.h"
 #include "diagnostics/views/glovesetup/NetworkDetailsComponent.h"
 #include "diagnostics/views/glovesetup/NgimuConfigurationComponent.h"
 #include "diagnostics/views/glovesetup/ProcessCompletionComponent.h"
+#include "diagnostics/views/glovesetup/ScanningComponent.h"
+#include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveIds.h"
 #include "outputs/PrivateTempFolder.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
@@ -22,6 +29,8 @@
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 using namespace zarvin::test;
 using Wizard = NgimuConfigurationComponent;
@@ -119,6 +128,57 @@ std::string named (const char* address, const char* text)
 {
     return describe (OscMessage (address, text));
 }
+
+/** A right glove of the project, connected by the program to a fake board on
+    127.0.0.37 whenever it looks for its glove (the finder stands in for the scan). */
+struct ProjectGlove : UdpBoardSetup
+{
+    ProjectGlove()
+        : UdpBoardSetup ("NGIMU 0037")
+    {
+        NgimuHelpers::BoardNetwork network;
+        network.retargetBasePort = computerPort - boardLastByte;
+        NgimuGlove::setBoardNetwork (network);
+        NgimuGlove::registerDeviceType();
+        board->setAnswer ("/glove/left", OscMessage ("/glove/left", false));
+
+        NgimuGlove::setGloveFinder (
+            [this] (NgimuGlove& glove)
+            {
+                ++looks;
+                NgimuGloveHelpers::GloveInfo info;
+                info.serialNumber = "0037";
+                info.settings = settings;
+                info.settings.receivePort = 0; // learnt by retargeting
+                glove.connectToFoundGlove (info);
+            });
+
+        manager = DeviceManager::getInstance();
+        juce::ValueTree node (ModelIds::DEVICE);
+        node.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr);
+        node.setProperty (DeviceIds::DeviceUniqueId, id, nullptr);
+        node.setProperty (NgimuGloveIds::Hand, 1, nullptr);
+        root.getOrCreateChildWithName (ModelIds::DEVICEMANGER, nullptr).appendChild (node, nullptr);
+        manager->loadDevices (root);
+    }
+
+    ~ProjectGlove()
+    {
+        NgimuGlove::setGloveFinder ({});
+        DeviceManager::deleteInstance();
+        pumpFor (20);
+        NgimuGlove::setBoardNetwork ({});
+    }
+
+    std::shared_ptr<NgimuGlove> glove() { return std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (id)); }
+
+    int state() { return glove() != nullptr ? (int) glove()->getConnectionState().getValue() : -1; }
+
+    static constexpr int id = 20037;
+    DeviceManager* manager = nullptr;
+    juce::ValueTree root{ModelIds::ZARVIN};
+    int looks = 0;
+};
 
 /** The wizard in its dialog window, boards on USB (pty pairs listed under a USB
     modem's name) and on 127.0.0.x, settings in a private folder. */
@@ -281,7 +341,7 @@ TEST_F (GloveSetupWizard, AUsbGloveBecomesTheHostOfAGloveNetwork)
     EXPECT_EQ (choice.gloveNetworkButton.getIcon().toString(), Icons::get (Icons::ngimuGlove).toString());
     picture ("glove-setup-2-network-choice");
 
-    press (choice.gloveNetworkButton); // both passes run, blocking, inside the click
+    press (choice.gloveNetworkButton); // both passes run on a worker, under a cover
     ASSERT_TRUE (waitForPage (Wizard::completionPage));
 
     auto& completion = page<ConfigScreens::ProcessCompletionComponent> (Wizard::completionPage);
@@ -493,6 +553,174 @@ TEST_F (GloveSetupWizard, ClosingTheDialogDuringAScanLeavesTheDelayedStepWithout
     delete dialog.getComponent();
     EXPECT_EQ (wizard, nullptr);
     pumpFor (5000); // past the scan's end
+}
+
+//==============================================================================
+// Writing to the gloves waits on each board for every message: on a worker, under a
+// cover that says so, while the window goes on answering.
+TEST_F (GloveSetupWizard, WritingToTheGlovesKeepsTheWindowAnswering)
+{
+    // Each setting is confirmed 100 ms late, and a few only at their fourth try:
+    // seconds of writing in all.
+    auto& board = addUsbGlove ({"0042", true});
+    for (const auto& message : Wizard::makeDefaultSettingsMessages())
+        board.setAnswerDelay (message.address, 100);
+    for (const auto* address : {"/name", "/wifi/ap/band", "/wifi/send/port", "/mute", "/wifi/ap/ssid"})
+        board.setAnswerDelay (address, 100);
+    for (const auto* address : {"/rate/humidity", "/auxserial/baud", "/battery/capacity", "/wifi/ap/band", "/mute"})
+        board.ignoreFirst (address, 3);
+
+    openWizard();
+    scanFromStartPage();
+    scanAgainUntilFound (1);
+    press (page<ConfigScreens::GloveScanResultsComponent> (Wizard::scanResultsPage).continueButton);
+    ASSERT_TRUE (waitForPage (Wizard::connectionTypePage));
+    auto& choice = page<ConfigScreens::ConnectionTypeSelectionComponent> (Wizard::connectionTypePage);
+
+    // From the click on, every gap of the message loop counts but those the test's own
+    // input tool makes.
+    MessageLoopGaps gaps;
+    DesktopInput::click (choice.gloveNetworkButton);
+    gaps.skipHeldByTest();
+    ASSERT_TRUE (pumpUntil ([&] { return wizard->isWriting(); }));
+    ASSERT_NE (wizard->getCover(), nullptr);
+    EXPECT_EQ (wizard->getCover()->getText(), "Configuring...");
+
+    // The cover takes the clicks: the other choice cannot start a second writing.
+    DesktopInput::waitOutDoubleClick();
+    DesktopInput::click (choice.routerNetworkButton);
+    gaps.skipHeldByTest();
+    pumpFor (300);
+    EXPECT_EQ (wizard->connectionType, Wizard::gloveNetwork);
+    EXPECT_EQ (wizard->getCurrentPage(), wizard->getPage (Wizard::connectionTypePage));
+    EXPECT_TRUE (wizard->isWriting());
+    picture ("glove-setup-configuring");
+    gaps.skipHeldByTest();
+
+    ASSERT_TRUE (waitForPage (Wizard::completionPage));
+    EXPECT_EQ (completionTitle(), "Glove succesfully configured!");
+    EXPECT_FALSE (wizard->isWriting());
+    EXPECT_EQ (wizard->getFoundGloves()[0].serialNumber, "0042") << "the identity read on the way";
+
+    // While the board was written to, the message loop ran (it could not, when the
+    // passes ran on it) and never stopped for long.
+    const auto first = board.getReceived ("/default");
+    const auto last = board.getReceived ("/wifi/ap/ssid");
+    ASSERT_FALSE (first.empty());
+    ASSERT_FALSE (last.empty());
+    const auto writing = gaps.getLongestGapBetween (first.front().timeMs, last.back().timeMs);
+    EXPECT_TRUE (gaps.tickedBetween (first.front().timeMs, last.back().timeMs));
+    EXPECT_LT (writing, 2000.0);
+    std::cout << "longest message-loop gap while the glove was written to ("
+              << juce::String (last.back().timeMs - first.front().timeMs, 0) << " ms): " << juce::String (writing, 1)
+              << " ms; until the result page showed: " << juce::String (gaps.getLongestGapMs(), 1) << " ms"
+              << std::endl;
+}
+
+// "OK" disconnects the project's gloves, so that their boards can be written to;
+// however the wizard closes, those that were connected are connected again.
+TEST_F (GloveSetupWizard, ClosingTheWizardConnectsAgainTheGlovesItDisconnected)
+{
+    enum class Way
+    {
+        escapeDuringTheScan,
+        okAfterSuccess,
+        escapeWhileWriting,
+        escapeWithTheGloveDisconnectedBefore
+    };
+
+    const struct
+    {
+        const char* name;
+        Way way;
+    } cases[] = {
+        {"Escape during the scan", Way::escapeDuringTheScan},
+        {"Ok after success", Way::okAfterSuccess},
+        {"Escape while writing", Way::escapeWhileWriting},
+        {"a glove the user had disconnected", Way::escapeWithTheGloveDisconnectedBefore},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        usb.unplugAll();
+        auto& wizardBoard = addUsbGlove ({"0042", true});
+        ProjectGlove project;
+        ASSERT_TRUE (pumpUntil ([&] { return project.state() == 1; }));
+        ASSERT_TRUE (pumpUntil ([&] { return project.glove()->getBoard()->isEchoTimerRunning(); }));
+
+        const bool wasConnected = c.way != Way::escapeWithTheGloveDisconnectedBefore;
+        if (!wasConnected)
+        {
+            project.glove()->disconnect();
+            ASSERT_TRUE (pumpUntil ([&] { return project.state() == 0; }));
+        }
+
+        const auto looksBefore = project.looks;
+        openWizard();
+        press (page<ConfigScreens::BeginComponent> (Wizard::beginPage).okButton);
+        ASSERT_TRUE (pumpUntil ([&] { return project.state() == 0; })) << "OK disconnects the project's gloves";
+
+        if (c.way == Way::okAfterSuccess)
+        {
+            ASSERT_TRUE (waitForPage (Wizard::scanResultsPage));
+            scanAgainUntilFound (1);
+            wizard->connectionType = Wizard::gloveNetwork;
+            wizard->applyDefaultSettings();
+            ASSERT_TRUE (waitForPage (Wizard::completionPage));
+            EXPECT_EQ (project.state(), 0) << "the glove stays off while the wizard is open";
+            press (page<ConfigScreens::ProcessCompletionComponent> (Wizard::completionPage).button);
+        }
+        else if (c.way == Way::escapeWhileWriting)
+        {
+            ASSERT_TRUE (waitForPage (Wizard::scanResultsPage));
+            scanAgainUntilFound (1);
+            // Four settings confirmed only at their sixth try: seconds to close the window in.
+            for (const auto* address :
+                 {"/rate/humidity", "/auxserial/baud", "/auxserial/rtscts", "/auxserial/passthrough"})
+                wizardBoard.ignoreFirst (address, 5);
+            wizard->connectionType = Wizard::gloveNetwork;
+            wizard->applyDefaultSettings();
+            ASSERT_TRUE (wizard->isWriting());
+            ASSERT_TRUE (pumpUntil ([&] { return wizardBoard.countReceived ("/rate/humidity") > 0; }));
+            DesktopInput::pressKeys ({"Escape"});
+        }
+        else
+        {
+            ASSERT_TRUE (wizard->isScanning());
+            DesktopInput::pressKeys ({"Escape"});
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr; }));
+
+        if (wasConnected)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return project.state() == 1; }));
+            EXPECT_EQ (project.looks, looksBefore + 1);
+        }
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([] { return BackgroundWork::getNumJobs() == 0; }));
+            pumpFor (500);
+            EXPECT_EQ (project.state(), 0);
+            EXPECT_EQ (project.looks, looksBefore);
+        }
+
+        if (c.way == Way::escapeWhileWriting)
+        {
+            // The writing stopped at its next message, and only then did the glove look again:
+            // its board was told where to send after the last word to the wizard's board.
+            ASSERT_TRUE (pumpUntil ([] { return BackgroundWork::getNumJobs() == 0; }));
+            EXPECT_EQ (wizardBoard.countReceived ("/battery/capacity"), 0u);
+            const auto retargeted = project.board->getReceived ("/wifi/send/ip");
+            ASSERT_FALSE (retargeted.empty());
+            EXPECT_GT (retargeted.back().timeMs, wizardBoard.getReceived().back().timeMs);
+        }
+
+        // A scan closed halfway ends by its delayed step, which finds no wizard.
+        if (c.way == Way::escapeDuringTheScan || c.way == Way::escapeWithTheGloveDisconnectedBefore)
+            pumpFor (3000);
+    }
 }
 
 TEST (GloveSetupWizardMessages, NetworkMessagesFollowTheChoiceTheIndexAndTheRegion)

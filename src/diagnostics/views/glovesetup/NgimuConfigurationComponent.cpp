@@ -1,7 +1,9 @@
 #include "diagnostics/views/glovesetup/NgimuConfigurationComponent.h"
 
+#include "core/BackgroundWork.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceManager.h"
+#include "devices/ThreadJobs.h"
 #include "diagnostics/views/glovesetup/BeginComponent.h"
 #include "diagnostics/views/glovesetup/ConnectionTipsComponent.h"
 #include "diagnostics/views/glovesetup/ConnectionTypeSelectionComponent.h"
@@ -79,6 +81,12 @@ NgimuConfigurationComponent::~NgimuConfigurationComponent()
     if (discoverer != nullptr)
         discoverer->removeListener (this);
 
+    // Passes still writing stop at their next message and connect the gloves when they end.
+    session->closed = true;
+
+    if (!session->writing)
+        reconnectGloves (session);
+
     wipeRouterKey();
 
     pages.clear();
@@ -116,19 +124,22 @@ void NgimuConfigurationComponent::showPage (int pageId)
 
 void NgimuConfigurationComponent::showScanning (bool show)
 {
-    if (show)
-    {
-        if (scanningOverlay != nullptr)
-            removeChildComponent (scanningOverlay.get());
+    showCover (show ? "Scanning..." : juce::String());
+}
 
-        scanningOverlay = std::make_shared<ConfigScreens::ScanningComponent>();
-        addAndMakeVisible (*scanningOverlay);
-        scanningOverlay->toFront (false);
-    }
-    else if (scanningOverlay != nullptr)
+void NgimuConfigurationComponent::showCover (const juce::String& text)
+{
+    if (scanningOverlay != nullptr)
     {
         removeChildComponent (scanningOverlay.get());
         scanningOverlay.reset();
+    }
+
+    if (text.isNotEmpty())
+    {
+        scanningOverlay = std::make_shared<ConfigScreens::ScanningComponent> (text);
+        addAndMakeVisible (*scanningOverlay);
+        scanningOverlay->toFront (false);
     }
 
     resized();
@@ -142,8 +153,45 @@ void NgimuConfigurationComponent::disconnectProjectGloves()
         return;
 
     for (int i = 0; i < manager->getNumDevices(); ++i)
-        if (auto glove = std::dynamic_pointer_cast<NgimuGlove> (manager->getDeviceAt (i)))
-            glove->disconnect();
+    {
+        auto glove = std::dynamic_pointer_cast<NgimuGlove> (manager->getDeviceAt (i));
+
+        if (glove == nullptr)
+            continue;
+
+        // A glove the user had disconnected stays so afterwards.
+        if ((int) glove->getConnectionState().getValue() != 0)
+        {
+            const auto known = std::any_of (session->disconnectedGloves.begin(), session->disconnectedGloves.end(),
+                                            [&glove] (const std::weak_ptr<Device>& g) { return g.lock() == glove; });
+
+            if (!known)
+                session->disconnectedGloves.push_back (glove);
+        }
+
+        glove->disconnect();
+    }
+}
+
+void NgimuConfigurationComponent::reconnectGloves (const std::shared_ptr<Session>& session)
+{
+    auto gloves = std::move (session->disconnectedGloves);
+    session->disconnectedGloves.clear();
+
+    if (gloves.empty())
+        return;
+
+    // Posted: a wizard closed by the program's end connects nothing, as no message runs then.
+    ThreadJobs::postToMessageThread (
+        [gloves = std::move (gloves)]
+        {
+            auto* manager = DeviceManager::getInstanceWithoutCreating();
+
+            for (const auto& weak : gloves)
+                if (auto glove = weak.lock())
+                    if (manager != nullptr && !glove->isRemoved() && glove->getTree().getParent().isValid())
+                        glove->connect();
+        });
 }
 
 void NgimuConfigurationComponent::startScan()
@@ -216,6 +264,18 @@ std::vector<OscMessage> NgimuConfigurationComponent::makeNetworkMessages (const 
                                                                           size_t k, const juce::String& hostSsid,
                                                                           int region) const
 {
+    WritePlan plan;
+    fillWritePlan (plan);
+    plan.region = region;
+    auto messages = plan.makeNetworkMessages (glove, k, hostSsid);
+    wipeText (plan.routerKey);
+    return messages;
+}
+
+std::vector<OscMessage>
+NgimuConfigurationComponent::WritePlan::makeNetworkMessages (const NgimuGloveHelpers::GloveInfo& glove, size_t k,
+                                                             const juce::String& hostSsid) const
+{
     const auto sendPort = 8001 + (int) k;
     std::vector<OscMessage> messages;
     messages.emplace_back ("/name", glove.hand == "left" ? "Orbek Glove (Left)" : "Orbek Glove (Right)");
@@ -234,8 +294,8 @@ std::vector<OscMessage> NgimuConfigurationComponent::makeNetworkMessages (const 
         messages.emplace_back ("/wifi/mode").addInt (1);
         messages.emplace_back ("/wifi/client/ssid", ssid.toStdString());
 
-        if (connectionType == routerNetwork && routerKey.isNotEmpty())
-            messages.emplace_back ("/wifi/client/key", routerKey.toStdString());
+        if (connectionType == routerNetwork && !routerKey.empty())
+            messages.emplace_back ("/wifi/client/key", routerKey);
 
         messages.emplace_back ("/wifi/send/port").addInt (sendPort);
     }
@@ -245,24 +305,26 @@ std::vector<OscMessage> NgimuConfigurationComponent::makeNetworkMessages (const 
 }
 
 bool NgimuConfigurationComponent::connectGlove (const NgimuGloveHelpers::GloveInfo& glove,
-                                                const std::vector<OscMessage>& messages)
+                                                const std::vector<OscMessage>& messages,
+                                                const NgimuHelpers::BoardNetwork& network,
+                                                const std::atomic<bool>& closed)
 {
     NgimuHelpers::Connection connection (glove.settings, network.listSerialPorts);
 
+    // A failure to open is told by the caller's own message, which would replace this one at once.
     if (!connection.open())
-    {
-        reportResult (false, "Failed to connect to one of the gloves", {});
         return false;
-    }
 
-    const auto allAcknowledged = std::all_of (messages.begin(), messages.end(),
-                                              [&connection] (const OscMessage& message)
-                                              { return connection.sendAndWaitForAcknowledgement (message, retries); });
+    const auto allAcknowledged =
+        std::all_of (messages.begin(), messages.end(),
+                     [&connection, &closed] (const OscMessage& message)
+                     { return !closed.load() && connection.sendAndWaitForAcknowledgement (message, retries); });
     connection.close();
     return allAcknowledged;
 }
 
-juce::String NgimuConfigurationComponent::readHostSsid (const NgimuGloveHelpers::GloveInfo& glove)
+juce::String NgimuConfigurationComponent::readHostSsid (const NgimuGloveHelpers::GloveInfo& glove,
+                                                        const NgimuHelpers::BoardNetwork& network)
 {
     NgimuHelpers::Connection connection (glove.settings, network.listSerialPorts);
 
@@ -278,68 +340,123 @@ juce::String NgimuConfigurationComponent::readHostSsid (const NgimuGloveHelpers:
     return NgimuGloveHelpers::textFromBoard (reply.arguments[0].getString());
 }
 
+void NgimuConfigurationComponent::fillWritePlan (WritePlan& plan) const
+{
+    // Filled in place: a plan moved about would leave copies of the key behind.
+    plan.gloves = foundGloves;
+    plan.defaults = makeDefaultSettingsMessages();
+    plan.connectionType = connectionType;
+    plan.routerSsid = routerSsid;
+    plan.routerKey = std::string (routerKey.toRawUTF8(), routerKey.getNumBytesAsUTF8());
+    plan.region = readSetting (SettingsIds::NgimuGloveRouterRegion);
+}
+
 void NgimuConfigurationComponent::applyDefaultSettings()
 {
-    const auto messages = makeDefaultSettingsMessages();
+    if (session->writing)
+        return;
 
-    for (auto& glove : foundGloves)
-    {
-        if (!connectGlove (glove, messages))
+    auto plan = std::make_shared<WritePlan>();
+    fillWritePlan (*plan);
+    auto result = std::make_shared<WriteResult>();
+    session->writing = true;
+    showCover ("Configuring...");
+
+    BackgroundWork::run (
+        [plan, result, network = network, session = session]
         {
-            reportResult (false, "Error sending glove configuration messages: " + glove.settings.name, {});
-            return;
-        }
+            *result = writeGloves (*plan, network, session->closed);
+            wipeText (plan->routerKey);
+        },
+        [safeThis = juce::WeakReference<NgimuConfigurationComponent> (this), result, session = session]
+        {
+            session->writing = false;
+
+            if (auto* wizard = safeThis.get())
+                wizard->writingEnded (std::move (*result));
+            else
+                reconnectGloves (session);
+        });
+}
+
+NgimuConfigurationComponent::WriteResult
+NgimuConfigurationComponent::writeGloves (WritePlan& plan, const NgimuHelpers::BoardNetwork& network,
+                                          const std::atomic<bool>& closed)
+{
+    WriteResult result;
+    auto& gloves = plan.gloves;
+
+    const auto fail = [&result] (const juce::String& message)
+    {
+        result.success = false;
+        result.message = message;
+        return result;
+    };
+
+    for (auto& glove : gloves)
+    {
+        if (!connectGlove (glove, plan.defaults, network, closed))
+            return fail ("Error sending glove configuration messages: " + glove.settings.name);
 
         NgimuGloveHelpers::queryGloveInfo (glove, network);
 
         if (!glove.isComplete())
-        {
-            reportResult (false, "Error reading quellar info for: " + glove.settings.name, {});
-            return;
-        }
+            return fail ("Error reading quellar info for: " + glove.settings.name);
     }
 
-    configureGloves();
+    configureGloves (plan, network, closed, result);
+    result.gloves = gloves;
+    return result;
 }
 
-void NgimuConfigurationComponent::configureGloves()
+bool NgimuConfigurationComponent::configureGloves (WritePlan& plan, const NgimuHelpers::BoardNetwork& network,
+                                                   const std::atomic<bool>& closed, WriteResult& result)
 {
-    const auto region = readSetting (SettingsIds::NgimuGloveRouterRegion);
+    const auto& gloves = plan.gloves;
     juce::String hostSsid;
 
-    for (size_t k = 0; k < foundGloves.size(); ++k)
+    const auto fail = [&result] (const juce::String& message)
     {
-        const auto& glove = foundGloves[k];
-        auto messages = makeNetworkMessages (glove, k, hostSsid, region);
-        const auto written = connectGlove (glove, messages);
+        result.success = false;
+        result.message = message;
+        return false;
+    };
+
+    for (size_t k = 0; k < gloves.size(); ++k)
+    {
+        const auto& glove = gloves[k];
+        auto messages = plan.makeNetworkMessages (glove, k, hostSsid);
+        const auto written = connectGlove (glove, messages, network, closed);
         wipeArguments (messages);
 
         if (!written)
-        {
-            reportResult (false, "Error writing device info for " + glove.settings.name, {});
-            return;
-        }
+            return fail ("Error writing device info for " + glove.settings.name);
 
-        if (connectionType == gloveNetwork && k == 0)
+        if (plan.connectionType == gloveNetwork && k == 0)
         {
-            hostSsid = readHostSsid (glove);
+            hostSsid = readHostSsid (glove, network);
 
             if (hostSsid.isEmpty())
-            {
-                reportResult (false, "Error reading SSID from the host glove", {});
-                return;
-            }
+                return fail ("Error reading SSID from the host glove");
         }
     }
 
-    if (foundGloves.empty())
-    {
-        reportResult (false, "No gloves were available during configuration", {});
-        return;
-    }
+    if (gloves.empty())
+        return fail ("No gloves were available during configuration");
 
-    reportResult (true, foundGloves.size() == 1 ? "Glove succesfully configured!" : "Gloves succesfully configured!",
-                  connectionType == gloveNetwork ? hostSsid : routerSsid);
+    result.success = true;
+    result.message = gloves.size() == 1 ? "Glove succesfully configured!" : "Gloves succesfully configured!";
+    result.ssid = plan.connectionType == gloveNetwork ? hostSsid : plan.routerSsid;
+    return true;
+}
+
+void NgimuConfigurationComponent::writingEnded (WriteResult result)
+{
+    // The identities read on the way; a pass that stopped early read only some.
+    if (result.gloves.size() == foundGloves.size())
+        foundGloves = std::move (result.gloves);
+
+    reportResult (result.success, result.message, result.ssid);
 }
 
 void NgimuConfigurationComponent::reportResult (bool success, const juce::String& message, const juce::String& ssid)

@@ -5,14 +5,18 @@
 namespace ConfigScreens
 {
 
+ScanningComponent::ScanningComponent (juce::String textToShow)
+    : text (std::move (textToShow))
+{
+}
+
 void ScanningComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha ((juce::uint8) 0x66));
     g.setColour (juce::Colours::white);
     g.setFont (ZarvinLookAndFeel::getStrongFont());
     auto area = getLocalBounds();
-    g.drawText ("Scanning...", area.removeFromBottom (juce::jmin (area.getHeight(), 50)), juce::Justification::centred,
-                true);
+    g.drawText (text, area.removeFromBottom (juce::jmin (area.getHeight(), 50)), juce::Justification::centred, true);
 }
 
 } // namespace ConfigScreens
