@@ -445,11 +445,35 @@ TEST (NgimuGloveChooserWindow, EachRowShowsTheHandTheTransportAndTheGloveAndACli
     EXPECT_EQ (list->getTopLevelComponent()->getName(), "Scanning for gloves...");
     EXPECT_TRUE (juce::ModalComponentManager::getInstance()->isModal (list->getTopLevelComponent()));
 
+    // Made 400 x 300 (a window manager's frame comes around it; without one the
+    // dialog's own border space falls to it), the list leaving 20 px below; rows of 50 px.
+    EXPECT_EQ (NgimuGloveHelpers::DeviceListComponent (gloves).getBounds(), juce::Rectangle<int> (0, 0, 400, 300));
+    EXPECT_EQ (list->getListBox().getBounds(), juce::Rectangle<int> (0, 0, list->getWidth(), list->getHeight() - 20));
+    EXPECT_EQ (list->getListBox().getRowHeight(), 50);
+
+    // Away from the rows, none is lit.
+    const auto moveTo = [] (juce::Point<int> screen) {
+        input::runTool ({"xdotool", "mousemove", juce::String (screen.x), juce::String (screen.y)});
+    };
+    moveTo (list->localPointToGlobal (juce::Point<int> (200, 290)));
+    ASSERT_TRUE (pumpUntil ([&] { return list->getListBox().getSelectedRows().isEmpty(); }));
+    pumpFor (200);
+
     GloveViewsWindow::screenshot (*list->getTopLevelComponent(), "ngimu-glove-chooser");
     const auto rows = GloveViewsWindow::snapshot (*list);
-    const auto firstRow = rows.getClippedImage ({0, 0, rows.getWidth(), 60});
-    const auto otherHandRow = rows.getClippedImage ({0, 60, rows.getWidth(), 60});
-    input::clickAndHold (list->localPointToGlobal (juce::Point<int> (155, 90)));
+    const auto firstRow = rows.getClippedImage ({0, 0, rows.getWidth(), 50});
+    const auto otherHandRow = rows.getClippedImage ({0, 50, rows.getWidth(), 50});
+
+    // The row under the pointer follows it, drawn white with its hand, transport and text in black.
+    moveTo (list->localPointToGlobal (juce::Point<int> (155, 75)));
+    ASSERT_TRUE (pumpUntil ([&] { return list->getListBox().isRowSelected (1); }));
+    pumpFor (200);
+    GloveViewsWindow::screenshot (*list->getTopLevelComponent(), "ngimu-glove-chooser-row-under-pointer");
+    const auto lit = GloveViewsWindow::snapshot (*list).getClippedImage ({0, 50, rows.getWidth(), 50});
+    EXPECT_EQ (lit.getPixelAt (2, 2), juce::Colours::white);
+    EXPECT_EQ (answer.told, 0) << "moving over a row chooses nothing";
+
+    input::clickAndHold (list->localPointToGlobal (juce::Point<int> (155, 75)));
 
     ASSERT_TRUE (pumpUntil ([&] { return answer.told == 1; }));
     EXPECT_EQ (answer.chosen.serialNumber, "0002");
@@ -460,13 +484,13 @@ TEST (NgimuGloveChooserWindow, EachRowShowsTheHandTheTransportAndTheGloveAndACli
     // the right and the text between, all in white; the two rows differ in
     // hand, transport and text.
     EXPECT_EQ (firstRow.getPixelAt (2, 2), juce::Colours::black);
-    EXPECT_TRUE (hasInk (firstRow, {15, 10, 40, 40})) << "hand";
-    EXPECT_TRUE (hasInk (firstRow, {firstRow.getWidth() - 60, 10, 40, 40})) << "transport";
-    EXPECT_TRUE (hasInk (firstRow, {120, 20, 160, 20})) << "name and serial number";
+    EXPECT_TRUE (hasInk (firstRow, {15, 10, 30, 30})) << "hand";
+    EXPECT_TRUE (hasInk (firstRow, {firstRow.getWidth() - 50, 10, 30, 30})) << "transport";
+    EXPECT_TRUE (hasInk (firstRow, {120, 15, 160, 20})) << "name and serial number";
 
     bool rowsDiffer = false;
     for (int x = 15; x < firstRow.getWidth() - 20 && !rowsDiffer; ++x)
-        for (int y = 10; y < 50 && !rowsDiffer; ++y)
+        for (int y = 10; y < 40 && !rowsDiffer; ++y)
             rowsDiffer = firstRow.getPixelAt (x, y) != otherHandRow.getPixelAt (x, y);
     EXPECT_TRUE (rowsDiffer);
 
@@ -505,7 +529,7 @@ TEST_F (NgimuGloveViews, AGloveChosenFromSeveralFoundIsConnected)
     auto* list = waitForChooser();
     ASSERT_NE (list, nullptr);
 
-    input::clickAndHold (list->localPointToGlobal (juce::Point<int> (155, 90)));
+    input::clickAndHold (list->localPointToGlobal (juce::Point<int> (155, 75)));
     ASSERT_TRUE (pumpUntil ([this] { return (int) glove()->getConnectionState().getValue() == 1; }, 20000));
     EXPECT_EQ (glove()->getTree()[NgimuGloveIds::SerialNumber].toString(), "0037-TEST");
 }

@@ -21,9 +21,11 @@ DeviceListComponent::DeviceListComponent (std::vector<GloveInfo> gloveList)
 {
     list.setModel (this);
     list.setRowHeight (rowHeight);
+    // The row under the pointer lights up: the one a click takes.
+    list.setMouseMoveSelectsRows (true);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::black);
     addAndMakeVisible (list);
-    setSize (400, juce::jlimit (rowHeight, 6 * rowHeight, (int) gloves.size() * rowHeight));
+    setSize (width, height);
 }
 
 DeviceListComponent::~DeviceListComponent()
@@ -79,7 +81,7 @@ void DeviceListComponent::closeWithoutChoice()
 
 void DeviceListComponent::resized()
 {
-    list.setBounds (getLocalBounds());
+    list.setBounds (0, 0, getWidth(), juce::jmax (0, getHeight() - bottomMargin));
 }
 
 int DeviceListComponent::getNumRows()

@@ -15,12 +15,15 @@ namespace NgimuGloveHelpers
 
 /** The list of found gloves the user chooses from when a scan offers several:
     each row shows the glove's hand, how it is reached (Wi-Fi or USB) and its
-    name and serial number. A click on a row takes that glove and closes the
-    dialog around the list. Message thread only. */
+    name and serial number. The row under the pointer is lit; a click on a row
+    takes that glove and closes the dialog around the list. Message thread only. */
 class DeviceListComponent : public juce::Component, private juce::ListBoxModel
 {
 public:
-    static constexpr int rowHeight = 60;
+    static constexpr int rowHeight = 50;
+    static constexpr int width = 400;
+    static constexpr int height = 300;
+    static constexpr int bottomMargin = 20; // below the list
 
     explicit DeviceListComponent (std::vector<GloveInfo> gloves);
     ~DeviceListComponent() override;
