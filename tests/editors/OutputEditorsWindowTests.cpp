@@ -11,9 +11,13 @@
 #include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/ColourDeviceOutputComponents.h"
+#include "devices/views/LEDFeedbackSummaryComponents.h"
 #include "editors/outputs/MappingOutputComponent.h"
 #include "editors/outputs/MappingOutputInspectorComponent.h"
 #include "editors/outputs/OutputKindViews.h"
+#include "gloves/DeviceOutputValue.h"
+#include "gloves/NgimuGlove.h"
+#include "gloves/NgimuGloveIds.h"
 #include "gloves/XoscGlove.h"
 #include "gloves/XoscGloveIds.h"
 #include "outputs/MidiOutputManager.h"
@@ -21,6 +25,7 @@
 #include "support/DesktopInput.h"
 #include "support/PopupMenuInput.h"
 #include "support/ScriptedUser.h"
+#include "support/TestDevice.h"
 #include "ui/InspectorContainerComponent.h"
 
 using namespace zarvin::test;
@@ -69,6 +74,7 @@ protected:
     {
         MidiOutputManager::deleteInstance();
         OscDestinationManager::deleteInstance();
+        NgimuGlove::setGloveFinder ({});
     }
 
     void SetUp() override { showEditorWindow ("Zarvin Output Editors Test", 500, {0, 0, 1300, 900}); }
@@ -139,6 +145,40 @@ protected:
         return *inspector.settingsPanel;
     }
 
+    /** Makes mapping output 0 a device feedback output and picks, as the user does,
+        the device at a position of the device box (its id given) and the output at a
+        position of its output box: the feedback node (the editor: shownFeedbackEditor). */
+    juce::ValueTree chooseDeviceFeedback (int devicePosition, int deviceId, int numOutputs, int outputPosition)
+    {
+        auto& inspector = inspect (0);
+        auto mappingOutput = outputs().getChild (0);
+        chooseOutputType (inspector, MappingOutput::deviceFeedback);
+        EXPECT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
+        auto feedback = mappingOutput.getChild (1);
+        auto& editor = inspector.settingsPanel->deviceFeedbackOutputComponent;
+        EXPECT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.deviceBox.getNumItems() > devicePosition; }));
+
+        pick (editor.deviceBox, devicePosition);
+        EXPECT_TRUE (pumpUntil ([&] { return (int) feedback[OutputIds::DeviceUniqueId] == deviceId; }));
+        EXPECT_TRUE (pumpUntil ([&] { return editor.outputBox.getNumItems() == numOutputs; }));
+
+        pick (editor.outputBox, outputPosition);
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                return feedback.hasProperty (OutputIds::OutputIdentifier) &&
+                       (int) feedback[OutputIds::OutputIndex] == outputPosition && editor.shownEditor != nullptr &&
+                       editor.shownEditor->isShowing();
+            }));
+        return feedback;
+    }
+
+    /** The editor the inspector's device feedback editor shows. */
+    DeviceOutputComponent* shownFeedbackEditor()
+    {
+        return page() != nullptr ? page()->settingsPanel->deviceFeedbackOutputComponent.shownEditor.get() : nullptr;
+    }
+
     /** A glove on the fake board, and mapping output 0 driving its LED colour,
         chosen in the inspector's device feedback editor as the user does; the
         colour editor shown, or null. */
@@ -159,26 +199,77 @@ protected:
         manager->createDevice (gloveNode);
         EXPECT_TRUE (pumpUntil ([this] { return manager->getDeviceIndex (30001) >= 0; }));
 
-        auto& inspector = inspect (0);
-        auto mappingOutput = outputs().getChild (0);
-        chooseOutputType (inspector, MappingOutput::deviceFeedback);
-        EXPECT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
-        auto feedback = mappingOutput.getChild (1);
-        auto& editor = inspector.settingsPanel->deviceFeedbackOutputComponent;
-        EXPECT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.deviceBox.getNumItems() == 2; }));
-
-        pick (editor.deviceBox, 1);
-        EXPECT_TRUE (pumpUntil ([&] { return (int) feedback[OutputIds::DeviceUniqueId] == 30001; }));
+        auto feedback = chooseDeviceFeedback (1, 30001, 4, 0);
+        auto* shown = shownFeedbackEditor();
         EXPECT_EQ (feedback[OutputIds::DeviceIdentifier].toString(), XoscGloveIds::deviceType.toString());
-        EXPECT_TRUE (pumpUntil ([&] { return editor.outputBox.getNumItems() == 4; }));
-
-        pick (editor.outputBox, 0);
-        EXPECT_TRUE (pumpUntil ([&] { return feedback[OutputIds::OutputIdentifier].toString() == "LEDColour"; }));
+        EXPECT_EQ (feedback[OutputIds::OutputIdentifier].toString(), "LEDColour");
         EXPECT_EQ (feedback[OutputIds::OutputValue].toString(), "ff25cdbd") << "the output's default value";
-        auto* colourEditor = dynamic_cast<ColourSelectorDeviceOutputComponent*> (editor.shownEditor.get());
+        auto* colourEditor = dynamic_cast<ColourSelectorDeviceOutputComponent*> (shown);
         EXPECT_TRUE (colourEditor != nullptr && colourEditor->isShowing());
         return colourEditor;
     }
+
+    /** A right NGIMU glove in the project, which finds no board: only its outputs matter here. */
+    void addNgimuGlove()
+    {
+        NgimuGlove::registerDeviceType();
+        NgimuGlove::setGloveFinder ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
+        juce::ValueTree gloveNode (ModelIds::DEVICE);
+        gloveNode.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr)
+            .setProperty (DeviceIds::DeviceUniqueId, ngimuGloveId, nullptr)
+            .setProperty (DeviceIds::UserDeviceName, "Right Glove", nullptr)
+            .setProperty (NgimuGloveIds::Hand, 1, nullptr);
+        manager->createDevice (gloveNode);
+        EXPECT_TRUE (pumpUntil ([this] { return manager->getDeviceIndex (ngimuGloveId) >= 0; }));
+    }
+
+    /** The NGIMU glove's output at a position of its output box, chosen for mapping
+        output 0 as the user does: its editor (null when another kind shows) and node. */
+    template <typename Editor>
+    Editor* showNgimuOutputEditor (int outputPosition, juce::ValueTree& feedback)
+    {
+        addNgimuGlove();
+        feedback = chooseDeviceFeedback (1, ngimuGloveId, numNgimuOutputs, outputPosition);
+        return dynamic_cast<Editor*> (shownFeedbackEditor());
+    }
+
+    /** The editable text box of a slider. */
+    static juce::Label* textBoxOf (juce::Slider& slider)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label;
+
+        return nullptr;
+    }
+
+    /** Shows the mapping output's node with its feedback output alone, as the canvas
+        shows a node of one output: the summary in it, once painted (or null). */
+    juce::Component* showSummaryOnTheCanvas()
+    {
+        outputs().getChild (0).removeChild (0, nullptr);
+        auto* node = canvas().getOutputNode (0);
+        EXPECT_TRUE (
+            pumpUntil ([&] { return node->deviceOutputEditor != nullptr && node->deviceOutputEditor->isShowing(); }));
+        pumpFor (200);
+        return node->deviceOutputEditor.get();
+    }
+
+    static juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds()); }
+
+    /** Whether any pixel of the area is nearly black (text or an outline drawn in black). */
+    static bool hasBlackInk (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() < 0.25f)
+                    return true;
+
+        return false;
+    }
+
+    static constexpr int ngimuGloveId = 30002;
+    static constexpr int numNgimuOutputs = 7;
 };
 } // namespace
 
@@ -567,6 +658,200 @@ TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputKeepsItsGloveWhenADeviceBe
                manager->getDevice (30001)->getOutput (1)->outputId.toString());
     EXPECT_EQ ((int) feedback[OutputIds::DeviceUniqueId], 30001);
     screenshot ("output-editor-device-feedback-after-removal");
+}
+
+//==============================================================================
+// The editors a glove hands out for its LED and vibration outputs, used as a
+// performer does, and what the node on the canvas then shows.
+
+TEST_F (OutputEditorsWindowTest, TheGradientEditorShowsTheStoredColoursAndWritesTypedValuesAndPickedColours)
+{
+    juce::ValueTree feedback;
+    auto* editor = showNgimuOutputEditor<ColourGradientDeviceOutputComponent> (4, feedback);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (feedback[OutputIds::OutputIdentifier].toString(), NgimuGloveIds::LEDColourGradient.toString());
+
+    // The glove's default: its teal to pink between 1 and 127.
+    const auto decoded = [&feedback]
+    {
+        struct
+        {
+            juce::Colour colour1, colour2;
+            float value1 = 0, value2 = 0;
+        } gradient;
+        DeviceOutputValue::decodeColourGradient (feedback[OutputIds::OutputValue], gradient.colour1, gradient.colour2,
+                                                 gradient.value1, gradient.value2);
+        return gradient;
+    };
+    EXPECT_EQ (editor->colourButton1.findColour (juce::TextButton::buttonColourId), juce::Colour (0xff25cdbd));
+    EXPECT_EQ (editor->colourButton2.findColour (juce::TextButton::buttonColourId), juce::Colour (0xffea299a));
+    EXPECT_FLOAT_EQ ((float) editor->valueBox1.value.getValue(), 1.0f);
+    EXPECT_FLOAT_EQ ((float) editor->valueBox2.value.getValue(), 127.0f);
+    EXPECT_EQ (editor->colourLabel1.getText(), "Colour 1");
+    EXPECT_EQ (editor->valueLabel2.getText(), "Value");
+    EXPECT_EQ (editor->valueBox2.getBounds(), juce::Rectangle<int> (210, 29, 50, 20));
+    screenshot ("output-editor-led-gradient");
+
+    // A value typed into the second box is stored with both colours as they were.
+    typeInto (editor->valueBox2, "64");
+    ASSERT_TRUE (pumpUntil ([&] { return decoded().value2 == 64.0f; }));
+    EXPECT_EQ (decoded().value1, 1.0f);
+    EXPECT_EQ (decoded().colour1, juce::Colour (0xff25cdbd));
+    EXPECT_EQ (decoded().colour2, juce::Colour (0xffea299a));
+
+    // The first colour button opens the colour box; the colour picked there is the first colour.
+    click (editor->colourButton1);
+    ASSERT_TRUE (pumpUntil ([&] { return editor->openSelector1 != nullptr && editor->openSelector1->isShowing(); }));
+    pumpFor (300);
+    editor->openSelector1->setCurrentColour (juce::Colour (0xff0000ff));
+    ASSERT_TRUE (pumpUntil ([&] { return decoded().colour1 == juce::Colour (0xff0000ff); }));
+    EXPECT_EQ (decoded().value2, 64.0f);
+    EXPECT_EQ (editor->colourButton1.findColour (juce::TextButton::buttonColourId), juce::Colour (0xff0000ff));
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpFor (300);
+
+    // On the canvas: both colours side by side, outlined in black, then the glove's name in black.
+    auto* summary = dynamic_cast<LEDGradientFeedbackSummaryComponent*> (showSummaryOnTheCanvas());
+    ASSERT_NE (summary, nullptr);
+    const auto picture = snapshot (*summary);
+    const int side = summary->getHeight() - 4;
+    EXPECT_EQ (picture.getPixelAt (2 + side / 2, summary->getHeight() / 2), juce::Colour (0xff0000ff));
+    EXPECT_EQ (picture.getPixelAt (2 + side + 5 + side / 2, summary->getHeight() / 2), juce::Colour (0xffea299a));
+    EXPECT_EQ (picture.getPixelAt (2, 2), juce::Colour (0xff000000)) << "the first swatch's outline";
+    EXPECT_TRUE (hasBlackInk (
+        picture, {2 + 2 * side + 5 + 10, 6, summary->getWidth() - (2 * side + 19) - 2, summary->getHeight() - 12}))
+        << "the glove's name";
+    screenshot ("output-node-led-gradient-summary");
+}
+
+TEST_F (OutputEditorsWindowTest, TheFlashEditorsSliderRunsOverItsRangeAndStoresTheTypedRate)
+{
+    juce::ValueTree feedback;
+    auto* editor = showNgimuOutputEditor<ColourSelectorWithParameterDeviceOutputComponent> (2, feedback);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (feedback[OutputIds::OutputIdentifier].toString(), NgimuGloveIds::LEDColourFlash.toString());
+
+    EXPECT_EQ (editor->parameterLabel.getText(), "Rate (Hz)");
+    EXPECT_EQ (editor->parameterSlider.getMinimum(), 0.1);
+    EXPECT_EQ (editor->parameterSlider.getMaximum(), 5.0);
+    EXPECT_EQ (editor->parameterSlider.getNumDecimalPlacesToDisplay(), 2);
+    EXPECT_EQ (editor->parameterSlider.getValue(), 1.0) << "the output's default rate";
+    EXPECT_EQ (editor->colourButton.findColour (juce::TextButton::buttonColourId), juce::Colour (0xff25cdbd));
+    EXPECT_EQ (editor->parameterSlider.getBounds(), juce::Rectangle<int> (110, 25, 150, 20));
+    screenshot ("output-editor-led-flash");
+
+    // Typed into the slider's box: stored with the colour; beyond the range it stops at the maximum.
+    struct Case
+    {
+        const char* typed;
+        float stored;
+    };
+    for (const auto& c : {Case{"2.5", 2.5f}, Case{"9", 5.0f}})
+    {
+        SCOPED_TRACE (c.typed);
+        auto* box = textBoxOf (editor->parameterSlider);
+        ASSERT_NE (box, nullptr);
+        typeInto (*box, c.typed);
+        const auto expected = DeviceOutputValue::encodeColourWithParameter (juce::Colour (0xff25cdbd), c.stored);
+        EXPECT_TRUE (pumpUntil ([&] { return feedback[OutputIds::OutputValue] == expected; }))
+            << feedback[OutputIds::OutputValue].toString();
+    }
+
+    // On the canvas: the colour's swatch with its outline, and the glove's name in black.
+    auto* summary = dynamic_cast<LEDColourFeedbackSummaryComponent*> (showSummaryOnTheCanvas());
+    ASSERT_NE (summary, nullptr);
+    const auto picture = snapshot (*summary);
+    const int side = summary->getHeight() - 4;
+    EXPECT_EQ (picture.getPixelAt (2 + side / 2, summary->getHeight() / 2), juce::Colour (0xff25cdbd));
+    EXPECT_EQ (picture.getPixelAt (2, summary->getHeight() - 3), juce::Colour (0xff000000));
+    EXPECT_TRUE (hasBlackInk (picture, {2 + side + 10, 6, summary->getWidth() - side - 14, summary->getHeight() - 12}));
+    screenshot ("output-node-led-colour-summary");
+}
+
+TEST_F (OutputEditorsWindowTest, TheVibrationChoiceStoresThePatternsPositionAndTheNodeNamesIt)
+{
+    juce::ValueTree feedback;
+    auto* editor = showNgimuOutputEditor<MultipleChoiceMenuDeviceOutputComponent> (5, feedback);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->label.getText(), "Vibration");
+    ASSERT_EQ (editor->choiceBox.getNumItems(), NgimuGlove::numVibrationPatterns);
+    EXPECT_EQ (editor->choiceBox.getItemText (3), "Soft Pulse Long");
+    EXPECT_EQ (editor->choiceBox.getSelectedItemIndex(), 0) << "the output's default";
+
+    pick (editor->choiceBox, 3);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) feedback[OutputIds::OutputValue] == 3; }));
+    screenshot ("output-editor-vibration-choice");
+
+    auto* summary = dynamic_cast<juce::Label*> (showSummaryOnTheCanvas());
+    ASSERT_NE (summary, nullptr);
+    EXPECT_EQ (summary->getText(), "Vibration: Soft Pulse Long");
+    screenshot ("output-node-vibration-summary");
+}
+
+TEST_F (OutputEditorsWindowTest, AnXoscGlovesVibrationNodeCountsItsPulses)
+{
+    FakeXoscBoard board (0);
+    ASSERT_TRUE (board.isBound());
+    ASSERT_NE (showGloveLedColourOutput (board), nullptr);
+    auto& editor = page()->settingsPanel->deviceFeedbackOutputComponent;
+    auto feedback = outputs().getChild (0).getChild (1);
+
+    pick (editor.outputBox, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return feedback[OutputIds::OutputIdentifier].toString() == "VibrationMotor"; }));
+    auto* choice = dynamic_cast<MultipleChoiceMenuDeviceOutputComponent*> (editor.shownEditor.get());
+    ASSERT_NE (choice, nullptr);
+    EXPECT_EQ (choice->label.getText(), "Vibrate");
+    pick (choice->choiceBox, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) feedback[OutputIds::OutputValue] == 2; }));
+
+    auto* summary = dynamic_cast<juce::Label*> (showSummaryOnTheCanvas());
+    ASSERT_NE (summary, nullptr);
+    EXPECT_EQ (summary->getText(), "Vibration: x3");
+
+    // A project converted from the older format may ask for five pulses.
+    feedback.setProperty (OutputIds::OutputValue, 4, nullptr);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            auto* shownSummary = dynamic_cast<juce::Label*> (canvas().getOutputNode (0)->deviceOutputEditor.get());
+            return shownSummary != nullptr && shownSummary->getText() == "Vibration: x5";
+        }));
+    screenshot ("output-node-xosc-vibration-summary");
+}
+
+TEST_F (OutputEditorsWindowTest, AnOutputWithoutAnEditorOfItsOwnGetsTheGenericSlider)
+{
+    // A device whose one output ("LED") comes with no editor: a plain slider from 0 to 10.
+    constexpr int testDeviceId = 30003;
+    DeviceManager::registerDeviceType (TestDevice::typeName.toString(), "Test Device",
+                                       [] (const juce::ValueTree& node)
+                                       { return std::make_shared<TestDevice> (node); });
+    juce::ValueTree deviceNode (ModelIds::DEVICE);
+    deviceNode.setProperty (DeviceIds::DeviceType, TestDevice::typeName.toString(), nullptr)
+        .setProperty (DeviceIds::DeviceUniqueId, testDeviceId, nullptr);
+    manager->createDevice (deviceNode);
+    ASSERT_TRUE (pumpUntil ([this] { return manager->getDeviceIndex (testDeviceId) >= 0; }));
+
+    auto feedback = chooseDeviceFeedback (1, testDeviceId, 1, 0);
+    auto* shown = shownFeedbackEditor();
+    auto* editor = dynamic_cast<GenericDeviceOutputComponent*> (shown);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->slider.getMinimum(), 0.0);
+    EXPECT_EQ (editor->slider.getMaximum(), 10.0);
+    EXPECT_EQ (editor->slider.getBounds(), juce::Rectangle<int> (10, 10, 300, 20));
+
+    auto* box = textBoxOf (editor->slider);
+    ASSERT_NE (box, nullptr);
+    typeInto (*box, "7.5");
+    ASSERT_TRUE (pumpUntil ([&] { return feedback[OutputIds::OutputValue] == juce::var (7.5); }))
+        << feedback[OutputIds::OutputValue].toString();
+    EXPECT_TRUE (feedback[OutputIds::OutputValue].isDouble());
+    screenshot ("output-editor-generic");
+
+    // Shown again, the editor takes the stored value.
+    feedback.setProperty (OutputIds::OutputValue, 2.0, nullptr);
+    editor->setOutputTree (feedback);
+    EXPECT_EQ (editor->slider.getValue(), 2.0);
 }
 
 TEST (OutputViewLayout, RowsAndNodesPlaceTheirPartsWhereTheyAreMeasured)

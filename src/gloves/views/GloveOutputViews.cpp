@@ -114,7 +114,7 @@ void XoscGlove::giveOutputEditors()
 juce::Component* XoscGlove::createOutputComponent (const juce::Identifier& id, const juce::ValueTree& node)
 {
     if (id == XoscGloveIds::VibrationMotor)
-        return makeLabel ("Vibration: " + juce::String ((int) node[OutputIds::OutputValue] + 1));
+        return makeLabel ("Vibration: x" + juce::String ((int) node[OutputIds::OutputValue] + 1));
 
     return createLedSummary (id, node);
 }
