@@ -64,6 +64,17 @@ struct GloveViewsWindow
         return dynamic_cast<Inspector&> (*InspectorContainerComponent::getInstance()->getCurrentInspector());
     }
 
+    /** Clicks the inspector's connection button and waits for its connection window;
+        its content, or null. */
+    template <typename Content, typename Inspector>
+    static Content* openConnectionInfo (Inspector& inspector)
+    {
+        DesktopInput::click (inspector.getConnectionInfoButton());
+        EXPECT_TRUE (pumpUntil ([&] { return inspector.getConnectionInfoWindow() != nullptr; }));
+        auto* window = dynamic_cast<juce::DialogWindow*> (inspector.getConnectionInfoWindow());
+        return window != nullptr ? dynamic_cast<Content*> (window->getContentComponent()) : nullptr;
+    }
+
     static juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds()); }
 
     static void screenshot (juce::Component& c, const juce::String& name)

@@ -27,6 +27,7 @@
 #include "ui/InspectorContainerComponent.h"
 #include "ui/UiTestSupport.h"
 
+#include <cmath>
 #include <iostream>
 
 using namespace zarvin::test;
@@ -615,4 +616,191 @@ TEST_F (NgimuGloveViews, FindingAGloveThatAnswersSlowlyNeverHoldsTheWindow)
               << juce::String (gaps.getLongestGapMs(), 1) << " ms (queries from "
               << juce::String (told.back().timeMs - asked.front().timeMs, 0) << " ms of answers)" << std::endl;
     screenshot (tile(), "ngimu-glove-tile-found-by-scan");
+}
+
+//==============================================================================
+// The connection window read as a person reads it: the rates the board's stream
+// makes, the scale of each graph, where its lines lie and what its time axis says.
+namespace
+{
+/** The hue of a line's colour, whatever share of a 1 px antialiased line covers a pixel. */
+enum class Hue
+{
+    orange,
+    teal,
+    magenta
+};
+
+bool hasHue (juce::Colour pixel, Hue hue)
+{
+    const int r = pixel.getRed(), g = pixel.getGreen(), b = pixel.getBlue();
+
+    switch (hue)
+    {
+        case Hue::orange:
+            return r > g + 20 && g > b + 20;
+        case Hue::teal:
+            return g > r + 30 && b > r + 30;
+        case Hue::magenta:
+            return r > g + 40 && b > g + 30;
+    }
+
+    return false;
+}
+
+/** Whether a pixel of the hue lies within rows of y in the columns. */
+bool lineNear (const juce::Image& image, juce::Range<int> columns, float y, int rows, Hue hue)
+{
+    for (int x = columns.getStart(); x < columns.getEnd(); ++x)
+        for (int row = juce::roundToInt (y) - rows; row <= juce::roundToInt (y) + rows; ++row)
+            if (hasHue (image.getPixelAt (x, row), hue))
+                return true;
+
+    return false;
+}
+
+/** The time axis the Part asks for at a graph width and zoom: labels from the right. */
+juce::StringArray expectedTimeAxis (int width, double zoom)
+{
+    const int samples = (int) std::ceil ((double) (width / 2) * 100.0 / zoom);
+    int remaining = juce::jmax (width - 20, 0);
+    const int minute = (int) ((juce::int64) remaining * 60 / samples);
+    const bool longForm = minute > juce::roundToInt (width * 0.1);
+    juce::StringArray labels ("Now");
+    remaining -= juce::jmin (remaining, minute);
+
+    for (int n = 1; remaining >= minute / 2; ++n, remaining -= juce::jmin (remaining, minute))
+        labels.add (juce::String (n) +
+                    (longForm ? (n == 1 ? " min ago" : " mins ago") : (n == 1 ? "m ago" : " m ago")));
+
+    return labels;
+}
+
+juce::StringArray textsFrom (const std::vector<GraphText>& texts, size_t first)
+{
+    juce::StringArray result;
+    for (size_t i = first; i < texts.size(); ++i)
+        result.add (texts[i].text);
+    return result;
+}
+} // namespace
+
+TEST_F (NgimuGloveViews, TheConnectionWindowShowsTheStreamsRatesToScaleAndItsTimeAxis)
+{
+    openWithGlove (true);
+    auto* content = GloveViewsWindow::openConnectionInfo<ConnectionAnalysisComponent> (openInspector());
+    ASSERT_NE (content, nullptr);
+    auto& analyser = glove()->getConnectionAnalyser();
+    ASSERT_EQ (analyser.getNumStreams(), 2);
+
+    // The board streams its sensors and bend in turn, 100 messages a second: 50 a second each.
+    std::vector<OscMessage> messages;
+    for (int i = 0; i < 3000; ++i)
+        messages.push_back (i % 2 == 0 ? GloveMessages::sensors ({0, 0, 0, 0, 0, 1, 0, 0, 0})
+                                       : GloveMessages::bend ({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}));
+    streamer = std::make_unique<BoardStreamer> (*board, std::move (messages), 100.0);
+    const auto newestRate = [&] (int stream)
+    {
+        return analyser.getStream (stream)
+            ->getBuffer (ConnectionAnalyser::packetRate)
+            .get (ConnectionAnalyser::historySize - 1);
+    };
+    // Six seconds of it, so that the newest part of each line is level.
+    const auto level = [&]
+    {
+        for (int age = 0; age < 6; ++age)
+            for (int stream = 0; stream < 2; ++stream)
+            {
+                const auto rate = analyser.getStream (stream)
+                                      ->getBuffer (ConnectionAnalyser::packetRate)
+                                      .get (ConnectionAnalyser::historySize - 1 - age);
+                if (rate < 35.0f || rate > 65.0f)
+                    return false;
+            }
+        return true;
+    };
+    ASSERT_TRUE (pumpUntil (level, 40000));
+
+    // Texts and pixels from one moment: the analyser samples on the message thread.
+    auto& rates = content->getGraph (0);
+    const int width = rates.getWidth();
+    EXPECT_EQ (width, content->getWidth() - 40);
+    const auto picture = GloveViewsWindow::snapshot (rates);
+    const auto texts = rates.getTexts();
+    const auto newest = ConnectionAnalyser::historySize - 1;
+    const auto orientation = newestRate (0), flex = newestRate (1);
+    const auto total = analyser.getTotalBuffer (ConnectionAnalyser::packetRate).get (newest);
+    const int samples = rates.getSamplesInView();
+    const auto fullScale =
+        analyser.getTotalBuffer (ConnectionAnalyser::packetRate).getMaximum (newest - samples, newest);
+
+    // The title, each stream's rate in its colour from the right, the total in orange, the scale.
+    ASSERT_GE (texts.size(), 5u);
+    EXPECT_EQ (texts[0].text, "Packet Rate");
+    EXPECT_EQ (texts[1].text, "Orientation: " + juce::String (orientation, 1) + "Hz");
+    EXPECT_EQ (texts[1].area, juce::Rectangle<int> (width - 130, texts[1].area.getY(), 120, texts[1].area.getHeight()));
+    EXPECT_EQ (texts[1].colour, juce::Colour (0xff25cfc2));
+    EXPECT_EQ (texts[2].text, "Flex Sensors: " + juce::String (flex, 1) + "Hz");
+    EXPECT_EQ (texts[2].area.getRight(), width - 130);
+    EXPECT_EQ (texts[2].colour, juce::Colour (0xfffc26ad));
+    EXPECT_NEAR (total, orientation + flex, 0.01f);
+    EXPECT_EQ (texts[3].text, "Total: " + juce::String (total, 1) + "Hz");
+    EXPECT_EQ (texts[3].colour, juce::Colour (0xffffa500));
+    EXPECT_EQ (texts[4].text, juce::String (fullScale, 1));
+    EXPECT_FLOAT_EQ (rates.getFullScale(), fullScale);
+    EXPECT_EQ (textsFrom (texts, 5), expectedTimeAxis (width, 100.0));
+
+    // The newest samples lie at the right edge, each as high as its share of the scale;
+    // samples from before the stream lie on the bottom.
+    const auto plot = rates.getPlotArea();
+    const auto heightOf = [&] (float value)
+    { return (float) plot.getBottom() - value / fullScale * (float) plot.getHeight(); };
+    const juce::Range<int> newestColumns (width - 6, width - 1);
+    EXPECT_TRUE (lineNear (picture, newestColumns, heightOf (total), 2, Hue::orange));
+    EXPECT_TRUE (lineNear (picture, newestColumns, heightOf (orientation), 2, Hue::teal) ||
+                 lineNear (picture, newestColumns, heightOf (flex), 2, Hue::magenta));
+    EXPECT_FALSE (lineNear (picture, newestColumns, heightOf (total / 2.0f), 2, Hue::orange))
+        << "the total is not at half";
+    EXPECT_TRUE (lineNear (picture, {plot.getX() + 2, plot.getX() + 6}, (float) plot.getBottom(), 2, Hue::orange));
+    EXPECT_FALSE (lineNear (picture, {plot.getX() + 2, plot.getX() + 6}, heightOf (total), 2, Hue::orange));
+    screenshot (*content, "ngimu-connection-analysis-rates");
+
+    // Jitter is averaged and never scaled below 50.
+    const auto jitterTexts = content->getGraph (1).getTexts();
+    ASSERT_GE (jitterTexts.size(), 5u);
+    EXPECT_TRUE (jitterTexts[3].text.startsWith ("Average: "));
+    EXPECT_GE (content->getGraph (1).getFullScale(), 50.0f);
+    EXPECT_EQ (jitterTexts[4].text, juce::String (content->getGraph (1).getFullScale(), 1));
+
+    // The zoom slider dragged to its ends: fewer samples and long labels, then more and short ones.
+    auto& slider = content->getZoomSlider();
+    for (const auto& end : {std::pair (true, 300.0), std::pair (false, 50.0)})
+    {
+        const bool toRight = end.first;
+        const double zoom = end.second;
+        const auto from = slider.localPointToGlobal (slider.getLocalBounds().getCentre());
+        const auto to = slider.localPointToGlobal (
+            juce::Point<int> (toRight ? slider.getWidth() + 40 : -40, slider.getHeight() / 2));
+        input::drag (from, to);
+        ASSERT_TRUE (pumpUntil ([&] { return slider.getValue() == zoom; })) << slider.getValue();
+        EXPECT_EQ (rates.getSamplesInView(), (int) std::ceil ((double) (width / 2) * 100.0 / zoom));
+        const auto zoomed = rates.getTexts();
+        EXPECT_EQ (textsFrom (zoomed, 5), expectedTimeAxis (width, zoom)) << zoom;
+    }
+    EXPECT_EQ (expectedTimeAxis (760, 50.0)[1], "1m ago") << "the short form, at zoom 50 on the standard width";
+    screenshot (*content, "ngimu-connection-analysis-zoomed-out");
+
+    // Two graphs hidden with their buttons: 40 px each, the third takes the rest.
+    input::click (content->getGraph (0).getToggleButton());
+    input::waitOutDoubleClick();
+    input::click (content->getGraph (2).getToggleButton());
+    ASSERT_TRUE (pumpUntil ([&] { return content->getGraph (0).isHidden() && content->getGraph (2).isHidden(); }));
+    EXPECT_EQ (content->getGraph (0).getHeight(), 40);
+    EXPECT_EQ (content->getGraph (2).getHeight(), 40);
+    EXPECT_EQ (content->getGraph (1).getHeight(), content->getHeight() - 40 - 20 - 20 - 40 - 40 - 40);
+    EXPECT_EQ (content->getGraph (0).getToggleButton().getButtonText(), "Show");
+    EXPECT_EQ (content->getGraph (0).getTexts().size(), 1u) << "a hidden graph shows its title only";
+    screenshot (*content, "ngimu-connection-analysis-collapsed");
+
+    streamer.reset();
 }

@@ -245,3 +245,76 @@ TEST_F (XoscGloveViews, TheLedColourBoxClosesWhenItsGloveIsRemoved)
     EXPECT_EQ (GloveViewsWindow::inspectorHost().getCurrentInspector(), nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return views->panel->getContainer().getNumTiles() == 0; }));
 }
+
+//==============================================================================
+// The data-rate window read as a person reads it: the rates of the board's stream,
+// the lines to one scale, and the fixed time axis.
+TEST_F (XoscGloveViews, TheDataRateWindowShowsTheRatesToScale)
+{
+    openWithGlove (0);
+    auto* graph = GloveViewsWindow::openConnectionInfo<DeviceDataRateComponent> (openInspector());
+    ASSERT_NE (graph, nullptr);
+    auto& rates = glove()->getRateIndicator();
+
+    // Nothing yet: every line on the bottom of the plot, the scale 0.
+    EXPECT_EQ (graph->getFullScale(), 0.0f);
+
+    // The board's analogue inputs, about 100 packets a second, counted as flex packets.
+    stream = std::make_unique<AnalogueStream> (board, appPort);
+    ASSERT_TRUE (pumpUntil ([&] { return rates.getRate (0) > 60.0f && rates.getRate (0) < 130.0f; }, 30000));
+
+    const auto picture = snapshot (*graph);
+    const auto texts = graph->getTexts();
+    const int width = graph->getWidth();
+    const int free = width - 40;
+
+    ASSERT_EQ (texts.size(), 8u);
+    EXPECT_EQ (texts[0].text, "Flex: " + juce::String (rates.getRate (0), 1) + "Hz");
+    EXPECT_EQ (texts[0].area, juce::Rectangle<int> (free - 120 + 20, 12, 120, 26));
+    EXPECT_EQ (texts[0].colour, juce::Colour (0xff25cfc2));
+    EXPECT_EQ (texts[1].text, "IMU: 0.0Hz");
+    EXPECT_EQ (texts[1].area.getRight(), free - 120 + 20);
+    EXPECT_EQ (texts[2].text, "Total: " + juce::String (rates.getTotalRate(), 1) + "Hz");
+    EXPECT_EQ (texts[2].colour, juce::Colour (0xffffa500));
+    EXPECT_EQ (texts[2].area.getX(), 20);
+
+    // Five fixed cells of a fifth of the axis each, "Now" at the right.
+    const int cell = (int) ((float) free * 0.2f);
+    const char* const axis[] = {"Now", "1 min ago", "2 mins ago", "3 mins ago", "4 mins ago"};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (texts[(size_t) (3 + i)].text, axis[i]);
+        EXPECT_EQ (texts[(size_t) (3 + i)].area.getRight(), free + 20 - i * cell);
+        EXPECT_EQ (texts[(size_t) (3 + i)].area.getWidth(), cell);
+    }
+    if (width == 532)
+        EXPECT_EQ (cell, 98);
+
+    // One scale, the highest total of the ring; the newest sample 510 px right of the
+    // plot's start, as high as its share of it; the oldest (before the stream) on the bottom.
+    const auto& total = rates.getTotalHistory();
+    float highest = 0.0f;
+    for (const auto v : total.values)
+        highest = juce::jmax (highest, v);
+    EXPECT_FLOAT_EQ (graph->getFullScale(), highest);
+    EXPECT_FLOAT_EQ (rates.getTotalRate(), rates.getRate (0) + rates.getRate (1));
+
+    const auto plot = graph->getPlotArea();
+    EXPECT_EQ (plot.getX(), 10);
+    EXPECT_EQ (plot.getWidth(), width - 20);
+    const auto newestY = (float) plot.getBottom() - rates.getTotalRate() / highest * (float) plot.getHeight();
+    const auto orangeAt = [&] (int x, float y)
+    {
+        for (int row = juce::roundToInt (y) - 3; row <= juce::roundToInt (y) + 3; ++row)
+        {
+            const auto pixel = picture.getPixelAt (x, row);
+            if (pixel.getRed() > 200 && pixel.getGreen() > 120 && pixel.getGreen() < 210 && pixel.getBlue() < 90)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE (orangeAt (plot.getX() + 509, newestY)) << "newest at " << newestY;
+    EXPECT_TRUE (orangeAt (plot.getX() + 20, (float) plot.getBottom())) << "oldest on the bottom";
+    EXPECT_FALSE (orangeAt (plot.getX() + 515, newestY)) << "the curve is 510 px wide";
+    screenshot (*graph, "xosc-data-rate-graph-streaming");
+}

@@ -123,101 +123,168 @@ juce::StringArray ConnectionStatisticGraph::timeAxisLabels (int width, int sampl
     return labels;
 }
 
-void ConnectionStatisticGraph::drawTimeAxis (juce::Graphics& g, juce::Rectangle<int> strip, int samples)
+ConnectionStatisticGraph::Layout ConnectionStatisticGraph::layOut() const
 {
-    g.setColour (juce::Colours::white);
-    int remaining = juce::jmax (getWidth() - 20, 0);
-    const int minute = samples > 0 ? (int) ((juce::int64) remaining * 60 / samples) : 0;
-    const int textY = strip.getY() + 2;
-    const int textHeight = juce::jmax (strip.getHeight() - 4, 0);
-
-    for (auto& label : timeAxisLabels (getWidth(), samples))
-    {
-        const int cell = juce::jmin (remaining, minute);
-        g.drawText (label, remaining - cell + 10, textY, cell, textHeight, juce::Justification::centredRight, false);
-        remaining -= cell;
-    }
-}
-
-void ConnectionStatisticGraph::paint (juce::Graphics& g)
-{
-    const int width = getWidth();
+    Layout layout;
     auto area = getLocalBounds();
-    const auto& statistic = analyser->getStatistic (statisticId);
-
-    const auto titleBar = area.removeFromTop (juce::jmin (area.getHeight(), titleBarHeight));
-    g.setColour (findColour (ZarvinLookAndFeel::grey3ColourId));
-    g.fillRect (titleBar);
-    g.setColour (juce::Colours::white);
-    g.drawText (statistic.name, titleBar.withTrimmedLeft (5), juce::Justification::centredLeft, false);
+    layout.titleBar = area.removeFromTop (juce::jmin (area.getHeight(), titleBarHeight));
 
     if (hidden)
-        return;
+        return layout;
 
-    const auto axis = area.removeFromBottom (juce::jmin (20, area.getHeight()));
-    g.setColour (findColour (ZarvinLookAndFeel::grey1ColourId));
-    g.fillRect (area);
-
-    const auto band = area.removeFromTop (juce::jmin (40, area.getHeight()));
+    layout.axis = area.removeFromBottom (juce::jmin (20, area.getHeight()));
+    layout.background = area;
+    layout.band = area.removeFromTop (juce::jmin (40, area.getHeight()));
     area.removeFromTop (juce::jmin (10, area.getHeight()));
-    const auto plot = area;
+    layout.plot = area;
+    return layout;
+}
 
-    const double zoomPercent = juce::jlimit (50.0, 300.0, (double) zoom.getValue());
-    const int samples = samplesInView (width, zoomPercent);
-    const int oldest = newest - samples;
-    const int numStreams = analyser->getNumStreams();
+double ConnectionStatisticGraph::getZoom() const
+{
+    return juce::jlimit (50.0, 300.0, (double) zoom.getValue());
+}
 
+int ConnectionStatisticGraph::getSamplesInView() const
+{
+    return samplesInView (getWidth(), getZoom());
+}
+
+juce::Rectangle<int> ConnectionStatisticGraph::getPlotArea() const
+{
+    return layOut().plot;
+}
+
+float ConnectionStatisticGraph::getFullScale() const
+{
+    const auto& statistic = analyser->getStatistic (statisticId);
+    const int oldest = newest - getSamplesInView();
     float fullScale = 0.0f;
 
     if (statistic.deviceTotal)
         fullScale = analyser->getTotalBuffer (statisticId).getMaximum (oldest, newest);
     else
-        for (int i = 0; i < numStreams; ++i)
+        for (int i = 0; i < analyser->getNumStreams(); ++i)
             if (auto stream = analyser->getStream (i))
                 fullScale = juce::jmax (fullScale, stream->getBuffer (statisticId).getMaximum (oldest, newest));
 
-    fullScale = juce::jmax (fullScale, statistic.minimumFullScale);
+    return juce::jmax (fullScale, statistic.minimumFullScale);
+}
 
-    const int textY = band.getY() + 2;
-    const int textHeight = juce::jmax (band.getHeight() - 4, 0);
+std::vector<GraphText> ConnectionStatisticGraph::getTexts() const
+{
+    const auto layout = layOut();
+    const auto& statistic = analyser->getStatistic (statisticId);
+    std::vector<GraphText> texts;
+    texts.push_back ({statistic.name, layout.titleBar.withTrimmedLeft (5), juce::Colours::white});
+
+    if (hidden)
+        return texts;
+
+    const int width = getWidth();
+    const int textY = layout.band.getY() + 2;
+    const int textHeight = juce::jmax (layout.band.getHeight() - 4, 0);
+    const int numStreams = analyser->getNumStreams();
     int bandRight = width - 10;
     float sum = 0.0f;
 
     for (int i = 0; i < numStreams; ++i)
     {
         auto stream = analyser->getStream (i);
-        auto& ring = stream->getBuffer (statisticId);
-        sum += ring.get (newest);
+        const auto value = stream->getBuffer (statisticId).get (newest);
+        sum += value;
 
         if (!statistic.perStream)
             continue;
 
-        g.setColour (streamColour (i));
         const int cell = juce::jmin (120, juce::jmax (bandRight - 10, 0));
-        g.drawText (stream->getName() + ": " + withUnit (ring.get (newest), statistic.unit), bandRight - cell, textY,
-                    cell, textHeight, juce::Justification::centred, false);
+        texts.push_back ({stream->getName() + ": " + withUnit (value, statistic.unit),
+                          {bandRight - cell, textY, cell, textHeight},
+                          streamColour (i)});
         bandRight -= cell;
-        drawLine (g, ring, fullScale, plot, zoomPercent);
     }
 
-    g.setColour (orange);
-    const int labelWidth = juce::jmin (160, juce::jmax (bandRight - 10, 0));
+    const juce::Rectangle<int> totalArea (10, textY, juce::jmin (160, juce::jmax (bandRight - 10, 0)), textHeight);
 
     if (statistic.deviceTotal)
-    {
-        auto& ring = analyser->getTotalBuffer (statisticId);
-        g.drawText ("Total: " + withUnit (ring.get (newest), statistic.unit), 10, textY, labelWidth, textHeight,
-                    juce::Justification::centredLeft, false);
-        g.setColour (orange);
-        drawLine (g, ring, fullScale, plot, zoomPercent);
-    }
+        texts.push_back ({"Total: " + withUnit (analyser->getTotalBuffer (statisticId).get (newest), statistic.unit),
+                          totalArea, orange});
     else if (numStreams > 0)
+        texts.push_back ({"Average: " + withUnit (sum / (float) numStreams, statistic.unit), totalArea, orange});
+
+    texts.push_back ({juce::String (getFullScale(), 1),
+                      {layout.plot.getX() + 10, layout.plot.getY() - 20, 100, 20},
+                      fullScaleColour});
+
+    // The time axis: a minute's cell each, from "Now" at the right.
+    const int samples = getSamplesInView();
+    int remaining = juce::jmax (width - 20, 0);
+    const int minute = samples > 0 ? (int) ((juce::int64) remaining * 60 / samples) : 0;
+
+    for (auto& label : timeAxisLabels (width, samples))
     {
-        g.drawText ("Average: " + withUnit (sum / (float) numStreams, statistic.unit), 10, textY, labelWidth,
-                    textHeight, juce::Justification::centredLeft, false);
+        const int cell = juce::jmin (remaining, minute);
+        texts.push_back (
+            {label,
+             {remaining - cell + 10, layout.axis.getY() + 2, cell, juce::jmax (layout.axis.getHeight() - 4, 0)},
+             juce::Colours::white});
+        remaining -= cell;
     }
 
-    drawTimeAxis (g, axis, samples);
+    return texts;
+}
+
+void ConnectionStatisticGraph::paint (juce::Graphics& g)
+{
+    const auto layout = layOut();
+    const auto& statistic = analyser->getStatistic (statisticId);
+    const auto texts = getTexts();
+
+    g.setColour (findColour (ZarvinLookAndFeel::grey3ColourId));
+    g.fillRect (layout.titleBar);
+    g.setColour (texts[0].colour);
+    g.drawText (texts[0].text, texts[0].area, juce::Justification::centredLeft, false);
+
+    if (hidden)
+        return;
+
+    g.setColour (findColour (ZarvinLookAndFeel::grey1ColourId));
+    g.fillRect (layout.background);
+
+    const double zoomPercent = getZoom();
+    const float fullScale = getFullScale();
+    const int numStreams = analyser->getNumStreams();
+    size_t next = 1;
+
+    // Each stream's label and line, then the total's (or the average's label).
+    if (statistic.perStream)
+    {
+        for (int i = 0; i < numStreams; ++i, ++next)
+        {
+            g.setColour (texts[next].colour);
+            g.drawText (texts[next].text, texts[next].area, juce::Justification::centred, false);
+            drawLine (g, analyser->getStream (i)->getBuffer (statisticId), fullScale, layout.plot, zoomPercent);
+        }
+    }
+
+    if (statistic.deviceTotal || numStreams > 0)
+    {
+        g.setColour (texts[next].colour);
+        g.drawText (texts[next].text, texts[next].area, juce::Justification::centredLeft, false);
+        ++next;
+
+        if (statistic.deviceTotal)
+        {
+            g.setColour (orange);
+            drawLine (g, analyser->getTotalBuffer (statisticId), fullScale, layout.plot, zoomPercent);
+        }
+    }
+
+    ++next; // the full scale, drawn with each line
+
+    g.setColour (juce::Colours::white);
+    for (; next < texts.size(); ++next)
+        g.drawText (texts[next].text, texts[next].area, juce::Justification::centredRight, false);
 }
 
 //==============================================================================

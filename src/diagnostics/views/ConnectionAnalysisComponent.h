@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnostics/ConnectionAnalyser.h"
+#include "diagnostics/views/GraphText.h"
 #include "ui/Labels.h"
 #include "ui/ZarvinTextButton.h"
 
@@ -27,12 +28,29 @@ public:
     /** Stream i's colour; transparent from index 3. */
     static juce::Colour streamColour (int index);
 
+    /** The texts as painted now, in order: the title, then (unless hidden) each
+        stream's newest value (for a statistic per stream), the total or the
+        average, the full scale, and the time axis from "Now" leftwards. */
+    std::vector<GraphText> getTexts() const;
+    /** Where the lines are drawn; empty while hidden. */
+    juce::Rectangle<int> getPlotArea() const;
+    /** The value at the top of the plot: the largest in view, at least the statistic's minimum. */
+    float getFullScale() const;
+    /** Samples in view at the current width and zoom. */
+    int getSamplesInView() const;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
+    struct Layout
+    {
+        juce::Rectangle<int> titleBar, background, band, plot, axis;
+    };
+
+    Layout layOut() const;
+    double getZoom() const;
     void drawLine (juce::Graphics&, StatisticHistory& ring, float fullScale, juce::Rectangle<int> plot, double zoom);
-    void drawTimeAxis (juce::Graphics&, juce::Rectangle<int> strip, int samples);
 
     bool hidden = false;
     ConnectionAnalyser* analyser;

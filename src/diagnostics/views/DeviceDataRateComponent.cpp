@@ -64,62 +64,106 @@ void DeviceDataRateComponent::drawRing (juce::Graphics& g, const RateIndicator::
     g.strokePath (curve, juce::PathStrokeType (2.0f));
 }
 
+DeviceDataRateComponent::Layout DeviceDataRateComponent::layOut() const
+{
+    Layout layout;
+    const int width = getWidth();
+    juce::Rectangle<int> area (10, 10, juce::jmax (width - 20, 0), juce::jmax (getHeight() - 20, 0));
+
+    if (tall)
+        layout.header = area.removeFromTop (juce::jmin (area.getHeight(), 24));
+
+    layout.background = area;
+    layout.axis = area.removeFromBottom (juce::jmin (area.getHeight(), 20));
+    const auto band = area.removeFromTop (juce::jmin (area.getHeight(), 30));
+    area.removeFromTop (juce::jmin (area.getHeight(), 10));
+    layout.plot = {10, area.getY(), juce::jmax (width - 20, 0), area.getHeight()};
+    layout.textY = band.getY() + 2;
+    layout.textHeight = juce::jmax (band.getHeight() - 4, 0);
+    return layout;
+}
+
+juce::Rectangle<int> DeviceDataRateComponent::getPlotArea() const
+{
+    return layOut().plot;
+}
+
+float DeviceDataRateComponent::getFullScale() const
+{
+    float fullScale = 0.0f;
+
+    for (float v : indicator.getTotalHistory().values)
+        fullScale = juce::jmax (fullScale, v);
+
+    return fullScale;
+}
+
+std::vector<GraphText> DeviceDataRateComponent::getTexts() const
+{
+    const auto layout = layOut();
+    std::vector<GraphText> texts;
+    int free = juce::jmax (getWidth() - 40, 0);
+    const auto& names = indicator.getChannelNames();
+
+    for (int i = 0; i < indicator.getNumChannels(); ++i)
+    {
+        const int cell = juce::jmin (free, 120);
+        texts.push_back ({names[i] + ": " + rateText (indicator.getRate (i)),
+                          {free - cell + 20, layout.textY, cell, layout.textHeight},
+                          channelColour (i)});
+        free -= cell;
+    }
+
+    texts.push_back ({"Total: " + rateText (indicator.getTotalRate()),
+                      {20, layout.textY, juce::jmin (free, 160), layout.textHeight},
+                      juce::Colour (0xffffa500)});
+
+    int remaining = juce::jmax (getWidth() - 40, 0);
+    const int cell = (int) ((float) remaining * 0.2f);
+
+    for (auto* label : {"Now", "1 min ago", "2 mins ago", "3 mins ago", "4 mins ago"})
+    {
+        texts.push_back (
+            {label, {remaining - cell + 20, layout.axis.getY(), cell, layout.axis.getHeight()}, juce::Colours::white});
+        remaining -= cell;
+    }
+
+    return texts;
+}
+
 void DeviceDataRateComponent::paint (juce::Graphics& g)
 {
-    const int width = getWidth();
     g.fillAll (findColour (ZarvinLookAndFeel::grey5ColourId));
-
-    juce::Rectangle<int> area (10, 10, juce::jmax (width - 20, 0), juce::jmax (getHeight() - 20, 0));
+    const auto layout = layOut();
 
     if (tall)
     {
         // The settings band: dark enough for the white texts of its boxes and labels.
         g.setColour (findColour (ZarvinLookAndFeel::grey2ColourId));
-        g.fillRect (area.removeFromTop (juce::jmin (area.getHeight(), 24)));
+        g.fillRect (layout.header);
     }
 
     g.setColour (findColour (ZarvinLookAndFeel::grey1ColourId));
-    g.fillRect (area);
+    g.fillRect (layout.background);
 
-    const auto axis = area.removeFromBottom (juce::jmin (area.getHeight(), 20));
-    const auto band = area.removeFromTop (juce::jmin (area.getHeight(), 30));
-    area.removeFromTop (juce::jmin (area.getHeight(), 10));
-    const juce::Rectangle<int> plot (10, area.getY(), juce::jmax (width - 20, 0), area.getHeight());
+    const auto fullScale = getFullScale();
+    const auto texts = getTexts();
+    const int numChannels = indicator.getNumChannels();
 
-    const auto& total = indicator.getTotalHistory();
-    float fullScale = 0.0f;
-
-    for (float v : total.values)
-        fullScale = juce::jmax (fullScale, v);
-
-    const int textY = band.getY() + 2;
-    const int textHeight = juce::jmax (band.getHeight() - 4, 0);
-    int free = juce::jmax (width - 40, 0);
-    const auto& names = indicator.getChannelNames();
-
-    for (int i = 0; i < indicator.getNumChannels(); ++i)
+    // Each channel's label, then its line; the total's; then the time axis.
+    for (int i = 0; i < (int) texts.size(); ++i)
     {
-        g.setColour (channelColour (i));
-        const int cell = juce::jmin (free, 120);
-        g.drawText (names[i] + ": " + rateText (indicator.getRate (i)), free - cell + 20, textY, cell, textHeight,
-                    juce::Justification::centred, false);
-        free -= cell;
-        drawRing (g, indicator.getRateHistory (i), fullScale, plot);
-    }
+        const auto& text = texts[(size_t) i];
+        g.setColour (text.colour);
+        g.drawText (text.text, text.area,
+                    i < numChannels    ? juce::Justification::centred
+                    : i == numChannels ? juce::Justification::centredLeft
+                                       : juce::Justification::centredRight,
+                    false);
 
-    g.setColour (juce::Colour (0xffffa500));
-    g.drawText ("Total: " + rateText (indicator.getTotalRate()), 20, textY, juce::jmin (free, 160), textHeight,
-                juce::Justification::centredLeft, false);
-    drawRing (g, total, fullScale, plot);
-
-    g.setColour (juce::Colours::white);
-    int remaining = juce::jmax (width - 40, 0);
-    const int cell = (int) ((float) remaining * 0.2f);
-
-    for (auto* label : {"Now", "1 min ago", "2 mins ago", "3 mins ago", "4 mins ago"})
-    {
-        g.drawText (label, remaining - cell + 20, axis.getY(), cell, axis.getHeight(),
-                    juce::Justification::centredRight, false);
-        remaining -= cell;
+        if (i < numChannels)
+            drawRing (g, indicator.getRateHistory (i), fullScale, layout.plot);
+        else if (i == numChannels)
+            drawRing (g, indicator.getTotalHistory(), fullScale, layout.plot);
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "devices/RateIndicator.h"
+#include "diagnostics/views/GraphText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 /** The recent data rate of a device: a line per rate channel and one for the
     total over the last 256 seconds, labels with the current rates and a time
@@ -21,6 +24,14 @@ public:
     /** Channel i's colour; transparent from index 3. */
     static juce::Colour channelColour (int index);
 
+    /** The texts as painted now, in order: each channel's rate, the total, then
+        the time axis from "Now" leftwards. */
+    std::vector<GraphText> getTexts() const;
+    /** Where the lines are drawn. */
+    juce::Rectangle<int> getPlotArea() const;
+    /** The rate at the top of the plot: the highest total of the last 256 seconds. */
+    float getFullScale() const;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -29,6 +40,14 @@ protected:
     const bool tall;
 
 private:
+    struct Layout
+    {
+        juce::Rectangle<int> header, background, plot;
+        int textY = 0, textHeight = 0;
+        juce::Rectangle<int> axis;
+    };
+
+    Layout layOut() const;
     void timerCallback() override { repaint(); }
     static void drawRing (juce::Graphics&, const RateIndicator::History& ring, float fullScale,
                           juce::Rectangle<int> plot);
