@@ -88,7 +88,7 @@ struct AnalyserWindow
 TEST (WifiAnalyser, ChannelsQualityAndNames)
 {
     EXPECT_EQ (NetworkStrengthGraph::getChannels (false).size(), 13u);
-    EXPECT_EQ (NetworkStrengthGraph::getChannels (true).size(), 38u);
+    ASSERT_EQ (NetworkStrengthGraph::getChannels (true).size(), 38u);
     EXPECT_EQ (NetworkStrengthGraph::getChannels (true)[15], 100);
 
     // The band spread over the graph's width, 10 px margins, an empty cell first: 64 px cells here.

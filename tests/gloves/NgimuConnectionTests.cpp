@@ -236,58 +236,30 @@ TEST (NgimuConnectionWaitingList, OlderRequestWithTheSameAddressIsAnsweredFirst)
     settings.type = 1;
     settings.serialPortName = "COM99";
 
-    // Each try waits 200 ms. An attempt tells something only when both answers
-    // came while the older request's first try still waited and the newer one
-    // had been queued; a loaded machine may spoil an attempt, never pass a wrong order.
-    int conclusive = 0;
+    // Each try waits as long as only a hang would: both requests are surely still
+    // waiting when the answers come, however loaded the machine.
+    Connection connection (settings);
+    connection.setReplyWait (60000);
+    OscMessage first, second;
 
-    for (int attempt = 0; attempt < 20 && conclusive == 0; ++attempt)
+    const auto ask = [&connection] (OscMessage& answer, int queuedBefore)
     {
-        Connection connection (settings);
-        OscMessage first, second;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        std::thread requester ([&] { answer = connection.sendAndWaitForReply (OscMessage ("/name"), 0); });
+        EXPECT_TRUE (pumpUntil ([&] { return connection.getNumQueuedRequests() > queuedBefore; }));
+        return requester;
+    };
 
-        // Starts a request on a thread of its own and returns once it is being made.
-        const auto ask = [&connection] (OscMessage& answer)
-        {
-            std::atomic<bool> asking{false};
-            std::thread requester (
-                [&]
-                {
-                    asking = true;
-                    answer = connection.sendAndWaitForReply (OscMessage ("/name"), 3);
-                });
+    auto older = ask (first, 0);
+    auto newer = ask (second, 1);
+    connection.oscMessageReceived (stringMessage ("/name", "one"));
+    connection.oscMessageReceived (stringMessage ("/name", "two"));
+    older.join();
+    newer.join();
 
-            while (!asking.load())
-                std::this_thread::yield();
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            return requester;
-        };
-
-        auto older = ask (first);
-        auto newer = ask (second);
-        connection.oscMessageReceived (stringMessage ("/name", "one"));
-        connection.oscMessageReceived (stringMessage ("/name", "two"));
-        const bool inTime = juce::Time::getMillisecondCounterHiRes() - start < 180.0;
-        older.join();
-        newer.join();
-
-        if (!inTime)
-            continue;
-
-        // The older request still waited: it gets the first answer, whatever the newer one did.
-        ASSERT_EQ (first.arguments.size(), 1u);
-        EXPECT_EQ (first.arguments[0].getString(), "one");
-
-        if (second.arguments.size() == 1)
-        {
-            EXPECT_EQ (second.arguments[0].getString(), "two");
-            ++conclusive;
-        }
-    }
-
-    EXPECT_EQ (conclusive, 1) << "no attempt had both requests waiting when the answers came";
+    ASSERT_EQ (first.arguments.size(), 1u);
+    EXPECT_EQ (first.arguments[0].getString(), "one");
+    ASSERT_EQ (second.arguments.size(), 1u);
+    EXPECT_EQ (second.arguments[0].getString(), "two");
 }
 
 TEST (NgimuConnectionWaitingList, AnsweredRequestHandsOverTheReplyAcrossThreads)

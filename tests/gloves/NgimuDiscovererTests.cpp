@@ -51,13 +51,16 @@ struct NetworkDiscovery : ::testing::Test
         return answer;
     }
 
-    /** One network scan whose answers have all been taken. */
-    std::shared_ptr<Discoverer> scanOnce()
+    /** One network scan whose answers have all been taken: at least the boards
+        expected have been reported (however late a loaded machine hands them over),
+        and any more would have come by then. */
+    std::shared_ptr<Discoverer> scanOnce (size_t expectedBoards = 0)
     {
         auto discoverer = Discoverer::create (network);
         discoverer->addListener (&listener);
         discoverer->scanNetwork();
         EXPECT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
+        EXPECT_TRUE (pumpUntil ([&] { return listener.found.size() >= expectedBoards; }));
         pumpFor (300);
         return discoverer;
     }
@@ -84,6 +87,7 @@ TEST_F (NetworkDiscovery, EachBoardIsReportedOnceInTheOrderItAnswered)
     EXPECT_EQ (discoverer->scanNetwork(), 900);
 
     ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= ahoysPerScan; }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return listener.found.size() >= 2u; }));
     pumpFor (200);
 
     ASSERT_EQ (listener.found.size(), 2u);
@@ -152,7 +156,7 @@ TEST_F (NetworkDiscovery, AnswerNamingAnotherAddressThanItsSenderIsIgnored)
 {
     boards->addBoard ("127.0.0.37", 8037, 9000, "genuine");
     boards->addAnswer ("127.0.0.99", ahoyAnswer ("127.0.0.38", 8038, 9000, "forged"));
-    scanOnce();
+    scanOnce (1);
 
     ASSERT_EQ (listener.found.size(), 1u);
     EXPECT_EQ (listener.found[0].name, "genuine");
@@ -169,6 +173,7 @@ TEST_F (NetworkDiscovery, NewScanForgetsTheBoardsOfTheLastOne)
     {
         discoverer->scanNetwork();
         ASSERT_TRUE (pumpUntil ([&] { return boards->getAhoys().size() >= (size_t) scan * ahoysPerScan; }, 20000));
+        EXPECT_TRUE (pumpUntil ([&] { return listener.found.size() >= (size_t) scan; }));
         pumpFor (200);
         EXPECT_EQ (listener.found.size(), (size_t) scan);
         EXPECT_EQ (discoverer->getFoundBoards().size(), 1u);
@@ -220,7 +225,7 @@ TEST_F (NetworkDiscovery, AnswersAreBoundedPerSenderAndPerScan)
     for (int host = 60; host < 60 + 2 * Discoverer::maxBoardsPerScan; ++host)
         boards->addBoard ("127.0.0." + juce::String (host), 8000 + host, 9000, "NGIMU " + std::to_string (host));
 
-    scanOnce();
+    scanOnce ((size_t) Discoverer::maxBoardsPerScan);
 
     EXPECT_EQ (listener.found.size(), (size_t) Discoverer::maxBoardsPerScan);
     std::set<juce::String> senders;

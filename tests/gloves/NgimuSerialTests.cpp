@@ -142,7 +142,7 @@ TEST_F (SerialBoard, SerialScanProbesBoardPortsAndReportsTheBoardOnce)
     EXPECT_EQ (found.found[0].serialPortName, modem.path);
     EXPECT_EQ (found.found[0].name, "NGIMU 1411");
     EXPECT_TRUE (found.found[0].ip.isNull());
-    EXPECT_TRUE (board.waitForReceived ("/ahoy", 2));
+    ASSERT_TRUE (board.waitForReceived ("/ahoy", 2));
     EXPECT_EQ (otherDevice.countReceived ("/ahoy"), 0u);
 
     const auto ahoy = board.getReceived ("/ahoy");

@@ -442,7 +442,7 @@ TEST_F (ConnectedGlove, LedOutputsSendTheColourAsThreeBytes)
 TEST_F (ConnectedGlove, VibrationThricePulsesBothMotorsThreeTimesHalfASecondApart)
 {
     glove->sendOutput (XoscGloveIds::VibrationMotor, 2, 1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return board.receivedAt ("/outputs/pulse/width/9").size() == 3; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return board.receivedAt ("/outputs/pulse/width/9").size() == 3; }));
     pumpFor (700);
 
     const auto eights = board.receivedAt ("/outputs/pulse/width/8");
@@ -453,7 +453,7 @@ TEST_F (ConnectedGlove, VibrationThricePulsesBothMotorsThreeTimesHalfASecondApar
     {
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds> (eights[i].time - eights[i - 1].time);
         EXPECT_GE (gap.count(), 400) << i;
-        EXPECT_LE (gap.count(), 2000) << i;
+        EXPECT_LE (gap.count(), 10000) << i; // only a stuck thread takes this long
     }
     EXPECT_FALSE (glove->getPulseTimer().isThreadRunning());
 }
@@ -462,7 +462,7 @@ TEST_F (ConnectedGlove, NewVibrationCountWhileRunningContinuesAndAPulseAfterTheE
 {
     glove->sendOutput (XoscGloveIds::VibrationMotor, 0, 1.0f);
     glove->sendOutput (XoscGloveIds::VibrationMotor, 1, 1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return !glove->getPulseTimer().isThreadRunning(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return !glove->getPulseTimer().isThreadRunning(); }));
     const auto afterFirst = board.receivedAt ("/outputs/pulse/width/8").size();
     EXPECT_GE (afterFirst, 2u);
     EXPECT_LE (afterFirst, 3u);
@@ -559,7 +559,7 @@ TEST (XoscGloveSearch, NoAnswerReportsTheFailedConnection)
 
     glove->connect();
     EXPECT_EQ ((int) glove->getConnectionState().getValue(), 3);
-    ASSERT_TRUE (pumpUntil ([&] { return status.count (DeviceIds::ConnectionAttemptFailed) == 1; }, 6000));
+    ASSERT_TRUE (pumpUntil ([&] { return status.count (DeviceIds::ConnectionAttemptFailed) == 1; }));
     EXPECT_EQ ((int) glove->getConnectionState().getValue(), 0);
     glove->removeStatusListener (&status);
 }

@@ -273,7 +273,7 @@ struct XoscSearch : ::testing::Test
 TEST_F (XoscSearch, TimeOutReportsTheFailedConnectionAndALateReplyIsIgnored)
 {
     link.setPorts (board.getPort(), appPort);
-    ASSERT_TRUE (pumpUntil ([&] { return recorder.failed == 1; }, 6000));
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.failed == 1; }));
     EXPECT_EQ (recorder.found, 0);
     EXPECT_FALSE (link.isConnected());
     EXPECT_FALSE (link.getLocator().isWaiting());
@@ -343,7 +343,7 @@ TEST_F (XoscSearch, RepliesThatDoNotNameTheirSenderAreIgnored)
     board.send (OscMessage ("/ping", std::string ("127.0.0.1\xc0\x80") + std::string (200, 'A')), appPort);
     board.send (OscMessage ("/ping", "\xc0\x80" + std::string (200, 'A')), appPort);
 
-    ASSERT_TRUE (pumpUntil ([&] { return recorder.failed == 1; }, 6000));
+    ASSERT_TRUE (pumpUntil ([&] { return recorder.failed == 1; }));
     EXPECT_EQ (recorder.found, 0);
     EXPECT_FALSE (link.isConnected());
 }
