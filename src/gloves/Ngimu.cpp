@@ -72,7 +72,7 @@ float Ngimu::payloadAsFloat (const OscArgument& argument) noexcept
 
 Ngimu::Ngimu (const NgimuHelpers::ConnectionSettings& settings, NgimuHelpers::BoardNetwork boardNetwork)
     : network (std::move (boardNetwork))
-    , connection (std::make_shared<NgimuHelpers::Connection> (settings, network.listSerialPorts))
+    , connection (std::make_shared<NgimuHelpers::Connection> (settings, network))
 {
     connection->addListener (this);
 }

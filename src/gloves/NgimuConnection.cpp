@@ -83,6 +83,12 @@ Connection::Connection (const ConnectionSettings& connectionSettings, SerialPort
     transport->addListener (this);
 }
 
+Connection::Connection (const ConnectionSettings& connectionSettings, const BoardNetwork& network)
+    : Connection (connectionSettings, network.listSerialPorts)
+{
+    replyWaitMs = network.replyWaitMs;
+}
+
 Connection::~Connection()
 {
     // Once removed (under the transport's lock) no callback of ours is running, so the

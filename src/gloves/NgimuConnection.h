@@ -3,6 +3,7 @@
 #include "devices/OscConnection.h"
 #include "devices/OscMessage.h"
 #include "devices/SerialPort.h"
+#include "gloves/NgimuBoardNetwork.h"
 #include "gloves/NgimuConnectionSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -79,6 +80,8 @@ public:
         lister says which serial ports exist) without opening it. */
     explicit Connection (const ConnectionSettings& settings,
                          SerialPort::PortLister listSerialPorts = SerialPort::listPorts);
+    /** The same, with the serial ports and the wait for answers of a board network. */
+    Connection (const ConnectionSettings& settings, const BoardNetwork& network);
     ~Connection() override;
 
     /** Opens the transport with the stored settings. */

@@ -322,7 +322,7 @@ bool retargetGlove (ConnectionSettings& settings, const BoardNetwork& network)
         return false;
 
     // Listening on the new port first, so that the board's confirmations can arrive.
-    Connection connection (settings, network.listSerialPorts);
+    Connection connection (settings, network);
     connection.open();
 
     const OscMessage sendIp ("/wifi/send/ip", adapter.toString().toStdString());

@@ -116,7 +116,7 @@ void queryGloveInfo (GloveInfo& info, const NgimuHelpers::BoardNetwork& network)
         return;
     }
 
-    NgimuHelpers::Connection connection (info.settings, network.listSerialPorts);
+    NgimuHelpers::Connection connection (info.settings, network);
 
     if (!connection.open())
         return;

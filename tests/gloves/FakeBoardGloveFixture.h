@@ -35,6 +35,9 @@ protected:
     {
         ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
         network.retargetBasePort = computerPort - boardLastByte;
+        // A board's answers are awaited a second per try: a loaded machine can delay
+        // them past the board protocol's 200 ms, and these tests are not about that.
+        network.replyWaitMs = 1000;
         NgimuGlove::setBoardNetwork (network);
         NgimuGlove::registerDeviceType();
         board->setAnswer ("/glove/left", OscMessage ("/glove/left", false)); // a right glove

@@ -61,6 +61,9 @@ struct GloveScanning : ::testing::Test
         network.ahoyAnswerPort = ports[1];
         network.retargetBasePort = findRetargetBase (firstByte, lastByte);
         network.listSerialPorts = usb.lister();
+        // A board's answers are awaited a second per try: a loaded machine can delay
+        // them past the board protocol's 200 ms, and these tests are not about that.
+        network.replyWaitMs = 1000;
         ahoys = std::make_unique<FakeBoardNetwork> (network.ahoyPort, network.ahoyAnswerPort);
     }
 

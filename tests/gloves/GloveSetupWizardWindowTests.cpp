@@ -138,6 +138,7 @@ struct ProjectGlove : UdpBoardSetup
     {
         NgimuHelpers::BoardNetwork network;
         network.retargetBasePort = computerPort - boardLastByte;
+        network.replyWaitMs = 1000;
         NgimuGlove::setBoardNetwork (network);
         NgimuGlove::registerDeviceType();
         board->setAnswer ("/glove/left", OscMessage ("/glove/left", false));
@@ -193,6 +194,9 @@ struct GloveSetupWizard : ::testing::Test
         network.ahoyAnswerPort = ports[1];
         network.retargetBasePort = findRetargetBase (37, 38);
         network.listSerialPorts = usb.lister();
+        // A board's answers are awaited a second per try: a loaded machine can delay
+        // them past the board protocol's 200 ms, and these tests are not about that.
+        network.replyWaitMs = 1000;
     }
 
     void TearDown() override
@@ -560,7 +564,7 @@ TEST_F (GloveSetupWizard, ClosingTheDialogDuringAScanLeavesTheDelayedStepWithout
 // cover that says so, while the window goes on answering.
 TEST_F (GloveSetupWizard, WritingToTheGlovesKeepsTheWindowAnswering)
 {
-    // Each setting is confirmed 100 ms late, and a few only at their fourth try:
+    // Each setting is confirmed 100 ms late, and a few only at their second try:
     // seconds of writing in all.
     auto& board = addUsbGlove ({"0042", true});
     for (const auto& message : Wizard::makeDefaultSettingsMessages())
@@ -568,7 +572,7 @@ TEST_F (GloveSetupWizard, WritingToTheGlovesKeepsTheWindowAnswering)
     for (const auto* address : {"/name", "/wifi/ap/band", "/wifi/send/port", "/mute", "/wifi/ap/ssid"})
         board.setAnswerDelay (address, 100);
     for (const auto* address : {"/rate/humidity", "/auxserial/baud", "/battery/capacity", "/wifi/ap/band", "/mute"})
-        board.ignoreFirst (address, 3);
+        board.ignoreFirst (address, 1);
 
     openWizard();
     scanFromStartPage();
@@ -675,10 +679,10 @@ TEST_F (GloveSetupWizard, ClosingTheWizardConnectsAgainTheGlovesItDisconnected)
         {
             ASSERT_TRUE (waitForPage (Wizard::scanResultsPage));
             scanAgainUntilFound (1);
-            // Four settings confirmed only at their sixth try: seconds to close the window in.
+            // Four settings confirmed only at their third try: seconds to close the window in.
             for (const auto* address :
                  {"/rate/humidity", "/auxserial/baud", "/auxserial/rtscts", "/auxserial/passthrough"})
-                wizardBoard.ignoreFirst (address, 5);
+                wizardBoard.ignoreFirst (address, 2);
             wizard->connectionType = Wizard::gloveNetwork;
             wizard->applyDefaultSettings();
             ASSERT_TRUE (wizard->isWriting());

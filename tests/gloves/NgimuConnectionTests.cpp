@@ -84,6 +84,8 @@ TEST_F (BoardLink, ReplyIsTheBoardsAnswerToTheQuery)
 {
     board->setAnswer ("/serialnumber", stringMessage ("/serialnumber", "0040-A1B2"));
 
+    // One try, waiting as long as only a hang would: a loaded machine cannot make it retry.
+    connection->setReplyWait ((int) hungMs);
     const auto reply = connection->sendAndWaitForReply (OscMessage ("/serialnumber"), 5);
 
     EXPECT_EQ (reply.address, "/serialnumber");
@@ -111,6 +113,10 @@ TEST_F (BoardLink, AnswerToTheThirdTryIsReturnedAfterTwoTimeOuts)
     board->ignoreFirst ("/firmware", 2);
     board->setAnswer ("/firmware", stringMessage ("/firmware", "v1.7"));
 
+    // Tries of two seconds: the answer to the third comes within its try however
+    // loaded the machine, so no fourth is sent.
+    constexpr int tryMs = 2000;
+    connection->setReplyWait (tryMs);
     const auto start = now();
     const auto reply = connection->sendAndWaitForReply (OscMessage ("/firmware"), 5);
     const auto elapsed = now() - start;
@@ -118,7 +124,7 @@ TEST_F (BoardLink, AnswerToTheThirdTryIsReturnedAfterTwoTimeOuts)
     ASSERT_EQ (reply.arguments.size(), 1u);
     EXPECT_EQ (reply.arguments[0].getString(), "v1.7");
     EXPECT_EQ (board->countReceived ("/firmware"), 3u);
-    EXPECT_GE (elapsed, 380.0);
+    EXPECT_GE (elapsed, 2 * tryMs - 20.0);
     EXPECT_LT (elapsed, hungMs);
 }
 
@@ -218,6 +224,7 @@ TEST_F (BoardLink, DatagramsFromAnotherAddressAreIgnored)
             sendDatagramFrom ("127.0.0.99", encode (OscMessage ("/glove/button", true)), computerPort);
         });
 
+    connection->setReplyWait ((int) hungMs); // the genuine answer comes 100 ms late, or later on a loaded machine
     const auto reply = connection->sendAndWaitForReply (OscMessage ("/serialnumber"), 0);
     spoofer.join();
 

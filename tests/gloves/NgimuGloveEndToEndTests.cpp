@@ -50,6 +50,9 @@ struct NgimuGloveEndToEnd : SceneTest
         network.ahoyPort = ports[0];
         network.ahoyAnswerPort = ports[1];
         network.retargetBasePort = setup.computerPort - UdpBoardSetup::boardLastByte;
+        // A board's answers are awaited a second per try: a loaded machine can delay
+        // them past the board protocol's 200 ms, and these tests are not about that.
+        network.replyWaitMs = 1000;
 
         boards = std::make_unique<FakeBoardNetwork> (network.ahoyPort, network.ahoyAnswerPort);
         boards->addBoard (UdpBoardSetup::boardAddress, 8037, setup.board->getBoardPort(), "NGIMU 0037");

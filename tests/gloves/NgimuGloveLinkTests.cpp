@@ -66,6 +66,9 @@ struct NgimuConnectedGlove : ::testing::Test, UdpBoardSetup
     {
         ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
         network.retargetBasePort = computerPort - boardLastByte;
+        // A board's answers are awaited a second per try: a loaded machine can delay
+        // them past the board protocol's 200 ms, and these tests are not about that.
+        network.replyWaitMs = 1000;
         NgimuGlove::setBoardNetwork (network);
         manager = DeviceManager::getInstance();
         board->setAnswer ("/glove/left", OscMessage ("/glove/left", true));
@@ -433,7 +436,7 @@ TEST_F (NgimuConnectedGlove, SilentBoardHoldsTheMessageThreadOnlyForTheBatteryRe
     glove->detectHand();
     auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     // Asked on the message thread, five unanswered tries could not take less.
-    EXPECT_LT (elapsed, 5 * 200.0 - 20.0);
+    EXPECT_LT (elapsed, 5.0 * network.replyWaitMs - 20.0);
     EXPECT_TRUE (board->waitForReceived ("/glove/left", asked + 5));
     ASSERT_TRUE (pumpUntil ([&] { return answerer.notices.size() == 1; }));
     EXPECT_EQ (answerer.notices[0], "Connection Error: Could not detect which hand");
@@ -442,7 +445,7 @@ TEST_F (NgimuConnectedGlove, SilentBoardHoldsTheMessageThreadOnlyForTheBatteryRe
     start = juce::Time::getMillisecondCounterHiRes();
     const auto data = glove->queryBatteryHealthAndCycles();
     elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GE (elapsed, 2 * 200.0 - 20.0);
+    EXPECT_GE (elapsed, 2.0 * network.replyWaitMs - 20.0);
     EXPECT_EQ (data.health, -1.0f);
     EXPECT_EQ (data.chargeCycles, -1.0f);
 }
@@ -486,6 +489,7 @@ TEST (NgimuUsbGlove, ConnectsOverTheSerialPortAndReadsItsStream)
     board.setAnswer ("/glove/left", OscMessage ("/glove/left", false));
 
     NgimuHelpers::BoardNetwork network;
+    network.replyWaitMs = 1000; // a loaded machine can delay the answer to the hand past 200 ms
     network.listSerialPorts = [path = board.getPortPath()] { return std::vector<std::string>{path}; };
     NgimuGlove::setBoardNetwork (network);
     DeviceManager::getInstance();

@@ -47,6 +47,9 @@ struct SerialBoard : ::testing::Test
     SerialBoard()
     {
         network.listSerialPorts = [path = board.getPortPath()] { return std::vector<std::string>{path}; };
+        // A board's answers are awaited a second per try: a loaded machine can delay
+        // them past the board protocol's 200 ms, and these tests are not about that.
+        network.replyWaitMs = 1000;
         settings.type = 1;
         settings.serialPortName = board.getPortPath();
         settings.name = "NGIMU usb";
@@ -109,7 +112,7 @@ TEST_F (SerialBoard, RequestIsAnsweredOverTheSerialPort)
                      }());
     board.ignoreFirst ("/battery/cycles", 1);
 
-    NgimuHelpers::Connection connection (settings, network.listSerialPorts);
+    NgimuHelpers::Connection connection (settings, network);
     ASSERT_TRUE (connection.open());
 
     const auto reply = connection.sendAndWaitForReply (OscMessage ("/battery/cycles"), 2);

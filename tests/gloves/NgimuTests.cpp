@@ -86,6 +86,9 @@ struct NgimuLink : ::testing::Test, UdpBoardSetup
         // Retargeting picks base + 37: the free port found above. The computer's only
         // adapter is 127.0.0.1, in the board's /24 network.
         network.retargetBasePort = computerPort - boardLastByte;
+        // A board's answers are awaited a second per try: a loaded machine can delay
+        // them past the board protocol's 200 ms, and these tests are not about that.
+        network.replyWaitMs = 1000;
     }
 
     void TearDown() override
@@ -102,12 +105,21 @@ struct NgimuLink : ::testing::Test, UdpBoardSetup
         ASSERT_TRUE (openOnAnyPort (link->getConnection()));
     }
 
-    /** Sends from the board and waits until the link has passed on n callbacks in all. */
+    /** Sends from the board and waits until the link has passed it on (as long as
+        only a hang would take). */
     void receive (const OscMessage& message)
     {
         const auto before = listener.callCount();
         board->sendToComputer (message);
-        pumpUntil ([&] { return listener.callCount() > before; }, 300);
+        EXPECT_TRUE (pumpUntil ([&] { return listener.callCount() > before; })) << message.address;
+    }
+
+    /** Sends a message the link drops: nothing to wait for. The board's datagrams
+        arrive in order, so one passed on after it shows it has been handled. */
+    void receiveDropped (const OscMessage& message)
+    {
+        board->sendToComputer (message);
+        pumpFor (20);
     }
 
     NgimuHelpers::BoardNetwork network;
@@ -183,7 +195,7 @@ TEST_F (NgimuLink, BoardStreamIsDecodedIntoTypedCallbacks)
     receive (floats ("/quaternion", {0.5f, 0.25f, -0.5f, 0.75f}));
     receive (floats ("/quaternion", {0.6f, 0.8f}));
     receive (floats ("/sensors", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    receive (floats ("/sensors", {1, 2, 3, 4, 5, 6, 7, 8})); // incomplete: dropped
+    receiveDropped (floats ("/sensors", {1, 2, 3, 4, 5, 6, 7, 8})); // incomplete
 
     auto battery = floats ("/battery", {87.5f, 120.0f, 3.9f, -0.2f});
     battery.addString ("Charging");
@@ -193,8 +205,8 @@ TEST_F (NgimuLink, BoardStreamIsDecodedIntoTypedCallbacks)
     receive (notCharging);
 
     receive (floats ("/glove/bend", {1, 2, 3, 4, 5, 6, 7, 8}));
-    receive (OscMessage ("/apply"));
-    receive (OscMessage ("/ahoy", std::string ("127.0.0.1")));
+    receiveDropped (OscMessage ("/apply"));
+    receiveDropped (OscMessage ("/ahoy", std::string ("127.0.0.1")));
     receive (OscMessage ("/glove/button", true));
     pumpFor (50);
 
@@ -249,7 +261,7 @@ TEST_F (NgimuLink, ImplausibleQuaternionsAreDropped)
         OscMessage message ("/quaternion");
         for (auto v : q)
             message.addFloat (v);
-        receive (message);
+        receiveDropped (message);
     }
 
     receive (floats ("/quaternion", {0.0f, 0.6f, 0.8f, 0.0f}));
@@ -266,7 +278,8 @@ TEST_F (NgimuLink, EchoReportsTheRoundTrip)
     OscMessage echo ("/echo");
     echo.addDouble (juce::Time::getMillisecondCounterHiRes() - 12.5);
     receive (echo);
-    receive (floats ("/echo", {1.0f})); // not a float64: no round trip to tell
+    receiveDropped (floats ("/echo", {1.0f})); // not a float64: no round trip to tell
+    receive (OscMessage ("/glove/button", true));
 
     const std::lock_guard<std::mutex> l (listener.lock);
     ASSERT_EQ (listener.echoes.size(), 1u);

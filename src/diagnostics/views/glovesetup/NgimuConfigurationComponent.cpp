@@ -309,7 +309,7 @@ bool NgimuConfigurationComponent::connectGlove (const NgimuGloveHelpers::GloveIn
                                                 const NgimuHelpers::BoardNetwork& network,
                                                 const std::atomic<bool>& closed)
 {
-    NgimuHelpers::Connection connection (glove.settings, network.listSerialPorts);
+    NgimuHelpers::Connection connection (glove.settings, network);
 
     // A failure to open is told by the caller's own message, which would replace this one at once.
     if (!connection.open())
@@ -326,7 +326,7 @@ bool NgimuConfigurationComponent::connectGlove (const NgimuGloveHelpers::GloveIn
 juce::String NgimuConfigurationComponent::readHostSsid (const NgimuGloveHelpers::GloveInfo& glove,
                                                         const NgimuHelpers::BoardNetwork& network)
 {
-    NgimuHelpers::Connection connection (glove.settings, network.listSerialPorts);
+    NgimuHelpers::Connection connection (glove.settings, network);
 
     if (!connection.open())
         return {};
