@@ -1,5 +1,7 @@
 #include "core/PropertyOwner.h"
 
+#include "core/TreeValues.h"
+
 namespace
 {
 juce::ValueTree::Listener* listenerExcludedFromDefaults = nullptr;
@@ -83,6 +85,5 @@ juce::var PropertyOwner::getProperty (const juce::Identifier& name) const
 void PropertyOwner::setProperty (const juce::Identifier& name, const juce::var& value)
 {
     JUCE_ASSERT_MESSAGE_THREAD;
-    if (tree.isValid())
-        tree.setProperty (name, value, nullptr);
+    TreeValues::set (tree, name, value, nullptr);
 }

@@ -39,7 +39,9 @@ public:
     /** The bound node's value; void when absent or when nothing is bound. */
     juce::var getProperty (const juce::Identifier& name) const;
 
-    /** Writes the bound node's property without undo; listeners hear of it only when it changed. */
+    /** Writes the bound node's property without undo; listeners hear of it
+        only when it changed, a number read from a file as text counting as
+        the same number (TreeValues::set). */
     void setProperty (const juce::Identifier& name, const juce::var& value);
 
     /** The solo bookkeeping listens to the whole project tree but must not

@@ -3,6 +3,7 @@
 
 #include "core/LoadProgress.h"
 #include "core/ModelIds.h"
+#include "core/TreeValues.h"
 #include "devices/DeviceManager.h"
 #include "model/ArrangementManager.h"
 #include "model/AssociatedFiles.h"
@@ -257,7 +258,7 @@ void Arrangement::switchToScene (int index)
                 auto tree = self->getTree();
 
                 if (juce::isPositiveAndBelow (index, tree.getNumChildren()))
-                    tree.setProperty (ModelIds::CurrentScene, index, nullptr);
+                    TreeValues::set (tree, ModelIds::CurrentScene, index, nullptr);
             }
         });
 }
@@ -312,7 +313,7 @@ void Arrangement::selectStartUpScene (juce::ValueTree arrangementNode)
     {
         if ((bool) arrangementNode.getChild (i).getProperty (ModelIds::IsStartUpScene, false))
         {
-            arrangementNode.setProperty (ModelIds::CurrentScene, i, nullptr);
+            TreeValues::set (arrangementNode, ModelIds::CurrentScene, i, nullptr);
             return;
         }
     }

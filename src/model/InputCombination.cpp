@@ -127,14 +127,32 @@ void InputCombination::validate()
     if (shuttingDown)
         return;
 
-    setProperty (ModelIds::Valid, true);
-    invalid = false;
+    // With inputs to resolve, "Valid" keeps the value read from the file until
+    // they are resolved: writing true first and then what they find would
+    // change an untouched project twice.
+    bool holdsIdentifiers = false;
+
+    for (const auto& child : getTree())
+        if (child.hasType (ModelIds::INPUTIDENTIFIER))
+            holdsIdentifiers = true;
+
+    if (holdsIdentifiers)
+        invalid = !(bool) getProperty (ModelIds::Valid);
+    else
+        setValid (true);
 
     for (const auto& child : getTree())
         if (child.hasType (ModelIds::INPUTIDENTIFIER))
             addIdentifier (child);
 
     eventThreshold = (float) (double) getProperty (ModelIds::InputEventThreshold);
+}
+
+void InputCombination::setValid (bool valid)
+{
+    // The flag follows even when the stored value already said so (and nobody is told).
+    invalid = !valid;
+    setProperty (ModelIds::Valid, valid);
 }
 
 void InputCombination::addIdentifier (const juce::ValueTree& child)
@@ -157,8 +175,7 @@ void InputCombination::addIdentifier (const juce::ValueTree& child)
                     self->identifiers.add (identifier);
                 }
 
-                ThreadJobs::callOnMessageThread (weak, [found] (InputCombination& c)
-                                                 { c.setProperty (ModelIds::Valid, found); });
+                ThreadJobs::callOnMessageThread (weak, [found] (InputCombination& c) { c.setValid (found); });
                 ThreadJobs::releaseOnMessageThread (std::move (self));
             }
 

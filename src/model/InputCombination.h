@@ -100,6 +100,8 @@ protected:
 
 private:
     void validate();
+    /** "Valid" and the flag the "DeviceManager" thread reads. Message thread. */
+    void setValid (bool valid);
     void addIdentifier (const juce::ValueTree& child);
     void removeIdentifier (const juce::ValueTree& child);
     void postRebuild();

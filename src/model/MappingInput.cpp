@@ -1,6 +1,7 @@
 #include "model/MappingInput.h"
 
 #include "core/ModelIds.h"
+#include "core/TreeValues.h"
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
@@ -424,18 +425,45 @@ void MappingInput::updateType (juce::ValueTree node)
             hasMovement = true;
 
     if (hasMovement)
-        node.setProperty (ModelIds::Type, 1, nullptr);
+        TreeValues::set (node, ModelIds::Type, 1, nullptr);
     else if ((int) node.getProperty (ModelIds::Type) != 0)
-        node.setProperty (ModelIds::Type, 0, nullptr);
+        TreeValues::set (node, ModelIds::Type, 0, nullptr);
     else
         node.sendPropertyChangeMessage (ModelIds::Type); // the editors refresh on it
 }
+
+namespace
+{
+/** The project's "DEVICEMANGER" node for a mapping input node: that of the
+    project the node lies in, else (a node not in a project yet) that of the
+    open project; invalid when there is none. */
+juce::ValueTree deviceListFor (const juce::ValueTree& mappingInputNode)
+{
+    const auto root = mappingInputNode.getRoot();
+
+    if (root.hasType (ModelIds::ZARVIN))
+        return root.getChildWithName (ModelIds::DEVICEMANGER);
+
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    return manager != nullptr ? manager->getState() : juce::ValueTree();
+}
+
+juce::ValueTree findDeviceNode (const juce::ValueTree& deviceList, int deviceUniqueId)
+{
+    for (const auto& device : deviceList)
+        if (device.hasType (ModelIds::DEVICE) && (int) device.getProperty (DeviceIds::DeviceUniqueId) == deviceUniqueId)
+            return device;
+
+    return {};
+}
+} // namespace
 
 void MappingInput::updateGeneratedName (juce::ValueTree node)
 {
     if (!(bool) node.getProperty (ModelIds::ShouldAutoGenerateName))
         return;
 
+    const auto deviceList = deviceListFor (node);
     juce::String name;
     int count = 0;
 
@@ -447,9 +475,28 @@ void MappingInput::updateGeneratedName (juce::ValueTree node)
         if (count++ > 0)
             name << " + ";
 
-        auto device = DeviceManager::getInstance()->getDevice ((int) child.getProperty (DeviceIds::DeviceUniqueId));
+        const auto id = (int) child.getProperty (DeviceIds::DeviceUniqueId);
+        auto device = DeviceManager::getInstance()->getDevice (id);
 
-        if (device == nullptr)
+        // Whether the device is gone is the project's to say: a loaded
+        // project's devices join the running list later, on the
+        // "DeviceManager" thread, and the list may still hold the previous
+        // project's device of the same id.
+        if (deviceList.isValid())
+        {
+            const auto deviceNode = findDeviceNode (deviceList, id);
+
+            if (!deviceNode.isValid())
+            {
+                name << "[removed device input]";
+                continue;
+            }
+
+            // Its inputs are not known before it runs: the name stays as it is.
+            if (device == nullptr || device->getTree() != deviceNode)
+                return;
+        }
+        else if (device == nullptr)
         {
             name << "[removed device input]";
             continue;
@@ -479,5 +526,5 @@ void MappingInput::updateGeneratedName (juce::ValueTree node)
     if (name.isEmpty())
         name = "Empty Mapping Input";
 
-    node.setProperty (ModelIds::Name, name, nullptr);
+    TreeValues::set (node, ModelIds::Name, name, nullptr);
 }

@@ -81,7 +81,11 @@ public:
         (announced even when it stays 0). No undo. */
     static void updateType (juce::ValueTree mappingInputNode);
 
-    /** "Name" from the names of the inputs, while "ShouldAutoGenerateName" is set. No undo. */
+    /** "Name" from the names of the inputs, while "ShouldAutoGenerateName" is
+        set. Devices are looked up in the project's "DEVICEMANGER" node: an
+        input of a device the project no longer has reads "[removed device
+        input]"; while a device of the project is not running yet the name
+        stays as it is. No undo. */
     static void updateGeneratedName (juce::ValueTree mappingInputNode);
 
     //==============================================================================

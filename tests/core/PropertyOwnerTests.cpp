@@ -1,4 +1,5 @@
 #include "core/PropertyOwner.h"
+#include "core/TreeValues.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,60 @@ TEST_F (PropertyOwnerTest, SetPropertyWithTheStoredValueSendsNothing)
     thing.setProperty (count, 4);
     EXPECT_EQ (recorder.properties, juce::StringArray ({"Count"}));
     EXPECT_EQ ((int) thing.getProperty (count), 4);
+}
+
+TEST_F (PropertyOwnerTest, ANumberWrittenOverTheSameNumberReadFromAFileSendsNothing)
+{
+    // A project file gives every attribute back as text.
+    node.setProperty (count, "7", nullptr);
+    Thing thing;
+    thing.setTree (node);
+    Recorder recorder (node);
+
+    thing.setProperty (count, 7);
+    EXPECT_TRUE (recorder.properties.isEmpty());
+    EXPECT_TRUE (node[count].isString()) << "the value read stays as it was";
+
+    thing.setProperty (count, 8);
+    EXPECT_EQ (recorder.properties, juce::StringArray ({"Count"}));
+}
+
+TEST (TreeValues, TextReadFromAFileEqualsTheNumberItDenotes)
+{
+    const struct
+    {
+        juce::var stored, written;
+        bool same;
+    } cases[] = {
+        {"0", 0, true},
+        {"-1", -1, true},
+        {"1", true, true},
+        {"0", false, true},
+        {"0.5", 0.5, true},
+        {"0.50", 0.5, true},
+        {"1765870000123", (juce::int64) 1765870000123, true},
+        {"1765870000124", (juce::int64) 1765870000123, false},
+        {"3", 3.0, true},
+        {"1", 0, false},
+        {"", 0, false},
+        {" 0", 0, false},
+        {"0x10", 16, false},
+        {"Intro", 0, false},
+        {"0", "0", true},
+        {"0", "00", false},
+        {1, true, true},
+        {2, true, false},
+        {1, 1.0, true},
+        {juce::var(), 0, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (TreeValues::areSame (c.stored, c.written), c.same)
+            << c.stored.toString() << " / " << c.written.toString();
+        EXPECT_EQ (TreeValues::areSame (c.written, c.stored), c.same)
+            << c.written.toString() << " / " << c.stored.toString();
+    }
 }
 
 TEST_F (PropertyOwnerTest, ChangesThreeLevelsBelowReachTheObject)
