@@ -7,7 +7,40 @@
 namespace
 {
 DialogService::Answerer* currentAnswerer = nullptr;
+
+/** The extensions a chooser's patterns name ("*.zarvin;*.zrv": ".zarvin", ".zrv"), in order. */
+juce::StringArray extensionsOf (const juce::String& patterns)
+{
+    juce::StringArray extensions;
+
+    for (auto pattern : juce::StringArray::fromTokens (patterns, ";,", {}))
+    {
+        pattern = pattern.trim();
+
+        if (pattern.startsWith ("*.") && pattern.length() > 2 && !pattern.substring (1).containsAnyOf ("*?"))
+            extensions.add (pattern.substring (1));
+    }
+
+    return extensions;
 }
+
+/** A name typed without the extension the chooser's filter names gets it
+    ("mysave": "mysave.zarvin"), so the file shows where that filter looks;
+    a name that ends in one of the filter's extensions stays as it is. */
+juce::File withPatternExtension (const juce::File& file, const juce::String& patterns)
+{
+    const auto extensions = extensionsOf (patterns);
+
+    if (file == juce::File() || extensions.isEmpty())
+        return file;
+
+    for (const auto& extension : extensions)
+        if (file.getFileName().endsWithIgnoreCase (extension) && file.getFileName().length() > extension.length())
+            return file;
+
+    return file.getSiblingFile (file.getFileName() + extensions[0]);
+}
+} // namespace
 
 void DialogService::setAnswerer (Answerer* answerer) noexcept
 {
@@ -92,7 +125,24 @@ juce::File DialogService::chooseFileToOpen (const juce::String& title, const juc
 juce::File DialogService::chooseFileToSave (const juce::String& title, const juce::File& initialLocation,
                                             const juce::String& patterns)
 {
-    return chooseFile ({title, initialLocation, patterns, true});
+    const auto chosen = chooseFile ({title, initialLocation, patterns, true});
+    const auto file = withPatternExtension (chosen, patterns);
+
+    // The chooser warned about the name as typed; the name with the extension
+    // is another file, which may exist too.
+    if (file != chosen && file.exists())
+    {
+        const auto overwrite = askQuestion (
+            {"File already exists",
+             "There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+             {"Overwrite", "Cancel"},
+             Icon::WarningIcon});
+
+        if (overwrite != 1)
+            return {};
+    }
+
+    return file;
 }
 
 juce::File DialogService::chooseFolder (const juce::String& title, const juce::File& initialLocation)

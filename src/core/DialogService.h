@@ -99,6 +99,10 @@ public:
                                         const juce::String& patterns);
     /** A modal folder chooser; a default File when cancelled. */
     static juce::File chooseFolder (const juce::String& title, const juce::File& initialLocation);
+    /** A modal save chooser. A name chosen without an extension of the
+        patterns gets the first one ("*.zarvin": "mysave" becomes
+        "mysave.zarvin"); when that names an existing file, "File already
+        exists" asks whether to overwrite it (Cancel: a default File). */
     static juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation,
                                         const juce::String& patterns);
 

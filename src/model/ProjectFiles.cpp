@@ -4,6 +4,7 @@
 #include "core/ModelIds.h"
 #include "core/XmlReader.h"
 #include "devices/TreeDefaults.h"
+#include "platform/DurableFile.h"
 
 namespace ProjectFiles
 {
@@ -18,6 +19,7 @@ struct State
     RecentFiles recentFiles;
     juce::File autoSaveFolder;
     LoadTargets loadTargets;
+    juce::String lastSaveError;
 };
 
 State& state()
@@ -40,71 +42,134 @@ juce::File chooseFile (const juce::String& title, const juce::String& wildcard, 
     return forSaving ? DialogService::chooseFileToSave (title, getDefaultFolder(), wildcard)
                      : DialogService::chooseFileToOpen (title, getDefaultFolder(), wildcard);
 }
-bool writeTreeXml (const juce::ValueTree& tree, const juce::File& file)
+/** Writes the tree's XML to the file (DurableFile: beside it, flushed, then
+    renamed over it, keeping its mode, through a link to the file the link
+    leads to), so that a failed write leaves the file as it was. */
+juce::Result writeTreeXml (const juce::ValueTree& tree, const juce::File& file)
 {
-    if (!tree.isValid() || file == juce::File() || file.isDirectory())
-        return false;
+    if (!tree.isValid())
+        return juce::Result::fail ("there is nothing to save");
+
+    if (file == juce::File() || file.isDirectory())
+        return juce::Result::fail ("it is not a file");
 
     if (!file.getParentDirectory().createDirectory())
-        return false;
+        return juce::Result::fail ("its folder could not be made");
 
     const auto xml = tree.createXml();
 
     if (xml == nullptr)
-        return false;
+        return juce::Result::fail ("there is nothing to save");
 
-    // Written beside the target and renamed over it: a write that fails half
-    // way must not leave the user's project truncated.
-    juce::TemporaryFile temporary (file);
+    juce::MemoryOutputStream text;
+    xml->writeTo (text, juce::XmlElement::TextFormat());
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
+    const auto written = zarvin::platform::DurableFile::replace (file.getFullPathName().toStdString(), text.getData(),
+                                                                 text.getDataSize());
 
-        if (!out.openedOk())
-            return false;
+    return written.ok ? juce::Result::ok() : juce::Result::fail (juce::String (written.error));
+}
 
-        xml->writeTo (out, juce::XmlElement::TextFormat());
-        out.flush();
+/** A save the user asked for failed: says which file and why, and that the file on disk is as it was. */
+void reportSaveFailure (const juce::File& file)
+{
+    DialogService::showNotice ("Save Failed",
+                               "Zarvin could not save \"" + file.getFullPathName() + "\": " + state().lastSaveError +
+                                   ". The file on disk was not changed.",
+                               DialogService::Icon::WarningIcon);
+}
 
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+bool isProjectRoot (const juce::ValueTree& tree)
+{
+    return tree.hasType (ModelIds::ZARVIN) || tree.hasType (ModelIds::ZARVINMODEL);
 }
 } // namespace
 
 //==============================================================================
-bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, const juce::String& wildcard)
+namespace
+{
+juce::ValueTree readTreeFile (const juce::File& file)
 {
     state().lastReadError.clear();
 
     if (file == juce::File() || !file.existsAsFile())
-        return false;
+        return {};
 
     auto read = XmlReader::readTree (file);
     state().lastReadError = read.error;
+    return read.tree;
+}
 
-    if (!read.tree.isValid())
+void makeCurrentProjectFile (const juce::File& file)
+{
+    state().currentProjectFile = file;
+    state().hasCurrentProjectFile = true;
+    addToRecentFiles (file);
+}
+} // namespace
+
+bool loadTreeFromFile (const juce::File& file, juce::ValueTree& destination, const juce::String& wildcard)
+{
+    const auto isProject = isProjectWildcard (wildcard);
+    auto tree = isProject ? readProjectFile (file) : readTreeFile (file);
+
+    if (!tree.isValid())
         return false;
-
-    auto tree = read.tree;
 
     destination = tree;
 
-    if (isProjectWildcard (wildcard))
-    {
-        state().currentProjectFile = file;
-        state().hasCurrentProjectFile = true;
-        addToRecentFiles (file);
-    }
+    if (isProject)
+        makeCurrentProjectFile (file);
 
     return true;
 }
 
+juce::ValueTree readProjectFile (const juce::File& file)
+{
+    // Any other XML file (settings, a preset, another program's) is no project:
+    // opened as one it would turn into an empty project that Save writes over it.
+    auto tree = readTreeFile (file);
+
+    if (!tree.isValid() || isProjectRoot (tree))
+        return tree;
+
+    state().lastReadError = file.getFullPathName() + ": its root is <" + tree.getType().toString() + ">, not a project";
+    return {};
+}
+
+juce::ValueTree readProjectToOpen (const juce::File& file, const juce::ValueTree& openProject, bool askToSaveFirst)
+{
+    if (askToSaveFirst && !askToSaveBeforeLoading (openProject))
+        return {};
+
+    auto tree = readProjectFile (file);
+
+    if (!tree.isValid())
+        showProjectLoadError();
+
+    return tree;
+}
+
+void showProjectLoadError()
+{
+    const auto reason = getLastReadError();
+    DialogService::showNotice ("Project Load Error",
+                               "This project could not be read by Zarvin" +
+                                   (reason.isEmpty() ? juce::String() : "\n\n" + reason),
+                               DialogService::Icon::NoIcon);
+}
+
+void openedProjectFile (const juce::File& file)
+{
+    makeCurrentProjectFile (file);
+}
+
 bool saveTreeToFile (const juce::ValueTree& tree, const juce::File& file, bool isProject)
 {
-    if (!writeTreeXml (tree, file))
+    const auto written = writeTreeXml (tree, file);
+    state().lastSaveError = written.getErrorMessage();
+
+    if (written.failed())
         return false;
 
     if (isProject)
@@ -114,9 +179,14 @@ bool saveTreeToFile (const juce::ValueTree& tree, const juce::File& file, bool i
     return true;
 }
 
+juce::File chooseFileToOpen (const juce::String& wildcard)
+{
+    return chooseFile (openTitle, wildcard, false);
+}
+
 bool browseAndLoadTree (juce::ValueTree& destination, const juce::String& wildcard)
 {
-    const auto file = chooseFile (openTitle, wildcard, false);
+    const auto file = chooseFileToOpen (wildcard);
     state().lastReadError.clear();
     return file != juce::File() && loadTreeFromFile (file, destination, wildcard);
 }
@@ -136,7 +206,10 @@ bool browseAndSaveTree (const juce::ValueTree& tree, const juce::String& wildcar
     const auto isProject = (wildcard == projectWildcard);
 
     if (!saveTreeToFile (tree, file, isProject))
+    {
+        reportSaveFailure (file);
         return false;
+    }
 
     // Only once the project is in the file does it become the current one.
     if (isProject)
@@ -155,10 +228,14 @@ bool saveProjectAs (const juce::ValueTree& tree)
 
 bool saveProject (const juce::ValueTree& tree)
 {
-    if (state().hasCurrentProjectFile)
-        return saveTreeToFile (tree, state().currentProjectFile, true);
+    if (!state().hasCurrentProjectFile)
+        return saveProjectAs (tree);
 
-    return saveProjectAs (tree);
+    if (saveTreeToFile (tree, state().currentProjectFile, true))
+        return true;
+
+    reportSaveFailure (state().currentProjectFile);
+    return false;
 }
 
 bool askToSaveBeforeLoading (const juce::ValueTree& projectTree)
@@ -220,9 +297,14 @@ void setProjectSaved (bool saved)
 juce::String getProjectName()
 {
     if (state().hasCurrentProjectFile)
-        return state().currentProjectFile.getFileName();
+        return state().currentProjectFile.getFileNameWithoutExtension();
 
     return "Untitled Project";
+}
+
+juce::String getLastSaveError()
+{
+    return state().lastSaveError;
 }
 
 juce::File getDefaultFolder()
@@ -329,5 +411,13 @@ void importLegacyProject (juce::ValueTree& tree)
     }
 
     convertLegacyProject (tree);
+
+    // Said once the project is open; the mappings stay, for the user to mend.
+    if (const auto lost = findInputsTheGloveLacks (tree); !lost.isEmpty())
+        DialogService::showNotice ("Inputs Not Converted",
+                                   "These mappings of the older project use glove inputs that no longer exist. "
+                                   "Choose new inputs for them:\n\n" +
+                                       lost.joinIntoString ("\n"),
+                                   DialogService::Icon::WarningIcon);
 }
 } // namespace ProjectFiles

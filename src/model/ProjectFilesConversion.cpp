@@ -1,8 +1,9 @@
 // Tree conversions of ProjectFiles: device references of older versions and
-// projects of the older "ZARVINMODEL" format. Pure tree edits without undo.
+// projects of the older "ZARVINMODEL" format. Tree edits without undo.
 
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
+#include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
 #include "model/ProjectFiles.h"
 
@@ -287,11 +288,13 @@ void convertInputIdentifier (juce::ValueTree& node)
     removeProperties (node, {LegacyIds::InputSetIndex, LegacyIds::InputSetId, LegacyIds::InputSetName,
                              LegacyIds::DeviceName, LegacyIds::InputIndex, LegacyIds::InputName});
 
+    // The older glove's gyroscope peaks by axis are today's movements of the
+    // same axes (OrientationProcessor): x a wrist flick, y a slap, z a drum hit.
     static const std::pair<const char*, const char*> renamedInputs[] = {
         {"DrumValue", "DrumHit"},
         {"GyroPeakX", "WristFlick"},
-        {"GyroPeakY", "DrumHitUp"},
-        {"GyroPeakZ", "DrumHitSide"},
+        {"GyroPeakY", "Slap"},
+        {"GyroPeakZ", "DrumHit"},
     };
 
     const auto input = node[ModelIds::InputId].toString();
@@ -381,6 +384,55 @@ void retypeNode (juce::ValueTree& node, const juce::Identifier& newType)
     }
 
     node = replacement;
+}
+
+juce::StringArray findInputsTheGloveLacks (const juce::ValueTree& root)
+{
+    juce::StringArray lost;
+    const auto devices = root.getChildWithName (ModelIds::DEVICEMANGER);
+    const auto gloveNode = devices.getChildWithProperty (DeviceIds::DeviceType, firstGloveType);
+
+    // Made only to learn its inputs: never connected, never in the device list.
+    const auto glove = gloveNode.isValid() ? DeviceManager::makeDevice (gloveNode.createCopy()) : nullptr;
+
+    if (glove == nullptr)
+        return lost;
+
+    const std::function<void (const juce::ValueTree&)> visit = [&] (const juce::ValueTree& node)
+    {
+        if (node.hasType (ModelIds::INPUTIDENTIFIER) && node[DeviceIds::DeviceType].toString() == firstGloveType)
+        {
+            const auto input = node[ModelIds::InputId].toString();
+
+            if (input.isEmpty() || glove->getInputIndex (input) < 0)
+            {
+                // Where the user finds it: arrangement, scene, mapping (or chord), by their names.
+                juce::StringArray place;
+
+                for (auto parent = node.getParent(); parent.isValid() && parent != root; parent = parent.getParent())
+                {
+                    auto name = parent[ModelIds::Title].toString();
+
+                    if (name.isEmpty())
+                        name = parent[ModelIds::Name].toString();
+
+                    if (name.isEmpty() && parent.hasType (ModelIds::MAPPINGINPUT))
+                        name = "unnamed mapping input";
+
+                    if (name.isNotEmpty())
+                        place.insert (0, name);
+                }
+
+                lost.add (place.joinIntoString (" > ") + ": " + input);
+            }
+        }
+
+        for (const auto& child : node)
+            visit (child);
+    };
+
+    visit (root);
+    return lost;
 }
 
 juce::String encodeColourGradient (juce::Colour colour1, juce::Colour colour2, float value1, float value2)

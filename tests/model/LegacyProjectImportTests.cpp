@@ -1,7 +1,9 @@
 #include "ProjectFilesFixture.h"
 
 #include "core/ModelIds.h"
+#include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
+#include "gloves/XoscGlove.h"
 
 using zarvin::test::ProjectFilesTest;
 using zarvin::test::treesMatchAsText;
@@ -164,4 +166,60 @@ TEST_F (ProjectFilesTest, LoadingAnOlderProjectConvertsThenUpdatesReferences)
     ASSERT_TRUE (identifier.hasType (ModelIds::INPUTIDENTIFIER));
     EXPECT_EQ ((int) identifier["DeviceUniqueId"], 10000);
     EXPECT_FALSE (identifier.hasProperty (ModelIds::DeviceIndex));
+}
+
+TEST_F (ProjectFilesTest, GyroPeaksBecomeInputsTheGloveHasAndTheOthersAreNamedAfterTheLoad)
+{
+    XoscGlove::registerDeviceType();
+    oldProjectAnswer = "Cancel";
+    auto tree = juce::ValueTree::fromXml (R"(
+        <ZARVINMODEL>
+          <ARRANGEMENTLIST>
+            <ARRANGEMENT Name="Set 1">
+              <SCENE Name="Intro">
+                <MAPPINGINPUTLIST>
+                  <MAPPINGINPUT Name="Hits">
+                    <INPUTCOMBINATION>
+                      <INPUTIDENTIFIER InputId="GyroPeakX" DeviceIndex="0"/>
+                      <INPUTIDENTIFIER InputId="GyroPeakY" DeviceIndex="0"/>
+                      <INPUTIDENTIFIER InputId="GyroPeakZ" DeviceIndex="0"/>
+                      <INPUTIDENTIFIER InputId="DrumValue" DeviceIndex="0"/>
+                    </INPUTCOMBINATION>
+                  </MAPPINGINPUT>
+                  <MAPPINGINPUT>
+                    <INPUTCOMBINATION>
+                      <INPUTIDENTIFIER InputId="Pitch" DeviceIndex="0"/>
+                      <INPUTIDENTIFIER InputId="GyroPeakW" DeviceIndex="0"/>
+                    </INPUTCOMBINATION>
+                  </MAPPINGINPUT>
+                </MAPPINGINPUTLIST>
+              </SCENE>
+            </ARRANGEMENT>
+          </ARRANGEMENTLIST>
+          <DEVICEMANGER><DEVICE DeviceType="0" DeviceName="Left"/></DEVICEMANGER>
+        </ZARVINMODEL>)");
+
+    ProjectFiles::importLegacyProject (tree);
+
+    const auto glove =
+        DeviceManager::makeDevice (tree.getChildWithName (ModelIds::DEVICEMANGER).getChild (0).createCopy());
+    ASSERT_NE (glove, nullptr);
+    const auto inputs = tree.getChildWithName (ModelIds::ARRANGEMENTMANAGER)
+                            .getChild (0)
+                            .getChild (0)
+                            .getChildWithName (ModelIds::MAPPINGINPUTLIST);
+    const auto hits = inputs.getChild (0).getChildWithName (ModelIds::INPUTCOMBINATION);
+    ASSERT_EQ (hits.getNumChildren(), 4);
+
+    for (const auto& identifier : hits)
+        EXPECT_GE (glove->getInputIndex (identifier[ModelIds::InputId].toString()), 0)
+            << identifier[ModelIds::InputId].toString();
+
+    EXPECT_EQ (hits.getChild (1)[ModelIds::InputId].toString(), "Slap");
+    EXPECT_EQ (hits.getChild (2)[ModelIds::InputId].toString(), "DrumHit");
+
+    // The one input nothing fits is named, with where to find it.
+    ASSERT_EQ (noticesShown, juce::StringArray ({"Inputs Not Converted"}));
+    EXPECT_TRUE (noticeMessages[0].endsWith ("\n\nSet 1 > Intro > unnamed mapping input: GyroPeakW"))
+        << noticeMessages[0];
 }

@@ -42,9 +42,10 @@ int ProjectFilesTest::answerQuestion (const DialogService::Question& question)
     return DialogService::resultForButton (index, question.buttons.size());
 }
 
-void ProjectFilesTest::noticeShown (const juce::String& title, const juce::String&, DialogService::Icon)
+void ProjectFilesTest::noticeShown (const juce::String& title, const juce::String& message, DialogService::Icon)
 {
     noticesShown.add (title);
+    noticeMessages.add (message);
 }
 
 juce::File ProjectFilesTest::chooseFile (const DialogService::FileRequest& request)

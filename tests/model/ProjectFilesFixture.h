@@ -26,6 +26,7 @@ protected:
     DialogService::Question lastQuestion;
     juce::StringArray choosersOpened; // title + " " + wildcard
     juce::StringArray noticesShown;
+    juce::StringArray noticeMessages;
 
 private:
     int answerQuestion (const DialogService::Question& question) override;

@@ -3,11 +3,15 @@
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 
+#include "support/ScopedFileSizeLimit.h"
+
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using zarvin::test::ProjectFilesTest;
 using zarvin::test::readBytes;
+using zarvin::test::ScopedFileSizeLimit;
 using zarvin::test::treesMatchAsText;
 
 namespace
@@ -226,7 +230,7 @@ TEST_F (ProjectFilesTest, RecentFilesTakeOnlyProjectsOutsideTheAutoSaveFolder)
     }
 }
 
-TEST_F (ProjectFilesTest, ProjectNameIsTheFileNameWithItsExtension)
+TEST_F (ProjectFilesTest, ProjectNameIsTheFileNameWithoutItsExtension)
 {
     EXPECT_EQ (ProjectFiles::getProjectName(), "Untitled Project");
 
@@ -234,7 +238,7 @@ TEST_F (ProjectFilesTest, ProjectNameIsTheFileNameWithItsExtension)
     ASSERT_TRUE (ProjectFiles::saveTreeToFile (makeProject(), file, true));
     juce::ValueTree tree;
     ASSERT_TRUE (ProjectFiles::loadTreeFromFile (file, tree, "*.zarvin"));
-    EXPECT_EQ (ProjectFiles::getProjectName(), "Tour.zarvin");
+    EXPECT_EQ (ProjectFiles::getProjectName(), "Tour");
 
     ProjectFiles::clearCurrentFile();
     EXPECT_EQ (ProjectFiles::getProjectName(), "Untitled Project");
@@ -261,6 +265,167 @@ TEST_F (ProjectFilesTest, SaveDialogsMarkOnlyProjectsSavedAndCurrent)
     ASSERT_TRUE (ProjectFiles::saveProject (makeProject()));
     EXPECT_EQ (choosersOpened.size(), 2);
     EXPECT_TRUE (ProjectFiles::isProjectSaved());
+}
+
+TEST_F (ProjectFilesTest, SaveChoosersAddTheExtensionTheirFilterNames)
+{
+    const struct
+    {
+        const char* typed;
+        const char* wildcard;
+        const char* written;
+    } cases[] = {
+        {"mysave", "*.zarvin", "mysave.zarvin"},      {"Tour.ZARVIN", "*.zarvin", "Tour.ZARVIN"},
+        {"v1.2", "*.zarvin", "v1.2.zarvin"},          {"Left hand", "*.device", "Left hand.device"},
+        {"Set", "*.arrangement", "Set.arrangement"},  {"Both", "*.zarvin;*.zrv", "Both.zarvin"},
+        {"Older.zrv", "*.zarvin;*.zrv", "Older.zrv"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        fileToChoose = folder.getChildFile (c.typed);
+        ASSERT_TRUE (ProjectFiles::browseAndSaveTree (makeProject(), c.wildcard));
+        EXPECT_TRUE (folder.getChildFile (c.written).existsAsFile());
+        EXPECT_FALSE (fileToChoose.getFileName() != c.written && fileToChoose.exists());
+    }
+
+    // A project saved under a bare name becomes the current file by its full name.
+    fileToChoose = folder.getChildFile ("Named");
+    ASSERT_TRUE (ProjectFiles::saveProjectAs (makeProject()));
+    EXPECT_EQ (ProjectFiles::getCurrentProjectFile(), folder.getChildFile ("Named.zarvin"));
+    EXPECT_EQ (recentFiles[0], folder.getChildFile ("Named.zarvin"));
+
+    // The name with the extension is another file: overwriting it is asked.
+    const auto existing = folder.getChildFile ("Kept.zarvin");
+    ASSERT_TRUE (existing.replaceWithText ("<ZARVIN/>"));
+    fileToChoose = folder.getChildFile ("Kept");
+    questionsAsked.clear();
+    oldProjectAnswer = "Cancel";
+    EXPECT_FALSE (ProjectFiles::saveProjectAs (makeProject()));
+    EXPECT_EQ (questionsAsked, juce::StringArray ({"File already exists"}));
+    EXPECT_EQ (existing.loadFileAsString(), "<ZARVIN/>");
+
+    oldProjectAnswer = "Overwrite";
+    EXPECT_TRUE (ProjectFiles::saveProjectAs (makeProject()));
+    EXPECT_NE (existing.loadFileAsString(), "<ZARVIN/>");
+}
+
+TEST_F (ProjectFilesTest, SavingKeepsTheFilesModeAndWritesThroughALink)
+{
+    const auto file = folder.getChildFile ("Private.zarvin");
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (makeProject(), file, true));
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto changed = makeProject();
+    changed.setProperty (ModelIds::GlobalMute, true, nullptr);
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (changed, file, true));
+
+    struct stat info = {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
+    EXPECT_TRUE (file.loadFileAsString().contains ("GlobalMute=\"1\""));
+
+    // A project kept elsewhere and reached through a link: the link stays, the file takes the content.
+    const auto real = folder.getChildFile ("shows/Real.zarvin");
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (makeProject(), real, true));
+    const auto link = folder.getChildFile ("Link.zarvin");
+    ASSERT_TRUE (real.createSymbolicLink (link, true));
+
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (changed, link, true));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), real);
+    EXPECT_TRUE (real.loadFileAsString().contains ("GlobalMute=\"1\""));
+    EXPECT_EQ (real.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (ProjectFilesTest, ASaveRemovesTheTemporariesAKilledSaveLeft)
+{
+    const auto file = folder.getChildFile ("Tour.zarvin");
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (makeProject(), file, true));
+
+    // What a save killed between writing and renaming leaves, and what it must not touch.
+    const juce::StringArray stale{"Tour_temp1a2b3c4d.zarvin", "Tour_tempf.zarvin", "Tour_temp0123ABCD.zarvin"};
+    const juce::StringArray others{"Tour_temporary.zarvin", "Tour_temp1a2b3c4d5.zarvin", "Other_temp1a2b.zarvin",
+                                   "Tour_temp1a2b.zrv", "Tour.zarvin.bak"};
+
+    for (const auto& name : stale)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("half a project"));
+
+    for (const auto& name : others)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("the user's"));
+
+    ASSERT_TRUE (folder.getChildFile ("Tour_tempbeef.zarvin").createDirectory());
+    ASSERT_TRUE (file.createSymbolicLink (folder.getChildFile ("Tour_tempcafe.zarvin"), true));
+
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (makeProject(), file, true));
+
+    for (const auto& name : stale)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+
+    for (const auto& name : others)
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "the user's") << name;
+
+    EXPECT_TRUE (folder.getChildFile ("Tour_tempbeef.zarvin").isDirectory()) << "a folder is never removed";
+    EXPECT_TRUE (folder.getChildFile ("Tour_tempcafe.zarvin").isSymbolicLink()) << "nor a link";
+}
+
+TEST_F (ProjectFilesTest, AFailedSaveSaysWhyAndKeepsTheProjectUnsaved)
+{
+    const auto file = folder.getChildFile ("Tour.zarvin");
+    ASSERT_TRUE (ProjectFiles::saveTreeToFile (makeProject(), file, true));
+    juce::ValueTree opened;
+    ASSERT_TRUE (ProjectFiles::loadTreeFromFile (file, opened, "*.zarvin"));
+    ProjectFiles::setProjectSaved (false);
+    const auto before = readBytes (file);
+
+    auto big = makeProject();
+    for (int i = 0; i < 2000; ++i)
+        big.appendChild (juce::ValueTree ("FILLER", {{"Text", juce::String::repeatedString ("x", 100)}}), nullptr);
+
+    bool saved = true, savedAs = true;
+    {
+        // The disk fills up half way through.
+        ScopedFileSizeLimit limit ((rlim_t) before.getSize() * 2);
+        ASSERT_TRUE (limit.isActive());
+        saved = ProjectFiles::saveProject (big);
+        fileToChoose = folder.getChildFile ("Elsewhere");
+        savedAs = ProjectFiles::browseAndSaveTree (big, "*.arrangement");
+    }
+
+    EXPECT_FALSE (saved);
+    EXPECT_FALSE (savedAs);
+    EXPECT_FALSE (ProjectFiles::isProjectSaved());
+    EXPECT_EQ (readBytes (file), before);
+    EXPECT_FALSE (folder.getChildFile ("Elsewhere.arrangement").exists());
+    ASSERT_EQ (noticesShown, juce::StringArray ({"Save Failed", "Save Failed"}));
+    EXPECT_TRUE (noticeMessages[0].contains (file.getFullPathName())) << noticeMessages[0];
+    EXPECT_TRUE (noticeMessages[0].contains ("File too large")) << noticeMessages[0];
+    EXPECT_TRUE (noticeMessages[1].contains ("Elsewhere.arrangement")) << noticeMessages[1];
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left behind";
+}
+
+TEST_F (ProjectFilesTest, OnlyAProjectIsReadAsOne)
+{
+    const auto settings = folder.getChildFile ("settings.zarvin");
+    ASSERT_TRUE (
+        settings.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>"));
+    const auto older = folder.getChildFile ("Old.zrv");
+    ASSERT_TRUE (older.replaceWithText ("<ZARVINMODEL><ARRANGEMENTLIST/></ZARVINMODEL>"));
+
+    juce::ValueTree tree;
+    EXPECT_FALSE (ProjectFiles::loadTreeFromFile (settings, tree, "*.zarvin"));
+    EXPECT_FALSE (tree.isValid());
+    EXPECT_FALSE (ProjectFiles::hasCurrentProjectFile());
+    EXPECT_TRUE (recentFiles.isEmpty());
+    EXPECT_FALSE (ProjectFiles::readProjectFile (settings).isValid());
+
+    // As another kind of file it reads.
+    EXPECT_TRUE (ProjectFiles::loadTreeFromFile (settings, tree, "*.xml"));
+    EXPECT_TRUE (tree.hasType ("PROPERTIES"));
+
+    EXPECT_TRUE (ProjectFiles::readProjectFile (older).hasType (ModelIds::ZARVINMODEL));
+    EXPECT_FALSE (ProjectFiles::hasCurrentProjectFile()) << "reading alone makes no file current";
 }
 
 TEST_F (ProjectFilesTest, CancelledChoosersChangeNothing)
