@@ -183,7 +183,7 @@ void AppServices::installHooks()
                                    { ArrangementManager::bindProject (arrangementManagerNode); }});
 
     DeviceManager::setProjectHooks (
-        {[this] { return project; }, [this] (juce::ValueTree tree) { requestProjectLoad (std::move (tree)); }});
+        {[this] { return project; }, [this] (juce::ValueTree tree) { requestProjectLoad (std::move (tree), {}); }});
 
     // Removing a device asks about, and removes, the mappings that use it; the
     // scene-switch and global-mute outputs change the project the arrangements belong to.
@@ -242,15 +242,20 @@ void AppServices::installWindowOpeners()
 {
     using Ids = ZarvinCommandTarget::CommandIds;
 
-    const auto opener = [this] (const juce::String& title, auto makeContent)
-    { return [this, title, makeContent] { toolWindows.open (title, makeContent(), title); }; };
+    using Scope = DialogKeeper::Scope;
+    const auto opener = [this] (const juce::String& title, auto makeContent, Scope scope = Scope::program)
+    { return [this, title, makeContent, scope] { toolWindows.open (title, makeContent(), title, scope); }; };
 
+    // These two edit the open project: they close when another project is loaded.
     ZarvinCommandTarget::setWindowOpener (
         Ids::arrangementManager,
-        opener ("Arrangement Manager", [] { return std::make_unique<ArrangementManagerComponent>(); }));
-    ZarvinCommandTarget::setWindowOpener (
-        Ids::mappingOverview,
-        opener ("MIDI Mapping Overview", [this] { return std::make_unique<MappingOverviewComponent> (project); }));
+        opener (
+            "Arrangement Manager", [] { return std::make_unique<ArrangementManagerComponent>(); }, Scope::project));
+    ZarvinCommandTarget::setWindowOpener (Ids::mappingOverview,
+                                          opener (
+                                              "MIDI Mapping Overview",
+                                              [this] { return std::make_unique<MappingOverviewComponent> (project); },
+                                              Scope::project));
     ZarvinCommandTarget::setWindowOpener (
         Ids::oscDestinations,
         opener ("OSC Destinations", [] { return std::make_unique<OscDestinationListComponent>(); }));
@@ -406,6 +411,9 @@ juce::ValueTree AppServices::loadProject (juce::ValueTree tree)
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (installed);
 
+    // A tool window of the project that goes would edit a project no longer open.
+    toolWindows.closeProjectWindows();
+
     project.removeListener (this);
     project = ProjectFiles::loadProject (std::move (tree));
     project.addListener (this);
@@ -414,7 +422,7 @@ juce::ValueTree AppServices::loadProject (juce::ValueTree tree)
     return project;
 }
 
-void AppServices::setProjectLoader (std::function<void (juce::ValueTree)> loader)
+void AppServices::setProjectLoader (ProjectLoader loader)
 {
     projectLoader = std::move (loader);
 }
@@ -424,12 +432,18 @@ juce::File AppServices::getAutoSaveFolder() const
     return options.autoSaveFolder != juce::File() ? options.autoSaveFolder : AutoSaver::getAutoSaveFolder();
 }
 
-void AppServices::requestProjectLoad (juce::ValueTree tree)
+void AppServices::requestProjectLoad (juce::ValueTree tree, const juce::File& file)
 {
     if (projectLoader)
-        projectLoader (std::move (tree));
-    else
-        loadProject (std::move (tree));
+    {
+        projectLoader (std::move (tree), file);
+        return;
+    }
+
+    loadProject (std::move (tree));
+
+    if (file != juce::File())
+        ProjectFiles::openedProjectFile (file);
 }
 
 void AppServices::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)

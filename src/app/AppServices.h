@@ -100,13 +100,18 @@ public:
         the root's "GlobalMute" into the outputs. Returns the new root. */
     juce::ValueTree loadProject (juce::ValueTree tree);
 
-    /** What loads a project for the engine's own requests (device conversion):
-        the application sets one that also rebuilds its window; by default
-        loadProject. */
-    void setProjectLoader (std::function<void (juce::ValueTree)> loader);
+    /** Loads a tree as the open project; file is the project file it was read
+        from, juce::File() when it comes from no file (a new project, a device
+        conversion). */
+    using ProjectLoader = std::function<void (juce::ValueTree tree, const juce::File& file)>;
+
+    /** What loads a project for the commands and the engine's own requests
+        (device conversion): the application sets one that also rebuilds its
+        window (MainWindowHost); by default loadProject. */
+    void setProjectLoader (ProjectLoader loader);
 
     /** Loads the tree through the project loader (the commands' way to load). */
-    void requestProjectLoad (juce::ValueTree tree);
+    void requestProjectLoad (juce::ValueTree tree, const juce::File& file);
 
     /** The folder the auto-saves go to. */
     juce::File getAutoSaveFolder() const;
@@ -144,7 +149,7 @@ private:
     std::unique_ptr<zarvin::platform::PrivateTempFolder> temporaryFolder;
 
     juce::ValueTree project;
-    std::function<void (juce::ValueTree)> projectLoader;
+    ProjectLoader projectLoader;
     DialogKeeper toolWindows;
     std::shared_ptr<juce::String> feedbackDraft = std::make_shared<juce::String>();
     /** The preset the "Load Preset" command loaded last; released at shut-down. */

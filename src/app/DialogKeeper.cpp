@@ -8,13 +8,29 @@ DialogKeeper::~DialogKeeper()
 void DialogKeeper::closeAll()
 {
     for (auto& entry : windows)
-        delete entry.second.getComponent();
+        delete entry.second.window.getComponent();
 
     windows.clear();
 }
 
+void DialogKeeper::closeProjectWindows()
+{
+    for (auto it = windows.begin(); it != windows.end();)
+    {
+        if (it->second.scope == Scope::project)
+        {
+            delete it->second.window.getComponent();
+            it = windows.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
 juce::DialogWindow* DialogKeeper::open (const juce::String& kind, std::unique_ptr<juce::Component> content,
-                                        const juce::String& title)
+                                        const juce::String& title, Scope scope)
 {
     close (kind);
 
@@ -24,14 +40,14 @@ juce::DialogWindow* DialogKeeper::open (const juce::String& kind, std::unique_pt
 
     // The window deletes itself when it is closed; the safe pointer then reads null.
     auto* window = options.launchAsync();
-    windows[kind] = window;
+    windows[kind] = {window, scope};
     return window;
 }
 
 juce::DialogWindow* DialogKeeper::get (const juce::String& kind) const
 {
     const auto found = windows.find (kind);
-    return found != windows.end() ? found->second.getComponent() : nullptr;
+    return found != windows.end() ? found->second.window.getComponent() : nullptr;
 }
 
 void DialogKeeper::close (const juce::String& kind)
@@ -40,7 +56,7 @@ void DialogKeeper::close (const juce::String& kind)
 
     if (found != windows.end())
     {
-        delete found->second.getComponent();
+        delete found->second.window.getComponent();
         windows.erase (found);
     }
 }

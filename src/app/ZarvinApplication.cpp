@@ -1,20 +1,13 @@
 #include "app/ZarvinApplication.h"
-#include "devices/ThreadJobs.h"
 
 #include "app/CrashLog.h"
 #include "app/CrashReports.h"
 #include "app/EndUserLicenseAgreementComponent.h"
-#include "app/ProjectLoadingComponent.h"
 #include "app/ShellConstants.h"
 #include "app/WebCommunicationManager.h"
-#include "app/ZarvinComponent.h"
 #include "core/DialogService.h"
-#include "core/LoadProgress.h"
-#include "core/ModelIds.h"
 #include "core/Utf8Text.h"
 #include "model/ProjectFiles.h"
-
-#include <array>
 
 namespace
 {
@@ -23,22 +16,6 @@ AppServices::Options programOptions()
     AppServices::Options options;
     options.installCrashHandler = true;
     return options;
-}
-
-/** The three numbers of a "%d.%d.%d" version; parts that do not parse count as 0. */
-std::array<int, 3> versionNumbers (const juce::String& version)
-{
-    std::array<int, 3> numbers{};
-    auto rest = version.trim();
-
-    for (auto& number : numbers)
-    {
-        const auto part = rest.upToFirstOccurrenceOf (".", false, false);
-        number = part.containsOnly ("0123456789") && part.isNotEmpty() ? part.getIntValue() : 0;
-        rest = rest.fromFirstOccurrenceOf (".", false, false);
-    }
-
-    return numbers;
 }
 } // namespace
 
@@ -96,17 +73,7 @@ void ZarvinApplication::initialise (const juce::String&)
     }
 
     services.install();
-    services.setProjectLoader (
-        [this] (juce::ValueTree tree)
-        {
-            // Device conversion asks from a view of the window that loading replaces.
-            ThreadJobs::postToMessageThread (
-                [this, tree]
-                {
-                    if (getInstance() == this)
-                        loadProject (tree);
-                });
-        });
+    windowHost = std::make_unique<MainWindowHost> (services, commandManager);
 
     commandManager.registerAllCommandsForTarget (this);
 
@@ -124,7 +91,7 @@ void ZarvinApplication::initialise (const juce::String&)
 
 void ZarvinApplication::finishStartUp()
 {
-    loadProject ({});
+    windowHost->loadProject ({});
     services.startServices();
 
     // A project named on the command line opens once the program is up.
@@ -135,7 +102,7 @@ void ZarvinApplication::openFromCommandLine (const zarvin::platform::SingleInsta
 {
     // Before the start-up continuation has made the first window, a handed
     // over project waits for it.
-    if (mainWindow == nullptr)
+    if (getMainWindow() == nullptr)
     {
         initialCommandLine = commandLine;
         return;
@@ -153,9 +120,10 @@ void ZarvinApplication::openFromCommandLine (const zarvin::platform::SingleInsta
         const auto decoded = text (argument);
         const auto file = decoded ? projectFileFromCommandLine (*decoded, juce::File (*folder)) : juce::File();
 
+        // Opened as File > Open opens it: unsaved work is not thrown away unasked.
         if (file != juce::File())
         {
-            openProjectFile (file);
+            windowHost->openProjectFile (file);
             return;
         }
     }
@@ -163,77 +131,16 @@ void ZarvinApplication::openFromCommandLine (const zarvin::platform::SingleInsta
 
 void ZarvinApplication::shutdown()
 {
-    mainWindow.reset();
+    windowHost.reset();
     autoSaver.reset();
     services.uninstall();
     singleInstance.reset();
 }
 
 //==============================================================================
-void ZarvinApplication::loadProject (juce::ValueTree tree)
+ZarvinWindow* ZarvinApplication::getMainWindow() const noexcept
 {
-    // The new window comes before the old one goes. Until the project is
-    // built it shows how far the load has come.
-    auto window = std::make_unique<ZarvinWindow> (&commandManager);
-    mainWindow = std::move (window);
-    auto* loading = new ProjectLoadingComponent (tree.isValid() ? ProjectFiles::getProjectName() : juce::String());
-    mainWindow->setContentOwned (loading, false);
-
-    ZarvinComponent* content = nullptr;
-
-    {
-        LoadProgress::ScopedListener progress (*loading);
-        loading->loadProgressed (0.0);
-
-        if (isProjectVersionNewer (tree))
-        {
-            const auto answer = DialogService::askQuestion (
-                {"Project Version Conflict",
-                 "This project has been saved in a newer version of Zarvin (" + tree[ModelIds::version].toString() +
-                     ") than the version you are using (" + Shell::applicationVersion +
-                     "). Doing this could damage the project file in unpredictable ways and is strongly discouraged! "
-                     "Are you sure you want to proceed?",
-                 {"OK", "Cancel"}});
-
-            if (answer == 0)
-                quit(); // the load still runs to its end
-        }
-
-        // The model first, then the views of its scenes.
-        juce::ValueTree root;
-
-        {
-            LoadProgress::Part model (0.0, modelShareOfLoad);
-            root = services.loadProject (std::move (tree));
-        }
-
-        LoadProgress::Part views (modelShareOfLoad, 1.0);
-        content = new ZarvinComponent (root, mainWindow.get(), &commandManager);
-    }
-
-    mainWindow->setContentOwned (content, true);
-    mainWindow->setTopLeftPosition (ZarvinWindow::defaultX, ZarvinWindow::defaultY);
-}
-
-bool ZarvinApplication::openProjectFile (const juce::File& file)
-{
-    juce::ValueTree tree;
-
-    if (!ProjectFiles::loadTreeFromFile (file, tree, "*.zarvin"))
-        return false;
-
-    loadProject (tree);
-    return true;
-}
-
-bool ZarvinApplication::isProjectVersionNewer (const juce::ValueTree& tree)
-{
-    const auto version = tree[ModelIds::version].toString();
-
-    if (version.isEmpty())
-        return false;
-
-    return versionNumbers (version) > versionNumbers (Shell::applicationVersion);
+    return windowHost != nullptr ? windowHost->getMainWindow() : nullptr;
 }
 
 juce::File ZarvinApplication::projectFileFromCommandLine (const juce::String& commandLine,

@@ -2,14 +2,14 @@
 
 #include "app/AppServices.h"
 #include "app/AutoSaver.h"
-#include "app/ZarvinWindow.h"
+#include "app/MainWindowHost.h"
 #include "platform/SingleInstance.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The program's application object: it installs the program's services,
     shows the agreement window on the first start, opens a new project and
-    the main window, makes a tree the open project (loadProject), asks
+    the main window (MainWindowHost, through which every project loads), asks
     whether to save before quitting, and takes the services down at the end.
     Message thread only. */
 class ZarvinApplication final : public juce::JUCEApplication
@@ -36,28 +36,15 @@ public:
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
-    /** Makes the tree the open project and rebuilds the main window around it;
-        an invalid tree makes a new empty project. The new window shows the
-        load's progress until the project is built. */
-    void loadProject (juce::ValueTree tree);
-
-    /** The share of a load's progress bar that building the model takes; the views take the rest. */
-    static constexpr double modelShareOfLoad = 0.5;
-
-    /** Reads a project file and loads it; false (the open project stays) when it cannot be read. */
-    bool openProjectFile (const juce::File& file);
-
-    /** Opens the first project file the command line names, without asking
-        about unsaved changes; nothing when it names none or it cannot be read. */
+    /** Opens the first project file the command line names as File > Open
+        does (MainWindowHost::openProjectFile: unsaved work is asked about
+        first); nothing when it names none. */
     void openFromCommandLine (const zarvin::platform::SingleInstance::CommandLine& commandLine);
 
     juce::ValueTree getProjectTree() const { return services.getProject(); }
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
     SettingsInterface& getSettings() { return services.getSettings(); }
-    ZarvinWindow* getMainWindow() const noexcept { return mainWindow.get(); }
-
-    /** True when the tree's "version" names a later version than the running one. */
-    static bool isProjectVersionNewer (const juce::ValueTree& tree);
+    ZarvinWindow* getMainWindow() const noexcept;
 
     /** The project file a command line names: the text without surrounding
         double quotes, an absolute path or one relative to the working folder,
@@ -72,7 +59,7 @@ private:
 
     AppServices services;
     juce::ApplicationCommandManager commandManager;
-    std::unique_ptr<ZarvinWindow> mainWindow;
+    std::unique_ptr<MainWindowHost> windowHost;
     std::unique_ptr<AutoSaver> autoSaver;
     std::unique_ptr<zarvin::platform::SingleInstance> singleInstance;
     zarvin::platform::SingleInstance::CommandLine initialCommandLine;

@@ -4,6 +4,7 @@
 #include "app/AutoSaver.h"
 #include "app/ShellConstants.h"
 #include "app/WebCommunicationManager.h"
+#include "app/ZarvinComponent.h"
 #include "core/DialogService.h"
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
@@ -97,19 +98,13 @@ void showMessage (const juce::String& title, const juce::String& message)
     DialogService::showNotice (title, message, DialogService::Icon::NoIcon);
 }
 
-void showLoadError()
+/** Loads the tree, read from the file (none for a new project). The loader
+    rebuilds the main window that holds this command target, so it runs after
+    the command has returned. */
+void loadProjectTree (juce::ValueTree tree, const juce::File& file)
 {
-    const auto reason = ProjectFiles::getLastReadError();
-    showMessage ("Project Load Error",
-                 "This project could not be read by Zarvin" + (reason.isEmpty() ? juce::String() : "\n\n" + reason));
-}
-
-void loadProjectTree (juce::ValueTree tree)
-{
-    // The loader rebuilds the main window that holds this command target, so
-    // it runs after the command has returned.
     if (auto* services = AppServices::getInstance())
-        services->requestProjectLoad (std::move (tree));
+        services->requestProjectLoad (std::move (tree), file);
 }
 
 juce::File autoSaveFolder()
@@ -423,7 +418,7 @@ void ZarvinCommandTarget::saveProject (bool askForFile)
     const auto saved = askForFile ? ProjectFiles::saveProjectAs (projectTree) : ProjectFiles::saveProject (projectTree);
 
     if (saved)
-        showWindowTitle ("[" + ProjectFiles::getProjectName() + "]");
+        showWindowTitle (ZarvinComponent::titleOfSavedProject());
 }
 
 void ZarvinCommandTarget::startNewProject()
@@ -448,7 +443,7 @@ void ZarvinCommandTarget::startNewProject()
 
     ProjectFiles::clearCurrentFile();
     ProjectFiles::setProjectSaved (false);
-    loadProjectTree ({});
+    loadProjectTree ({}, {});
 }
 
 void ZarvinCommandTarget::openProject()
@@ -456,12 +451,13 @@ void ZarvinCommandTarget::openProject()
     if (!ProjectFiles::askToSaveBeforeLoading (projectTree))
         return;
 
-    juce::ValueTree tree;
+    // Read here, made the current project file only once it is loaded.
+    const auto file = ProjectFiles::chooseFileToOpen ("*.zarvin");
 
-    if (ProjectFiles::browseAndLoadTree (tree, "*.zarvin"))
-        loadProjectTree (tree);
-    else
-        showLoadError();
+    if (file == juce::File())
+        ProjectFiles::showProjectLoadError();
+    else if (const auto tree = ProjectFiles::readProjectToOpen (file, projectTree, false); tree.isValid())
+        loadProjectTree (tree, file);
 }
 
 void ZarvinCommandTarget::openRecentFile (int index)
@@ -476,15 +472,8 @@ void ZarvinCommandTarget::openRecentFile (int index)
     if (!file.existsAsFile())
         return;
 
-    if (!ProjectFiles::askToSaveBeforeLoading (projectTree))
-        return;
-
-    juce::ValueTree tree;
-
-    if (ProjectFiles::loadTreeFromFile (file, tree, "*.zarvin"))
-        loadProjectTree (tree);
-    else
-        showLoadError();
+    if (const auto tree = ProjectFiles::readProjectToOpen (file, projectTree, true); tree.isValid())
+        loadProjectTree (tree, file);
 }
 
 void ZarvinCommandTarget::saveDeviceFile()

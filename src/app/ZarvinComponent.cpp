@@ -5,10 +5,14 @@
 #include "core/DialogService.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
+#include "core/TreeValues.h"
+#include "devices/DeviceIds.h"
 #include "editors/canvas/Clipboard.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
+#include "outputs/InstrumentIds.h"
+#include "outputs/OutputIds.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
@@ -68,22 +72,39 @@ bool projectMayOpenFilesByItself()
     return open;
 }
 
+/** A message on the tree that stores nothing (a view's or the model's
+    announcement, a mapping's activity, the device list's notices): the
+    project does not change. */
+bool isAnnouncement (const juce::Identifier& property)
+{
+    static const juce::Identifier announcements[] = {
+        ModelIds::NODECREATED,
+        ModelIds::SendInitialisers,
+        ModelIds::SendMessageButtonPressed,
+        ModelIds::SendAltMessageButtonPressed,
+        ModelIds::selectedAsCurrentMappingInput,
+        ModelIds::InputMessageSent,
+        ModelIds::InputMessageEnd,
+        ModelIds::AltInputMessageSent,
+        ModelIds::AltInputMessageEnded,
+        ModelIds::SCENE,
+        ModelIds::INPUTCOMBINATION,
+        DeviceIds::DeviceAdded,
+        DeviceIds::DeviceInputsUpdated,
+        OutputIds::Select,
+        OutputIds::Display,
+        InstrumentIds::ChordPlayed,
+        InstrumentIds::SendChord,
+        InstrumentIds::StopAllChords,
+    };
+
+    return std::find (std::begin (announcements), std::end (announcements), property) != std::end (announcements);
+}
+
 juce::ValueTree currentArrangementNode()
 {
     auto* manager = ArrangementManager::getInstanceWithoutCreating();
     return manager != nullptr ? manager->getCurrentArrangementTree() : juce::ValueTree();
-}
-
-juce::String projectNameWithExtension()
-{
-    return ProjectFiles::hasCurrentProjectFile() ? ProjectFiles::getCurrentProjectFile().getFileName()
-                                                 : juce::String ("Untitled Project");
-}
-
-juce::String projectNameWithoutExtension()
-{
-    return ProjectFiles::hasCurrentProjectFile() ? ProjectFiles::getCurrentProjectFile().getFileNameWithoutExtension()
-                                                 : juce::String ("Untitled Project");
 }
 } // namespace
 
@@ -161,23 +182,22 @@ void ZarvinComponent::resized()
 }
 
 //==============================================================================
-juce::String ZarvinComponent::titleAfterPropertyChange()
+juce::String ZarvinComponent::titleOfSavedProject()
 {
-    return "[" + projectNameWithoutExtension() + "] *";
+    return "[" + ProjectFiles::getProjectName() + "]";
 }
 
-juce::String ZarvinComponent::titleAfterChildChange()
+juce::String ZarvinComponent::titleOfUnsavedProject()
 {
-    return "[" + projectNameWithExtension() + "] *";
+    return titleOfSavedProject() + " *";
 }
 
 void ZarvinComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    // Activity notices store nothing.
-    if (property == ModelIds::InputMessageSent || property == ModelIds::InputMessageEnd)
+    if (isAnnouncement (property))
         return;
 
-    postMessage (new NewTitle (titleAfterPropertyChange()));
+    postMessage (new NewTitle (titleOfUnsavedProject()));
 
     if (property == ModelIds::CurrentArrangement)
         switchArrangement();
@@ -185,7 +205,7 @@ void ZarvinComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
 
 void ZarvinComponent::projectChildrenChanged()
 {
-    setWindowTitle (titleAfterChildChange());
+    setWindowTitle (titleOfUnsavedProject());
     ProjectFiles::setProjectSaved (false);
 }
 
@@ -231,6 +251,6 @@ void ZarvinComponent::switchArrangement()
             [node, startUpScene]() mutable
             {
                 if (startUpScene < node.getNumChildren())
-                    node.setProperty (ModelIds::CurrentScene, startUpScene, nullptr);
+                    TreeValues::set (node, ModelIds::CurrentScene, startUpScene, nullptr);
             });
 }

@@ -34,10 +34,13 @@ public:
     /** Binds the arrangement area and the sidebar to the current arrangement. */
     void switchArrangement();
 
-    /** The title the window takes after a change of a property, and after a
-        change of the tree's children. */
-    static juce::String titleAfterPropertyChange();
-    static juce::String titleAfterChildChange();
+    /** The title the window takes after any change of the project: the
+        project's name without its extension (ProjectFiles::getProjectName), as
+        after a save, and " *". */
+    static juce::String titleOfUnsavedProject();
+
+    /** The title of a window that shows a project just saved or read from its file. */
+    static juce::String titleOfSavedProject();
 
     juce::Component& getToolbar() noexcept { return *toolbar.view; }
     juce::Component& getSidebar() noexcept { return *sidebar.view; }

@@ -1,6 +1,7 @@
 // The application object's rules that need no running program: which
 // project versions count as newer, and which command lines name a project.
 
+#include "app/MainWindowHost.h"
 #include "app/ZarvinApplication.h"
 #include "core/ModelIds.h"
 
@@ -24,10 +25,10 @@ TEST (ProjectVersion, OnlyALaterVersionIsNewer)
         if (*c.version != 0)
             tree.setProperty (ModelIds::version, c.version, nullptr);
 
-        EXPECT_EQ (ZarvinApplication::isProjectVersionNewer (tree), c.newer) << c.version;
+        EXPECT_EQ (MainWindowHost::isProjectVersionNewer (tree), c.newer) << c.version;
     }
 
-    EXPECT_FALSE (ZarvinApplication::isProjectVersionNewer (juce::ValueTree (ModelIds::ZARVIN)));
+    EXPECT_FALSE (MainWindowHost::isProjectVersionNewer (juce::ValueTree (ModelIds::ZARVIN)));
 }
 
 TEST (CommandLineProjectFile, AbsoluteOrRelativeProjectPathsOnly)

@@ -46,10 +46,33 @@ protected:
     void SetUp() override
     {
         ProgramWindowTest::SetUp();
-        loadProjectsAsTheApplicationDoes();
-        openMainWindow();
+
+        // The program's own road: a loaded project gets a new window, once
+        // the command that asked has returned; the fixture follows it.
+        startWindowHost();
+        services->setProjectLoader (
+            [this] (juce::ValueTree tree, const juce::File& loadedFrom)
+            {
+                juce::MessageManager::callAsync (
+                    [this, tree, loadedFrom]
+                    {
+                        host->loadProject (tree, loadedFrom);
+                        followHost();
+                    });
+            });
+        followHost();
         ProjectFiles::setProjectSaved (true);
     }
+
+    void followHost()
+    {
+        project = services->getProject();
+        component = host->getMainComponent();
+    }
+
+    ZarvinWindow* mainWindow() const { return host->getMainWindow(); }
+
+    void showMainWindow() { ASSERT_TRUE (Input::showWindow (*mainWindow(), {20, 20, 1240, 685})); }
 
     /** Invokes the command, then lets what it posted run. */
     bool invoke (juce::CommandID id)
@@ -72,7 +95,7 @@ protected:
         auto& desktop = juce::Desktop::getInstance();
 
         for (int c = desktop.getNumComponents(); --c >= 0;)
-            if (auto* shown = desktop.getComponent (c); shown != window.get() && shown->isShowing())
+            if (auto* shown = desktop.getComponent (c); shown != mainWindow() && shown->isShowing())
                 return shown;
 
         return nullptr;
@@ -340,14 +363,14 @@ TEST_F (CommandTest, TheMicrobitHexFileCommandsSayTheFileIsMissingBeforeAskingWh
 TEST_F (CommandTest, SaveAsWritesTheProjectAndRemembersIt)
 {
     ProjectFiles::setProjectSaved (false);
-    user.files = {file ("Set.zarvin")};
+    user.files = {file ("Set")};
 
     ASSERT_TRUE (invoke (Ids::saveAs));
 
     EXPECT_TRUE (file ("Set.zarvin").existsAsFile());
     EXPECT_EQ (juce::ValueTree::fromXml (*juce::XmlDocument::parse (file ("Set.zarvin"))).getType(), ModelIds::ZARVIN);
     EXPECT_TRUE (ProjectFiles::isProjectSaved());
-    EXPECT_EQ (window->getName(), "[Set.zarvin]");
+    EXPECT_EQ (mainWindow()->getName(), "[Set]");
     EXPECT_EQ (SettingsInterface::getInstance()->getRecentFiles()[0], file ("Set.zarvin").getFullPathName());
 
     // Save now writes to the same file without asking.
@@ -460,16 +483,18 @@ TEST_F (CommandTest, DeviceAndArrangementFilesLeaveTheSavedFlagAlone)
     devices.appendChild (device, nullptr);
     ProjectFiles::setProjectSaved (false);
 
+    // Names typed without an extension get the one the chooser's filter names.
     user.listChoice = 0;
-    user.files = {file ("Left.device")};
+    user.files = {file ("Left")};
     ASSERT_TRUE (invoke (Ids::saveDevice));
     EXPECT_EQ (user.listed, juce::StringArray ({"Left hand"}));
     EXPECT_TRUE (file ("Left.device").existsAsFile());
     EXPECT_FALSE (ProjectFiles::isProjectSaved());
 
-    user.files = {file ("Current.arrangement")};
+    user.files = {file ("Current")};
     ASSERT_TRUE (invoke (Ids::exportArrangement));
     EXPECT_TRUE (file ("Current.arrangement").existsAsFile());
+    EXPECT_FALSE (file ("Left").exists() || file ("Current").exists());
     EXPECT_FALSE (ProjectFiles::isProjectSaved());
 
     // Imports: a wrong root or no file is reported; the right one joins the project.
@@ -542,7 +567,7 @@ TEST_F (CommandTest, WebPagesOpenThroughTheFileOpener)
 
 TEST_F (CommandTest, KeysAndMenuClicksDriveSaveOpenAndUndo)
 {
-    ASSERT_TRUE (Input::showWindow (*window, {20, 20, 1240, 685}));
+    showMainWindow();
     const auto gallery = juce::File (ZARVIN_GALLERY_DIR);
 
     // Ctrl+Shift+M is greyed; Ctrl+Z with an edit to undo takes it back.
@@ -573,11 +598,11 @@ TEST_F (CommandTest, KeysAndMenuClicksDriveSaveOpenAndUndo)
         Input::saveToGallery (*openMenu(), juce::String ("commands-menu-") + names[i], gallery);
 
         // A click outside the menu (on the empty inspector host) closes it.
-        auto& host = component->getInspectorHost();
-        Input::clickAndHold (host.localPointToGlobal (host.getLocalBounds().getCentre()));
+        auto& inspectorHost = component->getInspectorHost();
+        Input::clickAndHold (inspectorHost.localPointToGlobal (inspectorHost.getLocalBounds().getCentre()));
         ASSERT_TRUE (zarvin::test::pumpUntil ([this] { return openMenu() == nullptr; }));
     }
-    Input::saveToGallery (*window, "commands-main-window", gallery);
+    Input::saveToGallery (*mainWindow(), "commands-main-window", gallery);
 
     // Open from the File menu: its fourth item.
     auto stored = project.createCopy();
@@ -609,7 +634,7 @@ TEST_F (CommandTest, TheDeleteKeyAndEditDeleteRemoveWhatBackspaceRemoves)
             juce::ValueTree (ModelIds::DEVICE, {{DeviceIds::DeviceType, ArduinoIds::deviceType.toString()},
                                                 {DeviceIds::DeviceUniqueId, id}}));
 
-    ASSERT_TRUE (Input::showWindow (*window, {20, 20, 1240, 685}));
+    showMainWindow();
     auto* canvas = find<SceneComponent> (*component);
     auto* devicesPanel = find<DeviceManagerComponent> (*component);
     ASSERT_NE (canvas, nullptr);
@@ -671,7 +696,7 @@ TEST_F (CommandTest, AboutNamesTheVersionAndTheLicence)
 // still: the menu chosen from stayed painted on the main window behind the window it opened.
 TEST_F (CommandTest, AMenuClosedByItsCommandLeavesNothingPaintedBehind)
 {
-    ASSERT_TRUE (Input::showWindow (*window, {20, 20, 1240, 685}));
+    showMainWindow();
 
     // Devices > Orbek Glove Setup, the fifth entry (separator and section header counted);
     // the mouse stays where the entry was.
@@ -696,14 +721,14 @@ TEST_F (CommandTest, AMenuClosedByItsCommandLeavesNothingPaintedBehind)
     // The display's picture of the main window, where the menu was and the new window is not,
     // against the main window drawn afresh.
     const auto shot = temp.get().getChildFile ("after-menu.png");
-    const auto id =
-        "0x" + juce::String::toHexString ((juce::int64) (juce::pointer_sized_int) window->getPeer()->getNativeHandle());
+    const auto id = "0x" + juce::String::toHexString (
+                               (juce::int64) (juce::pointer_sized_int) mainWindow()->getPeer()->getNativeHandle());
     ASSERT_TRUE (Input::runTool ({"import", "-window", id, shot.getFullPathName()}).isEmpty());
     const auto onScreen = juce::ImageFileFormat::loadFrom (shot);
     ASSERT_TRUE (onScreen.isValid());
-    const auto drawn = window->createComponentSnapshot (window->getLocalBounds());
+    const auto drawn = mainWindow()->createComponentSnapshot (mainWindow()->getLocalBounds());
 
-    const auto origin = window->getScreenPosition();
+    const auto origin = mainWindow()->getScreenPosition();
     const auto covered = setup->getScreenBounds();
     int compared = 0, different = 0;
 

@@ -6,12 +6,15 @@
 #include "app/ZarvinComponent.h"
 #include "app/ZarvinWindow.h"
 #include "core/ModelIds.h"
+#include "devices/DeviceIds.h"
 #include "editors/canvas/ArrangementComponent.h"
 #include "editors/sidebar/DynamicSidebarComponent.h"
 #include "editors/sidebar/SceneListComponent.h"
 #include "editors/sidebar/SidebarIds.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
+#include "outputs/InstrumentIds.h"
+#include "outputs/OutputIds.h"
 #include "outputs/PrivateTempFolder.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
@@ -81,6 +84,15 @@ TEST_F (MainWindowTest, ActivityNoticesChangeNeitherTitleNorSavedFlag)
 
     for (const auto& notice : {ModelIds::InputMessageSent, ModelIds::InputMessageEnd})
         scene.setProperty (notice, true, nullptr);
+
+    // What the model, the device list and the views announce stores nothing
+    // either: a device joining as a project loads, a node selected, a scene
+    // switched to.
+    for (const auto& notice :
+         {DeviceIds::DeviceAdded, DeviceIds::DeviceInputsUpdated, ModelIds::selectedAsCurrentMappingInput,
+          ModelIds::SendInitialisers, ModelIds::AltInputMessageSent, ModelIds::AltInputMessageEnded,
+          ModelIds::NODECREATED, OutputIds::Select, InstrumentIds::ChordPlayed})
+        scene.sendPropertyChangeMessage (notice);
 
     zarvin::test::pumpFor (50);
     EXPECT_EQ (window->getName(), "Zarvin");

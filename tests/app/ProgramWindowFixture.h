@@ -2,6 +2,7 @@
 
 #include "IsolatedServices.h"
 #include "app/AppServices.h"
+#include "app/MainWindowHost.h"
 #include "app/ZarvinCommandTarget.h"
 #include "app/ZarvinComponent.h"
 #include "app/ZarvinWindow.h"
@@ -51,6 +52,7 @@ protected:
         services->setProjectLoader ({});
         zarvin::platform::FileOpener::setLauncher ({});
         services->getToolWindows().closeAll();
+        host.reset();
         window.reset();
         answerer.reset();
         services->uninstall();
@@ -60,11 +62,12 @@ protected:
     }
 
     /** As the application does: a loaded project gets a new main window, once
-        the command that asked for it has returned. */
+        the command that asked for it has returned (into the fixture's window;
+        startWindowHost loads through the program's own host instead). */
     void loadProjectsAsTheApplicationDoes()
     {
         services->setProjectLoader (
-            [this] (juce::ValueTree tree)
+            [this] (juce::ValueTree tree, const juce::File&)
             {
                 juce::MessageManager::callAsync (
                     [this, tree]
@@ -81,6 +84,15 @@ protected:
         auto done = std::make_shared<bool> (false);
         juce::MessageManager::callAsync ([done] { *done = true; });
         pumpUntil ([done] { return *done; });
+    }
+
+    /** From here on projects load as the program loads them (MainWindowHost),
+        each into a main window of the host's: it starts with a new project. */
+    void startWindowHost()
+    {
+        host = std::make_unique<MainWindowHost> (*services, commandManager);
+        host->loadProject ({});
+        project = services->getProject();
     }
 
     /** Makes a new main window on the project, in place of the one before. */
@@ -166,6 +178,7 @@ protected:
     std::unique_ptr<DialogService::ScopedAnswerer> answerer;
     juce::ApplicationCommandManager commandManager;
     juce::ValueTree project;
+    std::unique_ptr<MainWindowHost> host;
     std::unique_ptr<ZarvinWindow> window;
     ZarvinComponent* component = nullptr;
     std::vector<std::vector<std::string>> launched;
