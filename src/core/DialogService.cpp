@@ -31,7 +31,8 @@ juce::File withPatternExtension (const juce::File& file, const juce::String& pat
 {
     const auto extensions = extensionsOf (patterns);
 
-    if (file == juce::File() || extensions.isEmpty())
+    // A folder is no name typed for a file: the caller refuses it as it is.
+    if (file == juce::File() || extensions.isEmpty() || file.isDirectory())
         return file;
 
     for (const auto& extension : extensions)

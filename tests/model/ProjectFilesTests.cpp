@@ -309,6 +309,16 @@ TEST_F (ProjectFilesTest, SaveChoosersAddTheExtensionTheirFilterNames)
     oldProjectAnswer = "Overwrite";
     EXPECT_TRUE (ProjectFiles::saveProjectAs (makeProject()));
     EXPECT_NE (existing.loadFileAsString(), "<ZARVIN/>");
+
+    // A folder picked in the chooser is no name for a new file beside it: the save is refused and says so.
+    const auto shows = folder.getChildFile ("Shows");
+    ASSERT_TRUE (shows.createDirectory());
+    fileToChoose = shows;
+    noticesShown.clear();
+    EXPECT_FALSE (ProjectFiles::saveProjectAs (makeProject()));
+    EXPECT_EQ (noticesShown, juce::StringArray ({"Save Failed"}));
+    EXPECT_FALSE (folder.getChildFile ("Shows.zarvin").exists());
+    EXPECT_TRUE (shows.isDirectory());
 }
 
 TEST_F (ProjectFilesTest, SavingKeepsTheFilesModeAndWritesThroughALink)
