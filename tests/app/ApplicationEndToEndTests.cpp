@@ -22,6 +22,7 @@
 #include "model/Scene.h"
 #include "outputs/OutputIds.h"
 #include "outputs/PrivateTempFolder.h"
+#include "support/ProjectFixtures.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,21 @@ protected:
         }
     }
 
+    /** The settings an earlier run left: the agreement accepted, and the web
+        service at webServiceAddress when one is given. */
+    void agreedInAnEarlierRun (const juce::String& webServiceAddress = {})
+    {
+        SettingsInterface settings (programFolder());
+        settings.setValue (SettingsIds::AgreedToEULA, true);
+
+        if (webServiceAddress.isNotEmpty())
+            settings.setValue (SettingsIds::WebServiceAddress, webServiceAddress);
+
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    juce::File programFolder() const { return home.getChildFile (".config").getChildFile ("Zarvin"); }
+
     /** This run's private folders of temporary files. */
     juce::Array<juce::File> runFolders() const
     {
@@ -282,6 +298,22 @@ protected:
     {
         runTool ({"xdotool", "windowfocus", "--sync", windowId});
         runTool ({"xdotool", "key", "--clearmodifiers", keys});
+    }
+
+    /** Ctrl+Q in the main window with nothing to save: the program ends
+        without a "Quit" question. A key pressed before the window takes the
+        focus is lost: pressed again until the program ends, as a user would. */
+    void quitWithNothingToSave (const juce::String& windowId)
+    {
+        for (int attempt = 0; attempt < 10 && program.isRunning(); ++attempt)
+        {
+            pressKey (windowId, "ctrl+q");
+            ASSERT_TRUE (findWindow ("Quit", 0).isEmpty()) << "quitting an unchanged project asked to save it";
+            waitForExit (2000);
+        }
+
+        EXPECT_FALSE (program.isRunning()) << "quitting an unchanged project did not end the program";
+        EXPECT_EQ (program.getExitCode(), 0u);
     }
 
     /** Clicks "Agree" at its place in the window's bottom right corner. */
@@ -443,17 +475,29 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
     const auto second = findWindow ("Zarvin");
     ASSERT_TRUE (second.isNotEmpty());
     EXPECT_TRUE (findWindow (EndUserLicenseAgreementComponent::windowTitle, 0).isEmpty());
-    // A key pressed before the new window takes the focus is lost: press again
-    // until the program ends, as a user would.
-    for (int attempt = 0; attempt < 10 && program.isRunning(); ++attempt)
-    {
-        pressKey (second, "ctrl+q");
-        ASSERT_TRUE (findWindow ("Quit", 0).isEmpty()) << "quitting an unchanged project asked";
-        waitForExit (2000);
-    }
+    quitWithNothingToSave (second);
+}
 
-    EXPECT_FALSE (program.isRunning()) << "quitting an unchanged project did not end the program";
-    EXPECT_EQ (program.getExitCode(), 0u);
+TEST_F (ApplicationEndToEndTest, AProjectOpenedFromDiskAndLeftAloneStaysSaved)
+{
+    makeFolders();
+    agreedInAnEarlierRun();
+    const auto file = ProjectFixtures::copyInto (temp.get(), "arduino.zarvin");
+    ASSERT_TRUE (file.existsAsFile());
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    // Opened from the command line as a file manager opens it, then not touched.
+    start ({file.getFullPathName()});
+    const auto window = findWindow ("\\[arduino\\]");
+    ASSERT_TRUE (window.isNotEmpty()) << "the project's window never showed its name without a star";
+    screenshot (window, "app-project-opened-from-disk.png");
+    EXPECT_TRUE (findWindowMatching ("^\\[arduino\\] \\*$", 0).isEmpty()) << "opening the project marked it unsaved";
+
+    quitWithNothingToSave (window);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == before) << "the untouched project's file changed";
 }
 
 TEST_F (ApplicationEndToEndTest, ACrashLeavesALogThatTheNextStartOffersAndSends)
@@ -463,13 +507,7 @@ TEST_F (ApplicationEndToEndTest, ACrashLeavesALogThatTheNextStartOffersAndSends)
     server.respondWith (zarvin::test::HttpFixture::Response::ok ("Crash reported"));
 
     // An earlier run agreed, and the web service is the test's own.
-    const auto programFolder = home.getChildFile (".config").getChildFile ("Zarvin");
-    {
-        SettingsInterface settings (programFolder);
-        settings.setValue (SettingsIds::AgreedToEULA, true);
-        settings.setValue (SettingsIds::WebServiceAddress, server.getAddress());
-        ASSERT_TRUE (settings.saveIfNeeded());
-    }
+    agreedInAnEarlierRun (server.getAddress());
 
     // A run that crashes for real, with the sanitizers' own crash handling off.
     juce::ChildProcess crashing;
@@ -478,7 +516,8 @@ TEST_F (ApplicationEndToEndTest, ACrashLeavesALogThatTheNextStartOffersAndSends)
                                   "UBSAN_OPTIONS=halt_on_error=0", ZARVIN_CRASH_HELPER, "default", "5", "segv"},
                                  0));
     ASSERT_TRUE (crashing.waitForProcessToFinish (30000));
-    const auto logs = programFolder.getChildFile ("Crash Reports")
+    const auto logs = programFolder()
+                          .getChildFile ("Crash Reports")
                           .findChildFiles (juce::File::findFiles, false, "Zarvin Crash Log - *.txt");
     ASSERT_EQ (logs.size(), 1);
     const auto logText = logs[0].loadFileAsString();
@@ -530,11 +569,7 @@ TEST_F (ApplicationEndToEndTest, ACrashLeavesALogThatTheNextStartOffersAndSends)
 TEST_F (ApplicationEndToEndTest, ABigProjectShowsHowFarItsLoadHasComeInsteadOfAnEmptyWindow)
 {
     makeFolders();
-    {
-        SettingsInterface settings (home.getChildFile (".config").getChildFile ("Zarvin"));
-        settings.setValue (SettingsIds::AgreedToEULA, true);
-        ASSERT_TRUE (settings.saveIfNeeded());
-    }
+    agreedInAnEarlierRun();
 
     const auto projectFile = temp.get().getChildFile ("Big Show.zarvin");
     ASSERT_NO_FATAL_FAILURE (writeBigProject (projectFile, temp.get().getChildFile ("builder"), 40, 40));
