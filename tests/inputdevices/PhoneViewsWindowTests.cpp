@@ -234,10 +234,18 @@ TEST_F (PhoneViews, TheChooserListsThePhonesAndTheDeviceFollowsTheChoice)
     EXPECT_EQ (phone()->getConnectedPhoneDeviceId(), "phone-b");
     ASSERT_TRUE (pumpUntil ([&] { return tile().getPhoneNameLabel().getText() == "Beta"; }));
 
-    // Beta's values count now, Alpha's no more.
-    beta->sendIndexed ("/pad", 0, 1.0f);
+    // Beta's values count now, Alpha's no more. The device follows the choice on its
+    // own thread, so Beta streams, as a phone does, until its pad shows.
+    int sent = 0;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            if (sent++ % 25 == 0)
+                beta->sendIndexed ("/pad", 0, 1.0f);
+
+            return inspector.getPadsPanel()->isPadPressed (0);
+        }));
     alpha->sendIndexed ("/pad", 1, 1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return inspector.getPadsPanel()->isPadPressed (0); }));
     pumpFor (200);
     EXPECT_FALSE (inspector.getPadsPanel()->isPadPressed (1));
 
