@@ -143,6 +143,7 @@ TEST_F (InstrumentBase, AGlobalScenePlaysUnlessTheCurrentSceneIgnoresGlobalScene
     ordinary.setActive (true);
     current->set (ordinary.getActivity());
     ordinaryNode.setProperty (ModelIds::IgnoreGlobalScenes, 1, nullptr);
+    settle(); // the gates change on the device thread, between two values
 
     // Ignored: the note matrix stops, the legacy matrix plays whatever the scene.
     feed ("Pitch", 0.1f);
