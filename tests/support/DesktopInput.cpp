@@ -42,9 +42,13 @@ juce::String runTool (const juce::StringArray& arguments, int timeoutMs)
     if (!process.start (arguments, juce::ChildProcess::wantStdOut))
         return {};
 
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (timeoutMs);
-    return output.trim();
+    // A tool that waits for something the display never does (a focus that a busy
+    // display lost) is stopped: reading its output first would wait with it for ever.
+    // What these tools print fits in the pipe, so waiting before reading is safe.
+    if (!process.waitForProcessToFinish (timeoutMs))
+        process.kill();
+
+    return process.readAllProcessOutput().trim();
 }
 
 bool showWindow (juce::Component& window, juce::Rectangle<int> screenBounds)
@@ -73,8 +77,8 @@ bool showWindow (juce::Component& window, juce::Rectangle<int> screenBounds)
 void focus (juce::Component& component)
 {
     if (auto* peer = component.getPeer())
-        runTool (
-            {"xdotool", "windowfocus", "--sync", number ((int) (juce::pointer_sized_int) peer->getNativeHandle())});
+        runTool ({"xdotool", "windowfocus", "--sync", number ((int) (juce::pointer_sized_int) peer->getNativeHandle())},
+                 5000);
 
     pumpFor (100);
 }
