@@ -48,12 +48,23 @@ free_port()
 
 # zarvin_program_command IN_PORT OUT_PORT: fills the array zarvin_command with
 # the command that runs the Release program on the latency project
-# (bench/fixtures/osc-device-latency.zarvin with its two ports filled in), with
-# a home folder of its own whose settings have the agreement accepted, and
+# (bench/fixtures/osc-device-latency.zarvin with its two ports filled in); see
+# zarvin_project_command.
+zarvin_program_command()
+{
+    sed -e "s/@IN_PORT@/$1/" -e "s/@OUT_PORT@/$2/" \
+        bench/fixtures/osc-device-latency.zarvin >"$bench_work/latency.zarvin"
+    zarvin_project_command "$bench_work/latency.zarvin"
+}
+
+# zarvin_project_command PROJECT: fills the array zarvin_command with the
+# command that runs the Release program on a project file, with a home folder
+# of its own whose settings have the agreement accepted, and
 # ZARVIN_LOOPBACK_ONLY=1. Without a DISPLAY the program gets a private display
 # that looks like a desktop's (tests/support/run-on-own-display.sh --desktop);
-# with ZARVIN_BARE_DISPLAY=1 a bare Xvfb one.
-zarvin_program_command()
+# with ZARVIN_BARE_DISPLAY=1 a bare Xvfb one. ZARVIN_PROGRAM names another
+# build of the program to run (to compare two builds in one run).
+zarvin_project_command()
 {
     local home="$bench_work/home"
     mkdir -p "$home/.config/Zarvin" "$bench_work/runtime" "$bench_work/tmp"
@@ -64,10 +75,8 @@ zarvin_program_command()
   <VALUE name="AgreedToEULA" val="1"/>
 </PROPERTIES>
 SETTINGS
-    sed -e "s/@IN_PORT@/$1/" -e "s/@OUT_PORT@/$2/" \
-        bench/fixtures/osc-device-latency.zarvin >"$bench_work/latency.zarvin"
     zarvin_command=(env "--chdir=$home" "HOME=$home" "XDG_RUNTIME_DIR=$bench_work/runtime"
-        "TMPDIR=$bench_work/tmp" ZARVIN_LOOPBACK_ONLY=1 "$PWD/build-bench/Zarvin" "$bench_work/latency.zarvin")
+        "TMPDIR=$bench_work/tmp" ZARVIN_LOOPBACK_ONLY=1 "${ZARVIN_PROGRAM:-$PWD/build-bench/Zarvin}" "$1")
     if [ -z "${DISPLAY:-}" ]; then
         local display=("$PWD/tests/support/run-on-own-display.sh" --desktop)
         [ "${ZARVIN_BARE_DISPLAY:-0}" = 1 ] && display=("$PWD/tests/support/run-on-own-display.sh")

@@ -4,6 +4,7 @@
 #include "core/MissingHook.h"
 
 #include "core/ModelIds.h"
+#include "devices/DatagramBatch.h"
 #include "devices/DeviceIds.h"
 #include "devices/ThreadJobs.h"
 #include "platform/WakeSignal.h"
@@ -356,6 +357,11 @@ void DeviceManager::run()
     Job job;
     int idleWaitMs = shortestIdleWait.load();
 
+    // What the outputs send while a job or a device's values are handled
+    // leaves together when that step ends.
+    DatagramBatch batch;
+    const DatagramBatch::Installed installedBatch (batch);
+
     while (!threadShouldExit())
     {
         numLoopPasses.fetch_add (1, std::memory_order_relaxed);
@@ -365,6 +371,7 @@ void DeviceManager::run()
         {
             job();
             job = nullptr;
+            batch.flush();
         }
 
         // By index and through a strong pointer: a listener may remove a device.
@@ -372,6 +379,7 @@ void DeviceManager::run()
         {
             const auto device = devices[i];
             busy = device->dispatchQueuedInputValues() > 0 || busy;
+            batch.flush();
         }
 
         // Waits only when idle, so that a steady stream is never held back by the wait.
@@ -395,6 +403,7 @@ void DeviceManager::run()
     {
         job();
         job = nullptr;
+        batch.flush();
     }
 }
 

@@ -2,8 +2,6 @@
 
 namespace
 {
-// How long one wait for a datagram lasts before the thread looks whether it should end.
-constexpr int waitMs = 100;
 // How long a stop may take before JUCE gives up on the thread.
 constexpr int stopTimeoutMs = 10000;
 } // namespace
@@ -54,22 +52,18 @@ void UdpReceiveThread::disconnect()
 
 void UdpReceiveThread::run()
 {
+    // Sleeps in the socket until a datagram comes: no wake-ups while nothing
+    // does, and one system call for each that does. disconnect() shuts the
+    // socket down, which ends the sleep.
     while (!threadShouldExit())
     {
-        if (socket == nullptr || !socket->isValid())
-            return;
-
-        const auto waited = socket->waitUntilReadable (waitMs);
-        if (waited == zarvin::platform::UdpSocket::WaitResult::failed)
-            return;
-        if (waited == zarvin::platform::UdpSocket::WaitResult::timedOut)
-            continue;
-
-        if (!socket->isBound())
+        if (socket == nullptr || !socket->isBound())
             return;
 
         uint32_t senderAddress = 0;
-        const long size = socket->read (buffer.data(), buffer.size(), &senderAddress);
+        const long size = socket->receive (buffer.data(), buffer.size(), &senderAddress);
+        if (size < 0)
+            return;
         if (size > 0)
             handler.datagramReceived (buffer.data(), size_t (size), senderAddress);
     }

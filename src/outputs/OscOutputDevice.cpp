@@ -1,7 +1,11 @@
 #include "outputs/OscOutputDevice.h"
 
+#include "devices/DatagramBatch.h"
+#include "devices/OscWire.h"
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OutputIds.h"
+
+#include <cstring>
 
 namespace
 {
@@ -90,6 +94,16 @@ void OscOutputDevice::parse()
 {
     const juce::ScopedLock sl (lock);
     valueArgumentIndex = parseAddressPattern (addressPattern, message);
+
+    datagram.assign (message.getSize(), 0);
+    datagram.resize (message.encode (datagram.data(), datagram.size()));
+
+    // The value's argument is a float; those after it follow it on the wire.
+    size_t after = 0;
+    for (size_t i = (size_t) juce::jmax (0, valueArgumentIndex); i < message.arguments.size(); ++i)
+        after += message.arguments[i].getSize();
+
+    valueOffset = valueArgumentIndex >= 0 && after <= datagram.size() ? datagram.size() - after : 0;
 }
 
 void OscOutputDevice::rebuildFromTree()
@@ -103,9 +117,17 @@ void OscOutputDevice::rebuildFromTree()
 
 void OscOutputDevice::setTarget (const juce::String& host, int port)
 {
+    auto checked = zarvin::platform::UdpSocket::makeTarget (host.toStdString(), port);
     const juce::ScopedLock sl (lock);
     targetHost = host;
     targetPort = port;
+    target = checked;
+}
+
+zarvin::platform::UdpSocket& OscOutputDevice::sharedSocket()
+{
+    static zarvin::platform::UdpSocket socket (true);
+    return socket;
 }
 
 void OscOutputDevice::updateTarget()
@@ -164,11 +186,23 @@ void OscOutputDevice::sendValue (float value)
 {
     const juce::ScopedLock sl (lock);
 
-    if (valueArgumentIndex >= 0 && valueArgumentIndex < (int) message.arguments.size())
+    if (valueArgumentIndex >= 0 && valueArgumentIndex < (int) message.arguments.size() &&
+        valueOffset + sizeof (float) <= datagram.size())
+    {
         message.arguments[(size_t) valueArgumentIndex].setFloat (value);
+        uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        OscWire::write32 (datagram.data() + valueOffset, bits);
+    }
 
     // An empty or unusable host sends nothing; the next value tries again.
-    sender.send (message, targetHost, targetPort);
+    if (!target)
+        return;
+
+    if (auto* batch = DatagramBatch::current())
+        batch->add (sharedSocket(), *target, datagram.data(), datagram.size());
+    else
+        sharedSocket().write (*target, datagram.data(), datagram.size());
 }
 
 OscMessage OscOutputDevice::getMessage() const

@@ -1,18 +1,25 @@
 #pragma once
 
 #include "devices/OscMessage.h"
-#include "devices/OscUdpSender.h"
 #include "outputs/OutputDevice.h"
+#include "platform/UdpSocket.h"
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+#include <vector>
+
 /** The output of an "OSCOUTPUT" node: each value goes out as one OSC message
     over UDP, to the node's own address and port or to a named destination.
-    The address pattern ("/mix 3 $ on") is parsed once into a prepared
-    message whose value argument ("$", or one appended) each send overwrites.
+    The address pattern ("/mix 3 $ on") is parsed and encoded once into a
+    prepared datagram, and the target checked once; a send writes the value's
+    four bytes into it ("$", or an argument appended) and hands it to the
+    system. The outputs share one socket, so that the datagrams the
+    "DeviceManager" thread sends in one step go out together (DatagramBatch).
 
-    Threads: sendValue on the "DeviceManager" thread; parsing and target
-    updates on the message thread; `lock` serialises them. */
+    Threads: sendValue on the "DeviceManager" thread (elsewhere it sends at
+    once); parsing and target updates on the message thread; `lock`
+    serialises them. */
 class OscOutputDevice : public OutputDevice
 {
 public:
@@ -46,10 +53,15 @@ private:
     void updateTarget();
     void setTarget (const juce::String& host, int port);
 
-    OscUdpSender sender;
-    juce::String targetHost; // under lock
-    int targetPort = 0;      // under lock
-    OscMessage message;      // under lock
+    /** The socket every OSC output sends from (broadcasts allowed). */
+    static zarvin::platform::UdpSocket& sharedSocket();
+
+    juce::String targetHost;                                   // under lock
+    int targetPort = 0;                                        // under lock
+    std::optional<zarvin::platform::UdpSocket::Target> target; // under lock: none for a host that sends nothing
+    OscMessage message;                                        // under lock
+    std::vector<char> datagram;                                // under lock: the message encoded
+    size_t valueOffset = 0;                                    // under lock: where the value's bytes start in it
     juce::String addressPattern;
     juce::CriticalSection lock;
     int valueArgumentIndex = -1; // under lock

@@ -128,27 +128,116 @@ long UdpSocket::read (void* buffer, size_t maxBytes, uint32_t* senderAddress)
     return long (result);
 }
 
-long UdpSocket::write (const std::string& host, int port, const void* data, size_t size)
+long UdpSocket::receive (void* buffer, size_t maxBytes, uint32_t* senderAddress)
 {
-    if (handle < 0 || port <= 0 || port > 65535 || (data == nullptr && size > 0))
+    if (!isValid() || buffer == nullptr)
         return -1;
+
+    sockaddr_in sender{};
+    socklen_t senderLength = sizeof sender;
+    // Blocks in the kernel; shutdown() ends the wait (the call then gives 0).
+    const ssize_t result =
+        ::recvfrom (handle, buffer, maxBytes, 0, reinterpret_cast<sockaddr*> (&sender), &senderLength);
+    if (result < 0)
+        return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+    if (isShutDown())
+        return 0;
+    if (senderAddress != nullptr)
+        *senderAddress = sender.sin_family == AF_INET ? ntohl (sender.sin_addr.s_addr) : 0;
+    return long (result);
+}
+
+std::optional<UdpSocket::Target> UdpSocket::makeTarget (const std::string& host, int port)
+{
+    if (port <= 0 || port > 65535)
+        return std::nullopt;
 
     const auto parsed = parseIPv4 (host);
     if (!parsed)
-        return -1;
+        return std::nullopt;
 
-    const auto target = routeTarget (*parsed, isLoopbackOnly());
-    if (!target)
-        return -1;
+    const auto routed = routeTarget (*parsed, isLoopbackOnly());
+    if (!routed)
+        return std::nullopt;
 
+    return Target{*routed, uint16_t (port)};
+}
+
+long UdpSocket::write (const std::string& host, int port, const void* data, size_t size)
+{
+    const auto target = makeTarget (host, port);
+    return target ? write (*target, data, size) : -1;
+}
+
+namespace
+{
+sockaddr_in toAddress (const UdpSocket::Target& target)
+{
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons (uint16_t (port));
-    address.sin_addr.s_addr = htonl (*target);
+    address.sin_port = htons (target.port);
+    address.sin_addr.s_addr = htonl (target.address);
+    return address;
+}
+} // namespace
 
+long UdpSocket::write (const Target& target, const void* data, size_t size)
+{
+    if (handle < 0 || target.port == 0 || (data == nullptr && size > 0))
+        return -1;
+
+    const auto address = toAddress (target);
     const ssize_t result =
         ::sendto (handle, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*> (&address), sizeof address);
     return result < 0 ? -1 : long (result);
+}
+
+int UdpSocket::writeMany (const Datagram* datagrams, int count)
+{
+    if (handle < 0 || datagrams == nullptr || count <= 0)
+        return 0;
+
+    constexpr int chunk = 64;
+    sockaddr_in addresses[chunk];
+    iovec vectors[chunk];
+    mmsghdr headers[chunk];
+    int sent = 0;
+
+    for (int first = 0; first < count;)
+    {
+        int n = 0;
+
+        for (; n < chunk && first + n < count; ++n)
+        {
+            const auto& datagram = datagrams[first + n];
+            addresses[n] = toAddress (datagram.target);
+            vectors[n].iov_base = const_cast<void*> (datagram.data);
+            vectors[n].iov_len = datagram.size;
+            headers[n] = {};
+            headers[n].msg_hdr.msg_name = &addresses[n];
+            headers[n].msg_hdr.msg_namelen = sizeof addresses[n];
+            headers[n].msg_hdr.msg_iov = &vectors[n];
+            headers[n].msg_hdr.msg_iovlen = 1;
+        }
+
+        const int result = ::sendmmsg (handle, headers, (unsigned int) n, MSG_NOSIGNAL);
+
+        if (result > 0)
+        {
+            sent += result;
+            first += result;
+        }
+        else
+        {
+            // The first of them failed (a port of 0, a network the system cannot
+            // reach): it is skipped, so that it cannot hold back those after it.
+            if (errno == EINTR)
+                continue;
+            ++first;
+        }
+    }
+
+    return sent;
 }
 
 void UdpSocket::shutdown()

@@ -65,9 +65,43 @@ public:
         the sender's IPv4 address (host byte order). */
     long read (void* buffer, size_t maxBytes, uint32_t* senderAddress = nullptr);
 
+    /** Like read, but sleeps until a datagram arrives or shutdown() is
+        called: one system call per datagram, and none while nothing comes.
+        0 when interrupted or shut down (isValid() tells which), -1 on an error. */
+    long receive (void* buffer, size_t maxBytes, uint32_t* senderAddress = nullptr);
+
     /** Sends one datagram: the bytes written, -1 when the host is not an
         IPv4 address text, the target is refused or the send fails. */
     long write (const std::string& host, int port, const void* data, size_t size);
+
+    /** Where datagrams go, checked and routed once (see makeTarget). */
+    struct Target
+    {
+        uint32_t address = 0; // host byte order, after routeTarget
+        uint16_t port = 0;
+
+        bool operator== (const Target& other) const noexcept { return address == other.address && port == other.port; }
+    };
+
+    /** The target of write (host, port, ...) made once, for senders that send
+        to it many times: nullopt where write would refuse. */
+    static std::optional<Target> makeTarget (const std::string& host, int port);
+
+    /** Sends one datagram to a made target: the bytes written, -1 when the send fails. */
+    long write (const Target& target, const void* data, size_t size);
+
+    /** One datagram of writeMany. */
+    struct Datagram
+    {
+        Target target;
+        const void* data = nullptr;
+        size_t size = 0;
+    };
+
+    /** Sends the datagrams in order, in one system call where the system has
+        one for several; a datagram that cannot be sent is skipped. Returns how
+        many were sent. */
+    int writeMany (const Datagram* datagrams, int count);
 
     /** Ends pending and later waits and reads. */
     void shutdown();

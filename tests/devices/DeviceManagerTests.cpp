@@ -1,5 +1,6 @@
 #include "DeviceManagerFixture.h"
 #include "core/DialogService.h"
+#include "devices/DatagramBatch.h"
 #include "devices/ThreadJobs.h"
 #include "support/ExpectedAssertions.h"
 #include "support/ScriptedUser.h"
@@ -816,4 +817,80 @@ TEST_F (DeviceManagerTest, ShutDownWhileTheThreadSleepsEndsPromptly)
     manager = DeviceManager::getInstance(); // for the fixture's own clean-up
 
     EXPECT_LT (elapsed, std::chrono::seconds (20));
+}
+
+//==============================================================================
+// What the outputs send on the device thread leaves together at the end of
+// each step (a job, one device's values), never later.
+namespace
+{
+/** Adds a datagram to the device thread's batch for each value it hears. */
+struct SendingInputListener : public DeviceInput::Listener
+{
+    SendingInputListener (zarvin::platform::UdpSocket& socketToUse, zarvin::platform::UdpSocket::Target targetToUse)
+        : socket (socketToUse)
+        , target (targetToUse)
+    {
+    }
+
+    void deviceInputReceived (int, const juce::String&, const DeviceInputValue& value) override
+    {
+        const auto text = std::to_string ((int) value.value);
+        if (auto* batch = DatagramBatch::current())
+            batch->add (socket, target, text.data(), text.size());
+    }
+    void deviceInputRemoved (int) override {}
+    void deviceInputsChanged() override {}
+
+    zarvin::platform::UdpSocket& socket;
+    zarvin::platform::UdpSocket::Target target;
+};
+
+std::string nextDatagram (zarvin::platform::UdpSocket& socket)
+{
+    char buffer[64] = {};
+    if (socket.waitUntilReadable (20000) != zarvin::platform::UdpSocket::WaitResult::readable)
+        return "(nothing)";
+    const long size = socket.read (buffer, sizeof buffer);
+    return std::string (buffer, (size_t) std::max (0L, size));
+}
+} // namespace
+
+TEST_F (DeviceManagerTest, DatagramsSentOnTheDeviceThreadLeaveWhenEachStepEnds)
+{
+    zarvin::platform::UdpSocket catcher, sender;
+    ASSERT_TRUE (catcher.bindToPort (0));
+    const auto target = zarvin::platform::UdpSocket::makeTarget ("127.0.0.1", catcher.getBoundPort());
+    ASSERT_TRUE (target);
+
+    // A job.
+    bool hadBatch = false;
+    ASSERT_TRUE (runOnDeviceThread (
+        [&]
+        {
+            hadBatch = DatagramBatch::current() != nullptr;
+            if (hadBatch)
+                DatagramBatch::current()->add (sender, *target, "job", 3);
+        }));
+    ASSERT_TRUE (hadBatch);
+    EXPECT_EQ (nextDatagram (catcher), "job");
+
+    // A device's values, with the thread asleep for a minute between them.
+    addDeviceNode (TestDevice::typeName, 11111);
+    loadProject (1);
+    SendingInputListener listener (sender, *target);
+    manager->addInputListenerOnDeviceThread (11111, "Roll", &listener);
+    manager->setIdleWaits (sleepsForAMinute, sleepsForAMinute);
+    ASSERT_TRUE (runOnDeviceThread ([] {}));
+    ASSERT_TRUE (waitUntilAsleep (*manager));
+
+    auto device = getTestDevice (11111);
+    device->setInputValue ("Roll", 1.0f);
+    EXPECT_EQ (nextDatagram (catcher), "1");
+    device->setInputValue ("Roll", 2.0f);
+    device->setInputValue ("Roll", 3.0f);
+    EXPECT_EQ (nextDatagram (catcher), "2");
+    EXPECT_EQ (nextDatagram (catcher), "3");
+
+    ASSERT_TRUE (runOnDeviceThread ([&] { device->removeListenerFromAllInputs (&listener); }));
 }

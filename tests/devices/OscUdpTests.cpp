@@ -1,5 +1,6 @@
 #include "OscTestSupport.h"
 
+#include "devices/DatagramBatch.h"
 #include "devices/OscBundle.h"
 #include "devices/OscReceiver.h"
 #include "devices/OscSocket.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 using zarvin::platform::UdpSocket;
@@ -381,4 +384,123 @@ TEST (UdpSocket, TheReceiveQueueCanBeEnlarged)
 
     EXPECT_FALSE (UdpSocket::setReceiveBufferSize (-1, 4096));
     EXPECT_EQ (UdpSocket::getReceiveBufferSize (-1), -1);
+}
+
+namespace
+{
+/** The voluntary context switches of this process's thread with that name, -1 when none has it. */
+long long wakeUpsOfThreadNamed (const juce::String& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != name)
+            continue;
+
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+    return -1;
+}
+
+struct CountingHandler : UdpReceiveThread::Handler
+{
+    void datagramReceived (const char*, size_t, uint32_t) override { ++received; }
+    std::atomic<int> received{0};
+};
+} // namespace
+
+// An idle device costs nothing: its thread sleeps in the socket until a
+// datagram comes instead of looking every so often, and still ends at once.
+TEST (UdpReceiveThread, AnIdleThreadSleepsUntilADatagramComes)
+{
+    CountingHandler handler;
+    UdpReceiveThread thread ("idle-receive", handler);
+    ASSERT_TRUE (thread.connect (0));
+
+    FakePeer peer;
+    peer.sendRaw (thread.getPort(), encodePacket (OscMessage ("/first")));
+    ASSERT_TRUE (waitUntil ([&] { return handler.received.load() == 1; }));
+
+    const auto before = wakeUpsOfThreadNamed ("idle-receive");
+    ASSERT_GE (before, 0);
+    juce::Thread::sleep (400); // four of the old tenth-of-a-second looks
+    EXPECT_EQ (wakeUpsOfThreadNamed ("idle-receive"), before);
+
+    peer.sendRaw (thread.getPort(), encodePacket (OscMessage ("/second")));
+    EXPECT_TRUE (waitUntil ([&] { return handler.received.load() == 2; }));
+
+    const auto started = std::chrono::steady_clock::now();
+    thread.disconnect();
+    EXPECT_FALSE (thread.isConnected());
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (5));
+}
+
+//==============================================================================
+namespace
+{
+/** The next datagram at a bound socket, empty when none came within the bound. */
+std::string nextDatagram (UdpSocket& socket, int timeoutMs = 5000)
+{
+    char buffer[1024] = {};
+    if (socket.waitUntilReadable (timeoutMs) != UdpSocket::WaitResult::readable)
+        return {};
+    const long size = socket.read (buffer, sizeof buffer);
+    return std::string (buffer, (size_t) std::max (0L, size));
+}
+} // namespace
+
+TEST (DatagramBatch, DatagramsWaitForTheEndOfTheStepAndLeaveInOrder)
+{
+    UdpSocket catcher, sender, otherSender;
+    ASSERT_TRUE (catcher.bindToPort (0));
+    const auto target = UdpSocket::makeTarget ("127.0.0.1", catcher.getBoundPort());
+    ASSERT_TRUE (target);
+
+    EXPECT_EQ (DatagramBatch::current(), nullptr);
+    {
+        DatagramBatch batch;
+        const DatagramBatch::Installed installed (batch);
+        ASSERT_EQ (DatagramBatch::current(), &batch);
+
+        std::string text = "one";
+        batch.add (sender, *target, text.data(), text.size());
+        text = "two"; // copied when added
+        batch.add (sender, *target, text.data(), text.size());
+        EXPECT_EQ (batch.getNumWaiting(), 2);
+        EXPECT_EQ (catcher.waitUntilReadable (100), UdpSocket::WaitResult::timedOut);
+
+        batch.flush();
+        EXPECT_EQ (nextDatagram (catcher), "one");
+        EXPECT_EQ (nextDatagram (catcher), "two");
+
+        // Another socket, or a datagram too long to copy, first sends what waits.
+        batch.add (sender, *target, "three", 5);
+        batch.add (otherSender, *target, "four", 4);
+        EXPECT_EQ (nextDatagram (catcher), "three");
+        const std::string longOne (DatagramBatch::maxDatagramBytes + 1, 'x');
+        batch.add (otherSender, *target, longOne.data(), longOne.size());
+        EXPECT_EQ (nextDatagram (catcher), "four");
+        EXPECT_EQ (nextDatagram (catcher).size(), longOne.size());
+        EXPECT_EQ (batch.getNumWaiting(), 0);
+
+        // A full batch goes out by itself.
+        for (int i = 0; i < DatagramBatch::capacity; ++i)
+            batch.add (sender, *target, "f", 1);
+        EXPECT_EQ (batch.getNumWaiting(), 0);
+        for (int i = 0; i < DatagramBatch::capacity; ++i)
+            ASSERT_EQ (nextDatagram (catcher), "f") << i;
+
+        batch.add (sender, *target, "last", 4);
+    } // ending the installation sends what is left
+
+    EXPECT_EQ (nextDatagram (catcher), "last");
+    EXPECT_EQ (DatagramBatch::current(), nullptr);
+
+    // Another thread has no batch of its own.
+    DatagramBatch batch;
+    const DatagramBatch::Installed installed (batch);
+    const DatagramBatch* seenElsewhere = &batch;
+    std::thread ([&] { seenElsewhere = DatagramBatch::current(); }).join();
+    EXPECT_EQ (seenElsewhere, nullptr);
 }

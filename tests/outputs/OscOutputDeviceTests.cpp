@@ -1,4 +1,5 @@
 #include "PrivateTempFolder.h"
+#include "devices/DatagramBatch.h"
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OscOutputDevice.h"
 #include "outputs/OutputIds.h"
@@ -234,4 +235,30 @@ TEST_F (OscOutputDeviceTest, LoopbackOnlyRunsSendNothingBeyondThisMachine)
     node.setProperty (OutputIds::IPAddress, "127.0.0.1", nullptr);
     output.sendValue (1.0f);
     EXPECT_EQ (catcher.next(), expected);
+}
+
+// On the "DeviceManager" thread the outputs' datagrams wait in its batch and
+// leave together when its step ends, each with its own bytes and value.
+TEST_F (OscOutputDeviceTest, SendsOnAThreadWithABatchLeaveTogetherWhenItEnds)
+{
+    Catcher catcher;
+    auto mixNode = oscNode ("/mix 3 $ on", catcher.port());
+    auto plainNode = oscNode ("/a", catcher.port());
+    OscOutputDevice mix (mixNode), plain (plainNode);
+
+    {
+        DatagramBatch batch;
+        const DatagramBatch::Installed installed (batch);
+        mix.sendValue (0.5f);
+        plain.sendValue (2.0f);
+        mix.sendValue (127.0f);
+        EXPECT_EQ (batch.getNumWaiting(), 3);
+        EXPECT_TRUE (catcher.next (100).empty());
+    }
+
+    auto second = mixMessage;
+    second[20] = 0x42, second[21] = 0xFE; // 127.0f
+    EXPECT_EQ (catcher.next(), mixMessage);
+    EXPECT_EQ (catcher.next(), (Bytes{'/', 'a', 0, 0, ',', 'f', 0, 0, 0x40, 0, 0, 0}));
+    EXPECT_EQ (catcher.next(), second);
 }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 using zarvin::platform::UdpSocket;
 
@@ -81,4 +85,83 @@ TEST (UdpSocket, DatagramsOverLoopback)
     receiver.shutdown();
     EXPECT_EQ (receiver.waitUntilReadable (5000), UdpSocket::WaitResult::failed);
     EXPECT_FALSE (receiver.isBound());
+}
+
+TEST (UdpSocket, ReceiveSleepsUntilADatagramOrAShutDown)
+{
+    UdpSocket receiver, sender;
+    ASSERT_TRUE (receiver.bindToPort (0));
+    const int port = receiver.getBoundPort();
+
+    std::atomic<long> received{-2};
+    std::thread reader (
+        [&]
+        {
+            char buffer[16] = {};
+            received = receiver.receive (buffer, sizeof buffer);
+        });
+    ASSERT_EQ (sender.write ("127.0.0.1", port, "one", 3), 3);
+    reader.join();
+    EXPECT_EQ (received.load(), 3);
+
+    // A shut-down ends a sleep in progress, and every later one at once.
+    std::atomic<long> afterShutDown{-2};
+    std::thread sleeper (
+        [&]
+        {
+            char buffer[16] = {};
+            afterShutDown = receiver.receive (buffer, sizeof buffer);
+        });
+    receiver.shutdown();
+    sleeper.join();
+    EXPECT_LE (afterShutDown.load(), 0);
+    EXPECT_FALSE (receiver.isValid());
+    char buffer[16] = {};
+    EXPECT_EQ (receiver.receive (buffer, sizeof buffer), -1);
+}
+
+TEST (UdpSocket, TargetsAreCheckedOnceAndRefusedLikeHostTexts)
+{
+    ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
+    EXPECT_EQ (UdpSocket::makeTarget ("127.0.0.1", 9000), (UdpSocket::Target{ip ("127.0.0.1"), 9000}));
+    EXPECT_EQ (UdpSocket::makeTarget ("255.255.255.255", 9000), (UdpSocket::Target{ip ("127.0.0.1"), 9000}));
+    EXPECT_FALSE (UdpSocket::makeTarget ("192.168.1.77", 9000)); // outside loopback
+    EXPECT_FALSE (UdpSocket::makeTarget ("", 9000));
+    EXPECT_FALSE (UdpSocket::makeTarget ("localhost", 9000));
+    EXPECT_FALSE (UdpSocket::makeTarget ("127.0.0.1", 0));
+    EXPECT_FALSE (UdpSocket::makeTarget ("127.0.0.1", 65536));
+}
+
+TEST (UdpSocket, ManyDatagramsGoOutInOrderAndOneThatFailsIsSkipped)
+{
+    UdpSocket first, second, sender;
+    ASSERT_TRUE (first.bindToPort (0));
+    ASSERT_TRUE (second.bindToPort (0));
+    const UdpSocket::Target toFirst{ip ("127.0.0.1"), uint16_t (first.getBoundPort())};
+    const UdpSocket::Target toSecond{ip ("127.0.0.1"), uint16_t (second.getBoundPort())};
+    const UdpSocket::Target nowhere{ip ("127.0.0.1"), 0}; // port 0: the system refuses it
+
+    // More than one system call takes (64), so the batch is split.
+    std::vector<std::string> texts;
+    std::vector<UdpSocket::Datagram> datagrams;
+    for (int i = 0; i < 70; ++i)
+        texts.push_back ("d" + std::to_string (i));
+    for (int i = 0; i < 70; ++i)
+        datagrams.push_back ({i % 2 == 0 ? toFirst : toSecond, texts[(size_t) i].data(), texts[(size_t) i].size()});
+    datagrams.insert (datagrams.begin() + 3, UdpSocket::Datagram{nowhere, "x", 1});
+
+    EXPECT_EQ (sender.writeMany (datagrams.data(), (int) datagrams.size()), 70);
+    EXPECT_EQ (sender.writeMany (nullptr, 3), 0);
+
+    const auto next = [] (UdpSocket& socket)
+    {
+        char buffer[16] = {};
+        if (socket.waitUntilReadable (5000) != UdpSocket::WaitResult::readable)
+            return std::string ("(nothing)");
+        const long size = socket.read (buffer, sizeof buffer);
+        return std::string (buffer, (size_t) std::max (0L, size));
+    };
+
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ (next (i % 2 == 0 ? first : second), texts[(size_t) i]);
 }
