@@ -109,25 +109,40 @@ public:
         retireAll();
         node = newNode;
 
-        // create may edit the tree, so walk a copy of the children.
+        // create may edit the tree, so walk a copy of the children. Nothing
+        // else adds entries meanwhile (the list is not listening yet), so each
+        // taken child is appended, and the order is checked once at the end.
         juce::Array<juce::ValueTree> children;
+        children.ensureStorageAllocated (node.getNumChildren());
 
         for (const auto& child : node)
             children.add (child);
 
+        {
+            const ScopedLock sl (lock);
+            entries.reserve ((size_t) children.size());
+        }
+
         for (const auto& child : children)
         {
-            if (child.getParent() != node || !takes (child) || indexOf (child) >= 0)
+            if (child.getParent() != node || !takes (child))
                 continue;
 
             auto object = create (child);
 
-            if (child.getParent() == node && indexOf (child) < 0)
-                insertEntry (child, std::move (object));
+            if (child.getParent() == node)
+            {
+                const ScopedLock sl (lock);
+                entries.push_back (Entry{child, std::move (object)});
+            }
             else
+            {
                 retireObject (std::move (object));
+            }
         }
 
+        dropEntriesThatLeft();
+        putEntriesInChildOrder();
         node.addListener (this);
         notify (onChanged);
     }
@@ -279,16 +294,39 @@ private:
     }
 
     // The entries always follow the children's order, so a new child's place
-    // is the number of entries whose child comes before it.
+    // is the number of entries whose child comes before it: found at once for
+    // a child appended last (the common case), else by halving.
     int placeFor (const juce::ValueTree& child) const
     {
+        const int count = node.getNumChildren();
+
+        if (count > 0 && node.getChild (count - 1) == child)
+            return (int) entries.size() - (!entries.empty() && entries.back().child == child ? 1 : 0);
+
         const int childIndex = node.indexOf (child);
-        int place = 0;
+        int low = 0, high = (int) entries.size();
 
-        while (place < (int) entries.size() && node.indexOf (entries[(size_t) place].child) < childIndex)
-            ++place;
+        while (low < high)
+        {
+            const int middle = low + (high - low) / 2;
 
-        return place;
+            if (node.indexOf (entries[(size_t) middle].child) < childIndex)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+
+        return low;
+    }
+
+    /** The place of a child of the node, found through the children's order. */
+    bool hasEntryFor (const juce::ValueTree& child) const
+    {
+        if (child.getParent() != node)
+            return indexOf (child) >= 0;
+
+        const int place = placeFor (child);
+        return place < (int) entries.size() && entries[(size_t) place].child == child;
     }
 
     int insertEntry (const juce::ValueTree& child, Pointer object)
@@ -297,6 +335,49 @@ private:
         const ScopedLock sl (lock);
         entries.insert (entries.begin() + place, Entry{child, std::move (object)});
         return place;
+    }
+
+    // create may have removed children made into objects before it.
+    void dropEntriesThatLeft()
+    {
+        std::vector<Pointer> gone;
+
+        {
+            const ScopedLock sl (lock);
+            auto kept = entries.begin();
+
+            for (auto& entry : entries)
+            {
+                if (entry.child.getParent() == node)
+                    *kept++ = std::move (entry);
+                else
+                    gone.push_back (std::move (entry.object));
+            }
+
+            entries.erase (kept, entries.end());
+        }
+
+        for (auto& object : gone)
+            retireObject (std::move (object));
+    }
+
+    // create may have moved children: one walk tells whether the entries
+    // still follow the children's order, and only then are they sorted.
+    void putEntriesInChildOrder()
+    {
+        size_t next = 0;
+
+        for (int i = 0; i < node.getNumChildren() && next < entries.size(); ++i)
+            if (node.getChild (i) == entries[next].child)
+                ++next;
+
+        if (next == entries.size())
+            return;
+
+        const ScopedLock sl (lock);
+        std::stable_sort (entries.begin(), entries.end(),
+                          [this] (const Entry& a, const Entry& b)
+                          { return node.indexOf (a.child) < node.indexOf (b.child); });
     }
 
     void retireAll()
@@ -322,13 +403,13 @@ private:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override
     {
         // A child already here was taken while create ran for another one.
-        if (parent != node || !takes (child) || indexOf (child) >= 0)
+        if (parent != node || !takes (child) || hasEntryFor (child))
             return;
 
         auto object = create (child);
         auto* raw = object.get();
 
-        if (indexOf (child) >= 0 || child.getParent() != node)
+        if (child.getParent() != node || hasEntryFor (child))
         {
             retireObject (std::move (object));
             return;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -467,6 +469,53 @@ TEST (TreeObjectList, ACreateThatAddsASiblingLeavesBothInOrder)
         names.add (nameOf (item->node));
 
     EXPECT_EQ (names.joinIntoString (" "), "d a b c");
+}
+
+// Binding appends each object and checks the order once: a create that moves
+// a sibling ahead and removes one already made leaves the list in the
+// children's order, with the removed child's object retired.
+TEST (TreeObjectList, BindingFollowsChildrenThatACreateMovedOrRemoved)
+{
+    auto parent = makeParent ("a b c d");
+    std::vector<std::unique_ptr<Item>> retired;
+    TreeObjectList<Item> list ([] (const juce::ValueTree& child) { return child.hasType (ITEM); },
+                               [] (const juce::ValueTree& child)
+                               {
+                                   if (nameOf (child) == "b")
+                                   {
+                                       auto p = child.getParent();
+                                       p.moveChild (3, 0, nullptr);
+                                       p.removeChild (childNamed (p, "a"), nullptr);
+                                   }
+
+                                   return std::make_unique<Item> (child);
+                               },
+                               [&retired] (std::unique_ptr<Item> item)
+                               {
+                                   ++item->timesRetired;
+                                   retired.push_back (std::move (item));
+                               });
+    list.setNode (parent);
+
+    juce::StringArray names;
+
+    for (auto* item : list)
+        names.add (nameOf (item->node));
+
+    EXPECT_EQ (names.joinIntoString (" "), "d b c");
+    ASSERT_EQ (retired.size(), 1u);
+    EXPECT_EQ (nameOf (retired[0]->node), "a");
+    EXPECT_EQ (list.indexOf (childNamed (parent, "c")), 2);
+
+    // Children appended and inserted later find their places among them.
+    parent.appendChild (makeChild ('e'), nullptr);
+    parent.addChild (makeChild ('f'), 1, nullptr);
+    names.clear();
+
+    for (auto* item : list)
+        names.add (nameOf (item->node));
+
+    EXPECT_EQ (names.joinIntoString (" "), "d f b c e");
 }
 
 // The model's way: the object is marked when it leaves the list, detached by a
