@@ -27,6 +27,28 @@ juce::ValueTree::Listener* PropertyOwner::getListenerExcludedFromDefaults() noex
 void PropertyOwner::addProperty (const juce::Identifier& name, const juce::var& defaultValue)
 {
     defaults.set (name, defaultValue);
+
+    for (auto maker = defaultMakers.begin(); maker != defaultMakers.end(); ++maker)
+        if (maker->first == name)
+        {
+            defaultMakers.erase (maker);
+            break;
+        }
+}
+
+void PropertyOwner::addPropertyMadeWhenMissing (const juce::Identifier& name, std::function<juce::var()> makeDefault)
+{
+    addProperty (name, juce::var());
+    defaultMakers.emplace_back (name, std::move (makeDefault));
+}
+
+juce::var PropertyOwner::makeDefault (const juce::Identifier& name, const juce::var& value) const
+{
+    for (const auto& [property, maker] : defaultMakers)
+        if (property == name)
+            return maker();
+
+    return value;
 }
 
 void PropertyOwner::addRequiredChild (const juce::Identifier& type)
@@ -56,7 +78,8 @@ void PropertyOwner::applyDefaults()
     JUCE_ASSERT_MESSAGE_THREAD;
     for (const auto& entry : defaults)
         if (!tree.hasProperty (entry.name))
-            tree.setPropertyExcludingListener (listenerExcludedFromDefaults, entry.name, entry.value, nullptr);
+            tree.setPropertyExcludingListener (listenerExcludedFromDefaults, entry.name,
+                                               makeDefault (entry.name, entry.value), nullptr);
 
     // Keys no constructor registered are dropped, so the next save omits them.
     for (int i = 0; i < tree.getNumProperties();)

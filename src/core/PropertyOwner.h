@@ -2,6 +2,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 /** Base of every persistent model object and of every device: binds the
     object to one node of the project tree, makes the node conform to the
     properties and child types the class registered, listens to the node's
@@ -23,6 +27,10 @@ public:
 
     /** Registers a stored property with its default; a second call replaces the default. */
     void addProperty (const juce::Identifier& name, const juce::var& defaultValue);
+
+    /** Registers a stored property whose default is made only for a node that
+        lacks it (a fresh identity), at binding, in the registered order. */
+    void addPropertyMadeWhenMissing (const juce::Identifier& name, std::function<juce::var()> makeDefault);
 
     /** Registers a child type that must exist under the bound node. */
     void addRequiredChild (const juce::Identifier& type);
@@ -58,11 +66,13 @@ protected:
 
 private:
     void applyDefaults();
+    juce::var makeDefault (const juce::Identifier& name, const juce::var& value) const;
     void addRequiredChildren();
 
     const juce::Identifier nodeType;
     juce::ValueTree tree;
     juce::NamedValueSet defaults;
+    std::vector<std::pair<juce::Identifier, std::function<juce::var()>>> defaultMakers;
     juce::Array<juce::Identifier> requiredChildTypes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PropertyOwner)

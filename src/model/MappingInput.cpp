@@ -69,7 +69,7 @@ MappingInput::MappingInput (CreationKey, SceneGate* sceneToUse)
     addProperty (ModelIds::InputValueMode, 0);
     addProperty (ModelIds::ShouldSendResetMessages, false);
     addProperty (ModelIds::ResetMessageValue, 0);
-    addProperty (ModelIds::UniqueId, createUniqueId());
+    addPropertyMadeWhenMissing (ModelIds::UniqueId, [] { return juce::var (createUniqueId()); });
     addProperty (ModelIds::Name, "New Mapping Input");
     addProperty (ModelIds::ShouldAutoGenerateName, true);
     addProperty (ModelIds::Type, 1);

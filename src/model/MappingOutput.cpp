@@ -64,7 +64,7 @@ MappingOutput::MappingOutput (const juce::ValueTree& node)
     addProperty (ModelIds::Mute, false);
     addProperty (ModelIds::Solo, false);
     addProperty (ModelIds::Name, "");
-    addProperty (ModelIds::UniqueId, createUniqueId());
+    addPropertyMadeWhenMissing (ModelIds::UniqueId, [] { return juce::var (createUniqueId()); });
     addProperty (ModelIds::Initialiser, false);
     addProperty (ModelIds::ExitMessage, false);
     addProperty (ModelIds::OutputValue, 1);

@@ -1,17 +1,20 @@
 #include "model/UniqueIdGenerator.h"
 
-UniqueIdGenerator::UniqueIdGenerator() noexcept
-    : last (juce::Time::currentTimeMillis())
+UniqueIdGenerator::UniqueIdGenerator (Clock clockToUse) noexcept
+    : clock (clockToUse)
+    , last (clock())
 {
 }
 
 juce::int64 UniqueIdGenerator::next() noexcept
 {
-    auto id = juce::Time::currentTimeMillis();
+    const auto now = clock();
+    auto previous = last.load();
+    juce::int64 id;
 
-    while (id == last.load())
-        id = juce::Time::currentTimeMillis();
+    do
+        id = juce::jmax (now, previous + 1);
+    while (!last.compare_exchange_weak (previous, id));
 
-    last = id;
     return id;
 }

@@ -310,3 +310,40 @@ TEST_F (PropertyOwnerTest, RegisteringANameAgainReplacesItsDefault)
     EXPECT_EQ ((int) node["Count"], 42);
     EXPECT_EQ (node.getPropertyName (0), count);
 }
+
+// A made default (a fresh identity) is made only for a node without the
+// property, and still takes its registered place among the properties.
+TEST_F (PropertyOwnerTest, MadeDefaultsAreMadeOnlyForNodesWithoutThem)
+{
+    int made = 0;
+    const auto makeThing = [&made]
+    {
+        auto thing = std::make_unique<Thing>();
+        thing->addPropertyMadeWhenMissing (extra, [&made] { return juce::var (++made * 100); });
+        thing->addProperty (label, "last");
+        return thing;
+    };
+
+    auto fresh = makeThing();
+    fresh->setTree (node);
+    EXPECT_EQ (made, 1);
+    EXPECT_EQ ((int) node[extra], 100);
+    ASSERT_EQ (node.getNumProperties(), 3);
+    EXPECT_EQ (node.getPropertyName (2), extra); // registered after Count and Label
+    EXPECT_EQ (node[label].toString(), "last");
+
+    juce::ValueTree stored (thingType);
+    stored.setProperty (extra, 7, nullptr);
+    auto kept = makeThing();
+    kept->setTree (stored);
+    EXPECT_EQ (made, 1);
+    EXPECT_EQ ((int) stored[extra], 7);
+
+    // Registered again with a plain value, the name loses its maker.
+    juce::ValueTree plain (thingType);
+    auto replaced = makeThing();
+    replaced->addProperty (extra, 5);
+    replaced->setTree (plain);
+    EXPECT_EQ (made, 1);
+    EXPECT_EQ ((int) plain[extra], 5);
+}

@@ -3,6 +3,7 @@
 
 #include "MappingTestFixture.h"
 #include "model/SignalHistory.h"
+#include "model/UniqueIdGenerator.h"
 
 #include <gmock/gmock.h>
 
@@ -478,6 +479,36 @@ TEST_F (MappingChainTest, TwoIdsDrawnInARowDiffer)
     const auto second = MappingInput::createUniqueId();
     EXPECT_NE (first, second);
     EXPECT_GT (first, juce::int64 (1600000000000));
+}
+
+namespace
+{
+juce::int64 clockReading = 0;
+juce::int64 readClock()
+{
+    return clockReading;
+}
+} // namespace
+
+// Ids drawn within one millisecond follow each other without waiting for the
+// clock (a project's thousands of nodes, a paste), and the clock takes over
+// again once it has passed them.
+TEST (UniqueIdGenerator, IdsWithinOneMillisecondCountOnWithoutWaiting)
+{
+    clockReading = 1700000000000;
+    UniqueIdGenerator generator (&readClock);
+
+    std::vector<juce::int64> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back (generator.next()); // the clock stands still
+
+    EXPECT_EQ (ids, (std::vector<juce::int64>{1700000000001, 1700000000002, 1700000000003}));
+
+    clockReading = 1700000000002; // behind the last id: counting goes on
+    EXPECT_EQ (generator.next(), 1700000000004);
+
+    clockReading = 1700000000500;
+    EXPECT_EQ (generator.next(), 1700000000500);
 }
 
 TEST_F (MappingChainTest, EditsOfTheRangeReachTheNextValue)

@@ -249,8 +249,15 @@ TEST_F (MappingChainTest, InitialContentFillsOnlyNewEmptyNodes)
     folder.deleteRecursively();
 }
 
-TEST_F (MappingChainTest, StoredUniqueIdIsKeptAndTheGeneratorStillAdvances)
+// Opening a project draws no ids: a stored id is kept and the generator is
+// not asked, while a node without one gets the next id.
+TEST_F (MappingChainTest, StoredUniqueIdIsKeptAndNoneIsDrawn)
 {
+    // Ids drawn faster than the clock runs lead it by one each, so the
+    // generator's next ids are its previous one plus one for a while.
+    for (int i = 0; i < 2000; ++i)
+        MappingOutput::createUniqueId();
+
     juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
     node.setProperty (ModelIds::UniqueId, (juce::int64) 1234567890123, nullptr);
     const auto before = MappingOutput::createUniqueId();
@@ -258,7 +265,12 @@ TEST_F (MappingChainTest, StoredUniqueIdIsKeptAndTheGeneratorStillAdvances)
     const auto after = MappingOutput::createUniqueId();
 
     EXPECT_EQ (output.getUniqueId(), 1234567890123);
-    EXPECT_GT (after, before + 1); // the constructor drew one in between
+    EXPECT_EQ (after, before + 1);
+
+    juce::ValueTree fresh (ModelIds::MAPPINGOUTPUT);
+    MappingOutput drawn (fresh);
+    EXPECT_EQ (drawn.getUniqueId(), after + 1);
+    EXPECT_EQ ((juce::int64) fresh[ModelIds::UniqueId], after + 1);
 }
 
 TEST (MappingOutputKinds, NamesAndNodeTypes)
