@@ -145,8 +145,19 @@ void Scene::rebuildFromTree()
     mappingInputs.setNode (getTree().getChildWithName (ModelIds::MAPPINGINPUTLIST));
     mappingOutputs.setNode (getTree().getChildWithName (ModelIds::MAPPINGOUTPUTLIST));
 
+    // One look-up table, so wiring n cords costs n steps, not n * nodes.
+    Places places;
+
+    for (int i = mappingInputs.size(); --i >= 0;)
+        if (auto* input = mappingInputs[i])
+            places.inputs[input->getUniqueId()] = i;
+
+    for (int i = mappingOutputs.size(); --i >= 0;)
+        if (auto* output = mappingOutputs[i])
+            places.outputs[output->getUniqueId()] = i;
+
     for (const auto& cord : getTree().getChildWithName (ModelIds::CONNECTEDNODELIST))
-        link (cord, true);
+        link (cord, true, &places);
 
     instruments.setNode (getTree().getChildWithName (ModelIds::INSTRUMENTLIST));
     updateFlags();
@@ -204,7 +215,7 @@ void Scene::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& chi
 }
 
 //==============================================================================
-void Scene::link (const juce::ValueTree& cord, bool connect)
+void Scene::link (const juce::ValueTree& cord, bool connect, const Places* places)
 {
     const auto inputId = (juce::int64) cord.getProperty (ModelIds::MappingInputUniqueId);
     const auto outputId = (juce::int64) cord.getProperty (ModelIds::MappingOutputUniqueId);
@@ -213,13 +224,24 @@ void Scene::link (const juce::ValueTree& cord, bool connect)
     std::shared_ptr<MappingInput> input;
     std::shared_ptr<MappingOutput> output;
 
-    for (int i = 0; i < mappingInputs.size() && input == nullptr; ++i)
-        if (auto* candidate = mappingInputs[i]; candidate != nullptr && candidate->getUniqueId() == inputId)
-            input = mappingInputs.getPointer (i);
+    if (places != nullptr)
+    {
+        if (const auto place = places->inputs.find (inputId); place != places->inputs.end())
+            input = mappingInputs.getPointer (place->second);
 
-    for (int i = 0; i < mappingOutputs.size() && output == nullptr; ++i)
-        if (auto* candidate = mappingOutputs[i]; candidate != nullptr && candidate->getUniqueId() == outputId)
-            output = mappingOutputs.getPointer (i);
+        if (const auto place = places->outputs.find (outputId); place != places->outputs.end())
+            output = mappingOutputs.getPointer (place->second);
+    }
+    else
+    {
+        for (int i = 0; i < mappingInputs.size() && input == nullptr; ++i)
+            if (auto* candidate = mappingInputs[i]; candidate != nullptr && candidate->getUniqueId() == inputId)
+                input = mappingInputs.getPointer (i);
+
+        for (int i = 0; i < mappingOutputs.size() && output == nullptr; ++i)
+            if (auto* candidate = mappingOutputs[i]; candidate != nullptr && candidate->getUniqueId() == outputId)
+                output = mappingOutputs.getPointer (i);
+    }
 
     if (input == nullptr || output == nullptr)
         return;

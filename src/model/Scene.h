@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class DeviceManager;
@@ -162,7 +163,15 @@ protected:
 
 private:
     void retireAll();
-    void link (const juce::ValueTree& cord, bool connect);
+    /** Places of the mapping inputs and outputs by unique id (the first of equal ids). */
+    struct Places
+    {
+        std::unordered_map<juce::int64, int> inputs, outputs;
+    };
+
+    /** Wires or unwires a cord's mapping input and output; with places, finds
+        them there instead of searching the lists. */
+    void link (const juce::ValueTree& cord, bool connect, const Places* places = nullptr);
     std::shared_ptr<SceneInstrument> createInstrument (const juce::ValueTree& node);
     void retireMappingInput (std::shared_ptr<MappingInput> input);
     void retireMappingOutput (std::shared_ptr<MappingOutput> output);
