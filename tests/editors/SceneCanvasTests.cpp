@@ -154,6 +154,52 @@ TEST_F (SceneCanvasTest, CordsToANodeThatWentAreNeitherDrawnNorFollowed)
     EXPECT_EQ (canvas.getCordPaths().size(), 1);
 }
 
+// A paint lays the cords out only after something they hang on changed: a
+// node that moves takes its cord along, and a click picks the cord under it.
+TEST_F (SceneCanvasTest, CordsFollowTheirNodesAndAClickPicksTheOneUnderIt)
+{
+    dragCord (0, 2);
+    auto& canvas = shown();
+    const auto startOfCord = [&canvas]
+    {
+        render (canvas);
+        EXPECT_EQ (canvas.getCordPaths().size(), 1);
+        return canvas.getCordPaths().isEmpty() ? juce::Point<float>()
+                                               : canvas.getCordPaths().getReference (0).getPointAlongPath (0.0f);
+    };
+    const auto portOf = [&canvas] (int index)
+    {
+        auto* input = canvas.getInputNode (index);
+        return (input->getPosition() + input->getPortAnchor (0)).toFloat();
+    };
+
+    EXPECT_EQ (startOfCord(), portOf (0));
+    inputs().moveChild (0, 1, nullptr);
+    ASSERT_EQ (canvas.getInputNode (1)->mainLinks.size(), 1);
+    EXPECT_EQ (startOfCord(), portOf (1));
+
+    const auto middle = canvas.getCordPaths().getReference (0).getPointAlongPath (
+        canvas.getCordPaths().getReference (0).getLength() / 2.0f);
+    canvas.mouseDown (mouseEventAt (canvas, middle));
+    canvas.mouseUp (mouseEventAt (canvas, middle));
+    render (canvas);
+    EXPECT_TRUE (canvas.isCordSelected());
+
+    canvas.mouseDown (mouseEventAt (canvas, middle + juce::Point<float> (0.0f, 40.0f)));
+    canvas.mouseUp (mouseEventAt (canvas, middle + juce::Point<float> (0.0f, 40.0f)));
+    render (canvas);
+    EXPECT_FALSE (canvas.isCordSelected());
+
+    // A cord between nodes of one row is straight, its path's bounds flat: it is still drawn.
+    dragCord (0, 0);
+    const auto from = portOf (0);
+    auto* output = canvas.getOutputNode (0);
+    ASSERT_EQ (from.y, (float) (output->getY() + output->getPortAnchor().y));
+    const auto image = render (canvas);
+    const auto x = (int) (from.x + ((float) output->getX() - from.x) / 2.0f);
+    EXPECT_NE (image.getPixelAt (x, (int) from.y), image.getPixelAt (x, (int) from.y + 12));
+}
+
 TEST_F (SceneCanvasTest, BackspaceDeletesTheSelectedNodesWithTheirCordsInOneStep)
 {
     dragCord (0, 0);

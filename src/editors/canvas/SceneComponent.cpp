@@ -12,6 +12,8 @@
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
+#include <unordered_map>
+
 namespace
 {
 const juce::Colour orange{0xffffa500};
@@ -366,8 +368,28 @@ void SceneComponent::isolateMappingInput (MappingInputComponent& input)
 //==============================================================================
 void SceneComponent::linkAllCords()
 {
+    // One look-up table per pass, so linking n cords costs n steps, not n * nodes.
+    std::unordered_map<juce::int64, MappingInputComponent*> inputs;
+    std::unordered_map<juce::int64, MappingOutputComponent*> outputs;
+
+    for (auto* input : inputNodes)
+        if (input != nullptr)
+            inputs.emplace (input->uniqueId, input); // the first of equal ids, as a search finds it
+
+    for (auto* output : outputNodes)
+        if (output != nullptr)
+            outputs.emplace (output->uniqueId, output);
+
     for (const auto& cord : sceneTree.getChildWithName (ModelIds::CONNECTEDNODELIST))
-        addPatchCord (cord);
+    {
+        const auto input = inputs.find ((juce::int64) cord[ModelIds::MappingInputUniqueId]);
+        const auto output = outputs.find ((juce::int64) cord[ModelIds::MappingOutputUniqueId]);
+
+        if (input != inputs.end() && output != outputs.end())
+            input->second->addLink ((int) cord[ModelIds::MappingInputPortNumber], output->second);
+    }
+
+    cordsLaidOut = false;
 }
 
 namespace
@@ -390,6 +412,8 @@ void SceneComponent::addPatchCord (const juce::ValueTree& cord)
 
     if (input != nullptr && output != nullptr)
         input->addLink ((int) cord[ModelIds::MappingInputPortNumber], output);
+
+    cordsLaidOut = false;
 }
 
 void SceneComponent::removePatchCord (const juce::ValueTree& cord)
@@ -399,6 +423,8 @@ void SceneComponent::removePatchCord (const juce::ValueTree& cord)
 
     if (input != nullptr && output != nullptr)
         input->removeLink ((int) cord[ModelIds::MappingInputPortNumber], output);
+
+    cordsLaidOut = false;
 }
 
 juce::Path SceneComponent::makeCordPath (juce::Point<float> start, juce::Point<float> end)
@@ -590,10 +616,15 @@ void SceneComponent::resized()
         }
         else
         {
-            removeChildComponent (&input->altPortHighlight);
+            // Only a highlight that is here is looked for among the children.
+            if (input->altPortHighlight.getParentComponent() == this)
+                removeChildComponent (&input->altPortHighlight);
+
             place (input->mainPortHighlight, input->mainPort, 15, 40);
         }
     }
+
+    cordsLaidOut = false;
 
     // The viewport of the arrangement area scrolls the canvas.
     const int height = juce::jmax (500, bottom) + 50;
@@ -602,46 +633,16 @@ void SceneComponent::resized()
         setSize (w, height);
 }
 
-//==============================================================================
-void SceneComponent::paintOverChildren (juce::Graphics& g)
+void SceneComponent::childrenChanged()
 {
-    if (cordDragActive && cordDragEnd.y != cordDragStart.y)
-    {
-        g.setColour (orange);
-        strokeCord (g, makeCordPath (cordDragStart.toFloat(), cordDragEnd.toFloat()), 2.0f);
-    }
+    // A node that went takes its cords with it.
+    cordsLaidOut = false;
+}
 
-    g.setFont (juce::Font (12.0f));
-
-    for (int j = 0; j < outputNodes.size(); ++j)
-    {
-        const auto* node = outputNodes[j];
-        g.setColour (numberGrey);
-        g.drawText (juce::String (j + 1), node->getRight(), node->getY(), 30, node->getHeight(),
-                    juce::Justification::centred);
-    }
-
-    for (int i = 0; i < inputNodes.size(); ++i)
-    {
-        auto* node = inputNodes[i];
-        const auto combination = node->getValueTree().getChildWithName (ModelIds::INPUTCOMBINATION);
-        const bool valid = combination.isValid() && (bool) combination[ModelIds::Valid];
-
-        if (!valid)
-        {
-            g.setColour (juce::Colour (0xffff0000));
-            g.fillRect (node->getX() - 26, node->getY() + 4, 22, juce::jmax (node->getHeight() - 8, 0));
-        }
-
-        g.setColour (valid ? numberGrey : juce::Colours::white);
-        g.drawText (juce::String (i + 1), node->getX() - 30, node->getY(), 30, node->getHeight(),
-                    juce::Justification::centred);
-    }
-
-    // The cords; the one nearest the last click on the canvas, within 10 px, is selected.
+void SceneComponent::layOutCords()
+{
     cordPaths.clearQuick();
-    cordAlphas.clearQuick();
-    int best = 100000, bestIndex = -1;
+    cordLayouts.clear();
 
     for (auto* input : inputNodes)
     {
@@ -657,36 +658,123 @@ void SceneComponent::paintOverChildren (juce::Graphics& g)
             {
                 const auto* output = links[k];
                 const auto end = (output->getPosition() + output->getPortAnchor()).toFloat();
-                auto path = makeCordPath (start, end);
-
-                juce::Point<float> nearest;
-                path.getNearestPoint (lastMouseDown, nearest, juce::AffineTransform(), 0.6f);
-                const auto distance = nearest.getDistanceFrom (lastMouseDown);
-
-                if (distance < (float) best)
-                {
-                    best = (int) distance;
-                    bestIndex = cordPaths.size();
-                    selectedCordInput = input;
-                    selectedCordIndex = k;
-                    selectedCordPort = port;
-                }
-
-                cordPaths.add (path);
-                cordAlphas.add (input->cordAlpha);
+                cordPaths.add (makeCordPath (start, end));
+                // Widened by the thickest stroke: a straight cord's own bounds have no height.
+                const auto bounds = cordPaths.getReference (cordPaths.size() - 1).getBounds().expanded (2.0f);
+                cordLayouts.push_back ({input, port, k, bounds});
             }
         }
     }
 
-    cordSelected = false;
-    const auto cordColour = findColour (ZarvinLookAndFeel::grey6ColourId);
+    cordsLaidOut = true;
+    cordPicked = false;
+}
+
+void SceneComponent::pickCord()
+{
+    // The cord nearest the click; one farther than the pick distance is never
+    // selected, so only cords whose bounds come that close are measured.
+    int best = 100000;
+    pickedCord = -1;
 
     for (int i = 0; i < cordPaths.size(); ++i)
     {
-        const bool picked = i == bestIndex && best < cordPickDistance;
-        cordSelected = cordSelected || picked;
-        g.setColour ((picked ? orange : cordColour).withMultipliedAlpha (cordAlphas[i]));
-        strokeCord (g, cordPaths.getReference (i), picked ? 4.0f : 2.0f);
+        const auto& layout = cordLayouts[(size_t) i];
+
+        if (!layout.bounds.expanded ((float) cordPickDistance).contains (lastMouseDown))
+            continue;
+
+        juce::Point<float> nearest;
+        cordPaths.getReference (i).getNearestPoint (lastMouseDown, nearest, juce::AffineTransform(), 0.6f);
+        const auto distance = nearest.getDistanceFrom (lastMouseDown);
+
+        if (distance < (float) best)
+        {
+            best = (int) distance;
+            pickedCord = i;
+            pickedDistance = distance;
+        }
+    }
+
+    if (pickedCord >= 0)
+    {
+        const auto& layout = cordLayouts[(size_t) pickedCord];
+        selectedCordInput = layout.input;
+        selectedCordIndex = layout.link;
+        selectedCordPort = layout.port;
+    }
+
+    cordPicked = true;
+}
+
+//==============================================================================
+void SceneComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (cordDragActive && cordDragEnd.y != cordDragStart.y)
+    {
+        g.setColour (orange);
+        strokeCord (g, makeCordPath (cordDragStart.toFloat(), cordDragEnd.toFloat()), 2.0f);
+    }
+
+    g.setFont (juce::Font (12.0f));
+
+    // Only what crosses the clip is drawn: a tall canvas shows a few of its nodes.
+    const auto clip = g.getClipBounds();
+
+    for (int j = 0; j < outputNodes.size(); ++j)
+    {
+        const auto* node = outputNodes[j];
+        const juce::Rectangle<int> number (node->getRight(), node->getY(), 30, node->getHeight());
+
+        if (!number.intersects (clip))
+            continue;
+
+        g.setColour (numberGrey);
+        g.drawText (juce::String (j + 1), number, juce::Justification::centred);
+    }
+
+    for (int i = 0; i < inputNodes.size(); ++i)
+    {
+        auto* node = inputNodes[i];
+
+        if (!juce::Rectangle<int> (node->getX() - 30, node->getY(), 30, node->getHeight()).intersects (clip))
+            continue;
+
+        const auto combination = node->getValueTree().getChildWithName (ModelIds::INPUTCOMBINATION);
+        const bool valid = combination.isValid() && (bool) combination[ModelIds::Valid];
+
+        if (!valid)
+        {
+            g.setColour (juce::Colour (0xffff0000));
+            g.fillRect (node->getX() - 26, node->getY() + 4, 22, juce::jmax (node->getHeight() - 8, 0));
+        }
+
+        g.setColour (valid ? numberGrey : juce::Colours::white);
+        g.drawText (juce::String (i + 1), node->getX() - 30, node->getY(), 30, node->getHeight(),
+                    juce::Justification::centred);
+    }
+
+    // The cords; the one nearest the last click on the canvas, within 10 px, is selected.
+    if (!cordsLaidOut)
+        layOutCords();
+
+    if (!cordPicked)
+        pickCord();
+
+    const int picked = pickedCord >= 0 && pickedDistance < (float) cordPickDistance ? pickedCord : -1;
+    cordSelected = picked >= 0;
+    const auto cordColour = findColour (ZarvinLookAndFeel::grey6ColourId);
+    const auto reach = clip.toFloat();
+
+    for (int i = 0; i < cordPaths.size(); ++i)
+    {
+        const auto& layout = cordLayouts[(size_t) i];
+
+        if (!layout.bounds.intersects (reach))
+            continue;
+
+        g.setColour ((i == picked ? orange : cordColour).withMultipliedAlpha (layout.input->cordAlpha));
+        strokeCord (g, cordPaths.getReference (i), i == picked ? 4.0f : 2.0f);
     }
 
     if (deviceInputDragOver)
@@ -711,6 +799,7 @@ void SceneComponent::mouseDown (const juce::MouseEvent& e)
     }
 
     lastMouseDown = e.getEventRelativeTo (this).position.roundToInt().toFloat();
+    cordPicked = false;
 
     if (e.eventComponent == this && !e.mods.isPopupMenu())
     {

@@ -73,7 +73,8 @@ public:
 
     bool isCordSelected() const noexcept { return cordSelected; }
     bool isDraggingCord() const noexcept { return cordDragActive; }
-    /** The cords of the last paint, in drawing order. */
+    /** The cords as last laid out (each paint lays them out again after a
+        change of the nodes, their links or their places), in drawing order. */
     const juce::Array<juce::Path>& getCordPaths() const noexcept { return cordPaths; }
 
     //==============================================================================
@@ -93,6 +94,7 @@ public:
     //==============================================================================
     void resized() override;
     void visibilityChanged() override;
+    void childrenChanged() override;
     void paintOverChildren (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -132,8 +134,26 @@ private:
     void keepProgramWideSelectionInStep();
     bool isCordInputInScene() const;
 
+    /** Lays the cords out again from the nodes' places and links. */
+    void layOutCords();
+    /** Finds the cord nearest the last click on the canvas. */
+    void pickCord();
+
+    // The cords, laid out again only after something they depend on changed
+    // (cordsLaidOut false); a paint strokes those that cross its clip.
+    struct CordLayout
+    {
+        MappingInputComponent* input;
+        int port, link;
+        juce::Rectangle<float> bounds;
+    };
+
     juce::Array<juce::Path> cordPaths;
-    juce::Array<float> cordAlphas;
+    std::vector<CordLayout> cordLayouts;
+    bool cordsLaidOut = false;
+    bool cordPicked = false;
+    int pickedCord = -1;
+    float pickedDistance = 0.0f;
     juce::ValueTree sceneTree;
     bool nodesBuilt = false;
     juce::ValueTree cordDragInput;

@@ -214,6 +214,8 @@ void MappingInputComponent::valueTreePropertyChanged (juce::ValueTree& node, con
         altIndicator.startTimer (100);
     else if (property == ModelIds::ToggleMode || property == ModelIds::Type)
     {
+        const bool hadAltPort = showsAltPort();
+
         if (property == ModelIds::ToggleMode)
             toggleMode = (int) node[property];
         else
@@ -222,10 +224,15 @@ void MappingInputComponent::valueTreePropertyChanged (juce::ValueTree& node, con
             updateIcon();
         }
 
-        resized();
         repaint();
 
-        // The canvas lays out the port highlights from the port layout.
+        if (showsAltPort() == hadAltPort)
+            return;
+
+        resized();
+
+        // The canvas lays out the port highlights and the cords from the
+        // ports, which move only when the second port comes or goes.
         if (auto* parent = getParentComponent())
         {
             parent->resized();
