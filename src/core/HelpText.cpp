@@ -1,6 +1,7 @@
 #include "core/HelpText.h"
 
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -298,7 +299,19 @@ juce::String HelpText::getText (int id)
     if (id < 0 || id >= getNumIds())
         return {};
 
-    return juce::String::fromUTF8 (entries[id].text);
+    // Decoded once: every canvas node sets tooltips, and copies share the text.
+    static const auto texts = []
+    {
+        std::vector<juce::String> decoded;
+        decoded.reserve (std::size (entries));
+
+        for (const auto& entry : entries)
+            decoded.push_back (juce::String::fromUTF8 (entry.text));
+
+        return decoded;
+    }();
+
+    return texts[(size_t) id];
 }
 
 int HelpText::getNumIds() noexcept

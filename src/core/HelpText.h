@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /** Tooltip and help texts of the views, by numeric id (0 to 130). The table is constant data,
-    so lookups need no lock, allocate nothing until the text is copied, and nothing is left
-    to delete at shut-down. */
+    decoded into strings once, on the first lookup; a lookup then allocates nothing (the
+    string returned shares the decoded text) and needs no lock. */
 class HelpText
 {
 public:

@@ -1,5 +1,7 @@
 #include "core/Icons.h"
 
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <ZarvinBinaryData.h>
@@ -104,10 +106,39 @@ std::vector<juce::Path> Icons::parse (const juce::String& source)
     return icons;
 }
 
+namespace
+{
+const juce::Path& emptyIcon()
+{
+    static const juce::Path empty;
+    return empty;
+}
+} // namespace
+
 const juce::Path& Icons::get (int index)
 {
     JUCE_ASSERT_MESSAGE_THREAD;
-    static const juce::Path empty;
     const auto& icons = table();
-    return index >= 0 && index < numIcons ? icons[(size_t) index] : empty;
+    return index >= 0 && index < numIcons ? icons[(size_t) index] : emptyIcon();
+}
+
+bool Icons::isEntry (const juce::Path& path)
+{
+    const auto& icons = table();
+    const std::less<const juce::Path*> before;
+    return &path == &emptyIcon() || (!before (&path, icons.data()) && before (&path, icons.data() + icons.size()));
+}
+
+void IconPath::set (const juce::Path& path)
+{
+    if (Icons::isEntry (path))
+    {
+        own.clear();
+        shown = &path;
+    }
+    else
+    {
+        own = path;
+        shown = &own;
+    }
 }

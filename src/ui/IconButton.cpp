@@ -14,7 +14,7 @@ IconButton::IconButton()
 
 void IconButton::setIcon (const juce::Path& newIcon, int newPadding)
 {
-    icon = newIcon;
+    icon.set (newIcon);
     padding = newPadding;
     repaint();
 }
@@ -82,11 +82,13 @@ void IconButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown
             findColour (getToggleState() ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId));
     g.fillRect (getLocalBounds());
 
-    if (icon.isEmpty())
+    const auto& path = icon.get();
+
+    if (path.isEmpty())
         return;
 
     g.setColour (getIconColourFor (isHighlighted, isDown));
-    g.fillPath (icon, icon.getTransformToScaleToFit (getIconArea (isDown), true, juce::Justification::centred));
+    g.fillPath (path, path.getTransformToScaleToFit (getIconArea (isDown), true, juce::Justification::centred));
 }
 
 MuteButton::MuteButton()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Icons.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A flat button showing an icon path, fitted into its bounds less a padding. It triggers on
@@ -10,7 +12,8 @@ class IconButton : public juce::Button
 public:
     IconButton();
 
-    /** Copies the icon path. */
+    /** Shows an entry of the icon table (Icons::get) without copying it;
+        copies any other path. */
     void setIcon (const juce::Path& icon, int padding);
     /** One colour for every state (brightened under the mouse). */
     void setIconColour (juce::Colour);
@@ -18,7 +21,7 @@ public:
     void setIconColours (juce::Colour normal, juce::Colour toggled, juce::Colour hover);
     void setTransparentBackground (bool shouldBeTransparent);
 
-    const juce::Path& getIcon() const noexcept { return icon; }
+    const juce::Path& getIcon() const noexcept { return icon.get(); }
     int getPadding() const noexcept { return padding; }
 
     /** The area the icon is fitted into in the given state. */
@@ -29,7 +32,7 @@ public:
     void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
 
 private:
-    juce::Path icon;
+    IconPath icon;
     int padding = 0;
     bool transparentBackground = false;
     juce::Colour iconColour{0xff000000}, toggledIconColour{0xff000000}, hoverIconColour{0xff000000};

@@ -7,7 +7,7 @@ IconComponent::IconComponent()
 
 void IconComponent::setIcon (const juce::Path& newIcon)
 {
-    icon = newIcon;
+    icon.set (newIcon);
     repaint();
 }
 
@@ -19,9 +19,11 @@ void IconComponent::setColour (juce::Colour newColour)
 
 void IconComponent::paint (juce::Graphics& g)
 {
-    if (icon.isEmpty())
+    const auto& path = icon.get();
+
+    if (path.isEmpty())
         return;
 
     g.setColour (colour);
-    g.fillPath (icon, icon.getTransformToScaleToFit (getLocalBounds().toFloat(), true, juce::Justification::centred));
+    g.fillPath (path, path.getTransformToScaleToFit (getLocalBounds().toFloat(), true, juce::Justification::centred));
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 using LF = ZarvinLookAndFeel;
@@ -112,6 +114,36 @@ TEST_F (ButtonWidgetTest, IconComponentFillsItsPathInItsColour)
     icon.setSize (40, 40);
     EXPECT_EQ (zarvin::test::render (icon).getPixelAt (20, 20), juce::Colours::green);
     EXPECT_EQ (zarvin::test::render (icon).getPixelAt (1, 39).getAlpha(), 0);
+}
+
+// Thousands of canvas nodes show the same few icons: an entry of the icon
+// table is shown, not copied; any other path is copied, so its owner may go.
+TEST_F (ButtonWidgetTest, IconsOfTheTableAreSharedAndOtherPathsCopied)
+{
+    const auto& mute = Icons::get (Icons::mute);
+    IconButton button;
+    button.setIcon (mute, 0);
+    EXPECT_EQ (&button.getIcon(), &mute);
+
+    IconComponent icon;
+    icon.setIcon (Icons::get (Icons::charging));
+    icon.setColour (juce::Colours::green);
+    icon.setSize (40, 40);
+    EXPECT_EQ (zarvin::test::render (icon).getPixelAt (20, 20), juce::Colours::green);
+
+    {
+        auto square = std::make_unique<juce::Path>();
+        square->addRectangle (0.0f, 0.0f, 1.0f, 1.0f);
+        EXPECT_FALSE (Icons::isEntry (*square));
+        button.setIcon (*square, 0);
+        icon.setIcon (*square);
+        EXPECT_NE (&button.getIcon(), square.get());
+        EXPECT_EQ (button.getIcon(), *square);
+    }
+
+    // The square went: the copies still fill the whole component.
+    EXPECT_EQ (zarvin::test::render (icon).getPixelAt (1, 1), juce::Colours::green);
+    EXPECT_TRUE (Icons::isEntry (Icons::get (-1)));
 }
 
 TEST_F (ButtonWidgetTest, TextButtonsOfTheWidgetSet)

@@ -28,16 +28,6 @@ MappingOutputComponent::MappingOutputComponent (const juce::ValueTree& node)
 {
     setWantsKeyboardFocus (true);
 
-    for (int kind = 0; kind < MappingOutput::numKinds; ++kind)
-    {
-        auto& icon = kindIcons[kind];
-        icon.setIcon (Icons::get (OutputKindViews::getIconSlot (MappingOutput::getKindNodeType (kind))));
-        icon.setInterceptsMouseClicks (false, false);
-        addChildComponent (icon);
-    }
-
-    currentKindIcon = &kindIcons[MappingOutput::midi];
-
     expandButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00ffffff));
     expandButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x00ffffff));
     expandButton.setIcon (Icons::get (Icons::mappingOutputView), 0);
@@ -100,7 +90,29 @@ InspectorComponent* MappingOutputComponent::createInspector()
 IconComponent* MappingOutputComponent::getKindIcon (const juce::Identifier& outputType)
 {
     const auto kind = MappingOutput::getKindOfNodeType (outputType);
-    return kind >= 0 && kind < MappingOutput::numKinds ? &kindIcons[kind] : nullptr;
+
+    if (kind < 0 || kind >= MappingOutput::numKinds)
+        return nullptr;
+
+    // Made when first shown: most nodes only ever show one kind.
+    auto& icon = kindIcons[kind];
+
+    if (icon == nullptr)
+    {
+        icon = std::make_unique<IconComponent>();
+        icon->setIcon (Icons::get (OutputKindViews::getIconSlot (outputType)));
+        icon->setInterceptsMouseClicks (false, false);
+        addChildComponent (*icon, 0); // behind the node's other parts
+    }
+
+    return icon.get();
+}
+
+void MappingOutputComponent::hideKindIcons()
+{
+    for (auto& icon : kindIcons)
+        if (icon != nullptr)
+            icon->setVisible (false);
 }
 
 void MappingOutputComponent::addOverview (const juce::ValueTree& output)
@@ -130,8 +142,7 @@ void MappingOutputComponent::updateLabelColour()
 
 void MappingOutputComponent::updateSingleOutputDisplay()
 {
-    for (auto& icon : kindIcons)
-        icon.setVisible (false);
+    hideKindIcons();
 
     expandButton.setVisible (false);
     descriptionLabel.setColour (juce::Label::textColourId, labelColour.contrasting (1.0f));
@@ -152,7 +163,8 @@ void MappingOutputComponent::updateSingleOutputDisplay()
         deviceOutputEditor.reset();
     }
 
-    currentKindIcon->setVisible (true);
+    if (currentKindIcon != nullptr)
+        currentKindIcon->setVisible (true);
 }
 
 void MappingOutputComponent::resized()
@@ -181,7 +193,9 @@ void MappingOutputComponent::resized()
 
     if (numOutputs == 0)
     {
-        currentKindIcon->setVisible (false);
+        if (currentKindIcon != nullptr)
+            currentKindIcon->setVisible (false);
+
         emptyLabel.setBounds (9, 4, juce::jmax (r - 10, 0), juce::jmax (h - 8, 0));
         emptyLabel.setVisible (true);
         return;
@@ -196,8 +210,11 @@ void MappingOutputComponent::resized()
         r -= juce::jmin (3, r);
 
         const int iconWidth = juce::jmax (0, juce::jmin (r, h - 6));
-        currentKindIcon->setColour (contrast);
-        currentKindIcon->setBounds (7, 0, iconWidth, h);
+        if (currentKindIcon != nullptr)
+        {
+            currentKindIcon->setColour (contrast);
+            currentKindIcon->setBounds (7, 0, iconWidth, h);
+        }
 
         const int x1 = 7 + iconWidth;
         const int rest = r - iconWidth;
@@ -241,8 +258,7 @@ void MappingOutputComponent::resized()
     }
 
     // Two or more outputs.
-    for (auto& icon : kindIcons)
-        icon.setVisible (false);
+    hideKindIcons();
 
     if (deviceOutputEditor != nullptr)
         removeChildComponent (deviceOutputEditor.get());

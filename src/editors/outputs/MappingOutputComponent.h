@@ -43,11 +43,11 @@ public:
     SoloButton soloButton;
     juce::Colour labelColour{0xffffffff};
     IconComponent* currentKindIcon = nullptr;
-    IconComponent kindIcons[7];
+    std::unique_ptr<IconComponent> kindIcons[7];
     IconButton expandButton;
     juce::Array<IconComponent*> shownKindIcons;
 
-    /** The kind icon of an output node type; null for other types. */
+    /** The kind icon of an output node type, made on first use; null for other types. */
     IconComponent* getKindIcon (const juce::Identifier& outputType);
 
     void paint (juce::Graphics&) override;
@@ -61,6 +61,7 @@ public:
     juce::String getBadgeText() const;
 
 private:
+    void hideKindIcons();
     void updateLabelColour();
     void updateSingleOutputDisplay();
     void showMenu();
