@@ -124,13 +124,26 @@ int Device::addInputSet (const juce::String& name)
 
 void Device::addInput (const juce::Identifier& id, const juce::String& description, int type, int inputSetIndex)
 {
+    addInputs ({{id, description, type, inputSetIndex}});
+}
+
+void Device::addInputs (const std::vector<NewInput>& newInputs)
+{
+    if (newInputs.empty())
+        return;
+
     inputTable->update (
         [&] (DeviceInputTable& table)
         {
-            const int index = (int) table.inputs.size();
-            table.inputs.push_back (
-                std::make_shared<DeviceInput> (id.toString(), description, index, type, inputSetIndex));
-            table.indexById.set (id, index);
+            table.inputs.reserve (table.inputs.size() + newInputs.size());
+
+            for (const auto& input : newInputs)
+            {
+                const int index = (int) table.inputs.size();
+                table.inputs.push_back (std::make_shared<DeviceInput> (input.id.toString(), input.description, index,
+                                                                       input.type, input.inputSetIndex));
+                table.indexById.set (input.id, index);
+            }
         });
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DeviceComponent;
 
@@ -112,6 +113,17 @@ public:
 
     void addInput (const juce::Identifier& id, const juce::String& description, int type, int inputSetIndex);
     void addQualifierSetInput (const juce::Identifier& id, const juce::String& description);
+
+    struct NewInput
+    {
+        juce::Identifier id;
+        juce::String description;
+        int type = 0, inputSetIndex = -1;
+    };
+
+    /** Adds many inputs, in order, with one edit of the table: a device that
+        builds a thousand inputs copies and retires one table, not a thousand. */
+    void addInputs (const std::vector<NewInput>& inputs);
 
     /** Empties the input list, the identifier table and the input sets, before
         a device rebuilds its inputs. Listeners of the old inputs are not told

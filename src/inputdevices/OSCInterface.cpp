@@ -342,14 +342,12 @@ void OSCInterface::updateInputs()
         setNames.addIfNotAlreadyThere (input.inputSetName);
     setNames.sort (true);
 
-    int numAdded = 0;
+    // Published as one table once all are there.
+    std::vector<NewInput> added;
     const auto add = [&] (const juce::Identifier& id, const juce::String& description, int type, int set)
     {
-        if (numAdded >= maxDeviceInputs)
-            return;
-
-        Device::addInput (id, description, type, set);
-        ++numAdded;
+        if ((int) added.size() < maxDeviceInputs)
+            added.push_back ({id, description, type, set});
     };
 
     for (const auto& setName : setNames)
@@ -375,6 +373,7 @@ void OSCInterface::updateInputs()
         }
     }
 
+    addInputs (added);
     publishRoutes (std::make_unique<Routes> (*definitions));
 
     for (auto* listener : listeners)
