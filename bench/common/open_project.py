@@ -205,7 +205,8 @@ def measure_zarvin(zarvin, project, in_port, limit, quiet):
         subprocess.run(["xdotool", "windowfocus", "--sync", window["id"]], timeout=10)
         start = time.monotonic()
         subprocess.run(["xdotool", "key", "ctrl+s"], timeout=10)
-        result["save_s"] = settle(pid, start, limit, quiet, lambda: os.stat(project).st_mtime_ns != written)
+        # A program that writes nothing for an unchanged project gives no time here.
+        result["save_s"] = settle(pid, start, min(limit, 30), quiet, lambda: os.stat(project).st_mtime_ns != written)
 
         # The project's global scene switches when its device hears "/switch/N".
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
