@@ -13,10 +13,14 @@
 #include "editors/sidebar/SidebarIds.h"
 #include "inputdevices/OSCInterface.h"
 #include "inputdevices/views/MicrobitInspectorComponent.h"
+#include "model/MappingInput.h"
 #include "platform/UdpSocket.h"
+#include "support/OscDump.h"
+#include "support/RepeatingSender.h"
 #include "ui/InspectorContainerComponent.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace
 {
@@ -204,6 +208,72 @@ TEST_F (ProjectDevicesTest, OpeningAProjectAgainGivesItsOscDeviceTheSamePortWith
     EXPECT_TRUE (user.alerts.isEmpty());
     ASSERT_TRUE (pumpUntil ([this] { return tiles().getNumTiles() == 1; }));
     input::saveToGallery (*window, "project-reopened-osc-device", gallery());
+}
+
+// The README's first steps, done: a generic OSC device fed by oscsend, its
+// input mapped to an OSC output that oscdump catches, all read from a project
+// file. Its picture is the README's (docs/main-window.png).
+TEST_F (ProjectDevicesTest, AnOscDeviceMappedToAnOscOutputSendsWhatOscsendFeedsIt)
+{
+    if (!juce::File (oscsendPath).existsAsFile() || !juce::File (OscDump::path).existsAsFile())
+        GTEST_SKIP() << "oscsend and oscdump (liblo-tools) are not installed";
+
+    const auto ports = freePorts (2);
+    ASSERT_EQ (ports.size(), 2);
+    const auto file = temp.get().getChildFile ("first-steps.zarvin");
+    ASSERT_TRUE (
+        file.replaceWithText (fixture ("first-steps-osc-mapping.zarvin")
+                                  .loadFileAsString()
+                                  .replace ("ReceivePort=\"7050\"", "ReceivePort=\"" + juce::String (ports[0]) + "\"")
+                                  .replace ("SendPort=\"9000\"", "SendPort=\"" + juce::String (ports[1]) + "\"")));
+    OscDump dump (ports[1], temp.get().getChildFile ("oscdump.bin"));
+    ASSERT_TRUE (dump.started);
+
+    open (file);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto device = oscDeviceOfProject (21545);
+            return device != nullptr && device->getBoundPort() == ports[0];
+        }));
+
+    // The knob at 0.5 of its 0..1 range is 63.5 of the mapping's 0..127;
+    // oscdump needs a moment to listen, so the knob is sent until it hears.
+    const juce::StringArray half{"127.0.0.1", juce::String (ports[0]), "/knob", "f", "0.5"};
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            EXPECT_TRUE (oscsend (half));
+            return !floatsSentTo (dump.received(), "/synth/cutoff").empty();
+        }));
+    EXPECT_FLOAT_EQ (floatsSentTo (dump.received(), "/synth/cutoff").front(), 63.5f);
+
+    ASSERT_TRUE (oscsend ({"127.0.0.1", juce::String (ports[0]), "/knob", "f", "0.25"}));
+    ASSERT_TRUE (pumpUntil ([&] { return floatsSentTo (dump.received(), "/synth/cutoff").back() == 31.75f; }));
+
+    // The device's tile clicked: its inspector shows the port and the input,
+    // whose graph follows the knob while it keeps turning.
+    ASSERT_TRUE (pumpUntil ([this] { return tiles().getNumTiles() == 1; }));
+    input::click (*tiles().getTile (0));
+    ASSERT_TRUE (pumpUntil ([this] { return (int) deviceList()["CurrentDevice"] == 0; }));
+    const auto device = oscDeviceOfProject (21545);
+    ASSERT_NE (device, nullptr);
+    const auto received = device->getNumMessagesReceived();
+    {
+        RepeatingSender knob (std::chrono::milliseconds (40),
+                              [&] (int i)
+                              {
+                                  const auto value = 0.5 + 0.45 * std::sin (i * 0.3);
+                                  oscsend ({"127.0.0.1", juce::String (ports[0]), "/knob", "f", juce::String (value)});
+                              });
+        ASSERT_TRUE (pumpUntil ([&] { return device->getNumMessagesReceived() >= received + 40; }));
+        settle();
+        input::saveToGallery (*window, "main-window-with-a-mapping", gallery());
+    }
+
+    // The mapping input's last activity notice ends on a timer of its own,
+    // which must run before the message loop goes.
+    pumpFor (MappingInput::activityNoticeMs + 1000);
 }
 
 TEST_F (ProjectDevicesTest, ADeviceOfAnUnknownTypeFirstHidesNoOtherDevice)

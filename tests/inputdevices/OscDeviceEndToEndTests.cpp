@@ -20,39 +20,6 @@ using namespace zarvin::test;
 namespace
 {
 constexpr int oscDeviceId = 24601;
-constexpr const char* oscsendPath = "/usr/bin/oscsend";
-
-/** Runs oscsend once with the given arguments and waits for it. */
-bool oscsend (const juce::StringArray& arguments)
-{
-    juce::StringArray command (oscsendPath);
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    return process.start (command, 0) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
-}
-
-/** The float argument of every "<address> f" message in oscdump's raw output. */
-std::vector<float> floatsSentTo (const std::vector<uint8_t>& bytes, const std::string& address = "/out")
-{
-    std::vector<uint8_t> head (address.begin(), address.end());
-    head.resize ((address.size() / 4 + 1) * 4, 0);
-    head.insert (head.end(), {',', 'f', 0, 0});
-    std::vector<float> values;
-
-    for (size_t at = 0; at + head.size() + 4 <= bytes.size(); at += head.size() + 4)
-    {
-        if (!std::equal (head.begin(), head.end(), bytes.begin() + (long) at))
-            break;
-
-        const auto* p = bytes.data() + at + head.size();
-        const uint32_t bits = (uint32_t (p[0]) << 24) | (uint32_t (p[1]) << 16) | (uint32_t (p[2]) << 8) | p[3];
-        float value;
-        std::memcpy (&value, &bits, sizeof value);
-        values.push_back (value);
-    }
-
-    return values;
-}
 } // namespace
 
 /** The mapping chain with real outputs, liblo's tools and two free ports:

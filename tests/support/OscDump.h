@@ -7,7 +7,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,5 +61,40 @@ private:
     pid_t pid = 0;
     juce::File file;
 };
+
+/** oscsend from liblo-tools. */
+constexpr const char* oscsendPath = "/usr/bin/oscsend";
+
+/** Runs oscsend once with the given arguments and waits for it. */
+inline bool oscsend (const juce::StringArray& arguments)
+{
+    juce::StringArray command (oscsendPath);
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    return process.start (command, 0) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+}
+
+/** The float argument of every "<address> f" message in oscdump's raw output. */
+inline std::vector<float> floatsSentTo (const std::vector<uint8_t>& bytes, const std::string& address = "/out")
+{
+    std::vector<uint8_t> head (address.begin(), address.end());
+    head.resize ((address.size() / 4 + 1) * 4, 0);
+    head.insert (head.end(), {',', 'f', 0, 0});
+    std::vector<float> values;
+
+    for (size_t at = 0; at + head.size() + 4 <= bytes.size(); at += head.size() + 4)
+    {
+        if (!std::equal (head.begin(), head.end(), bytes.begin() + (long) at))
+            break;
+
+        const auto* p = bytes.data() + at + head.size();
+        const uint32_t bits = (uint32_t (p[0]) << 24) | (uint32_t (p[1]) << 16) | (uint32_t (p[2]) << 8) | p[3];
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        values.push_back (value);
+    }
+
+    return values;
+}
 
 } // namespace zarvin::test
