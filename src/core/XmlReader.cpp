@@ -305,7 +305,10 @@ public:
         {
             juce::MemoryBlock block;
 
-            if (decodeBase64 (value, block))
+            // An empty block has no data, and JUCE compares two such blocks with
+            // memcmp on null pointers: it stays the text it was, which writes back
+            // the same.
+            if (decodeBase64 (value, block) && block.getSize() > 0)
             {
                 node.setProperty (name.substring (base64Prefix.length()), juce::var (std::move (block)), nullptr);
                 return;

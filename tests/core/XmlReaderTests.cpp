@@ -24,7 +24,7 @@ TEST (XmlReader, TreesAreBuiltAsTheProjectFormatHasThem)
                       "<ZARVIN version=\"1.0.8\" b=\"2\" a=\"1\">\r\n"
                       "  <SCENE Name=\"a &lt;b&gt; &amp; &#233;&#x41;\" base64:Data=\"3.gI1X\">text</SCENE>\r\n"
                       "  <!-- a comment --><?skipped instruction?>\r\n"
-                      "  <DEVICE base64:Bad=\"99999999.A\"><![CDATA[<b>&</b>]]><X/></DEVICE>\r\n"
+                      "  <DEVICE base64:Bad=\"99999999.A\" base64:Empty=\"0.\"><![CDATA[<b>&</b>]]><X/></DEVICE>\r\n"
                       "</ZARVIN>\r\n";
     const auto result = read (text);
     ASSERT_TRUE (result.tree.isValid()) << result.error;
@@ -49,6 +49,8 @@ TEST (XmlReader, TreesAreBuiltAsTheProjectFormatHasThem)
     // must never make the reader allocate what it claims.
     const auto device = root.getChild (1);
     EXPECT_EQ (device["base64:Bad"].toString(), "99999999.A");
+    // So does an empty one: JUCE compares two blocks without data through null pointers.
+    EXPECT_EQ (device["base64:Empty"].toString(), "0.");
     EXPECT_EQ (device.getNumChildren(), 1);
 
     // Where XML itself is kept, text stays.
