@@ -130,6 +130,7 @@ TEST_F (SystemOutputTest, MappedValuesSwitchScenesAndSetTheProjectsGlobalMute)
     // Pitch 0 clears the mute, and the scene stays.
     arrangement.switchToScene (0);
     ASSERT_TRUE (waitForScene (arrangement, 0));
+    sync(); // the scene gates follow on the device thread, between two values
     OutputDevice::setGlobalMuteIsOn (true);
     feed ("Pitch", 0.0f);
     ASSERT_TRUE (pumpUntil ([&] { return !(bool) root.getProperty (OutputIds::GlobalMute); }));
