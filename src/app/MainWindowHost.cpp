@@ -100,7 +100,7 @@ bool MainWindowHost::loadProject (juce::ValueTree tree, const juce::File& file)
         juce::ValueTree root;
 
         {
-            LoadProgress::Part model (0.0, modelShareOfLoad);
+            LoadProgress::Stage model (0.0, modelShareOfLoad);
             root = services.loadProject (std::move (tree));
         }
 
@@ -110,7 +110,7 @@ bool MainWindowHost::loadProject (juce::ValueTree tree, const juce::File& file)
             ProjectFiles::setProjectSaved (!converted);
         }
 
-        LoadProgress::Part views (modelShareOfLoad, 1.0);
+        LoadProgress::Stage views (modelShareOfLoad, 1.0);
         component = new ZarvinComponent (root, mainWindow.get(), &commandManager);
     }
 

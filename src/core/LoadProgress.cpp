@@ -7,7 +7,7 @@ namespace
 struct State
 {
     Listener* listener = nullptr;
-    double partStart = 0.0, partEnd = 1.0;
+    double stageStart = 0.0, stageEnd = 1.0;
     double done = 0.0;
 };
 
@@ -45,23 +45,23 @@ ScopedListener::~ScopedListener()
     state().done = previousDone;
 }
 
-Part::Part (double from, double to)
-    : outerStart (state().partStart)
-    , outerEnd (state().partEnd)
+Stage::Stage (double from, double to)
+    : outerStart (state().stageStart)
+    , outerEnd (state().stageEnd)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     auto& s = state();
     const auto span = outerEnd - outerStart;
-    s.partStart = outerStart + span * juce::jlimit (0.0, 1.0, from);
-    s.partEnd = outerStart + span * juce::jlimit (0.0, 1.0, juce::jmax (from, to));
+    s.stageStart = outerStart + span * juce::jlimit (0.0, 1.0, from);
+    s.stageEnd = outerStart + span * juce::jlimit (0.0, 1.0, juce::jmax (from, to));
 }
 
-Part::~Part()
+Stage::~Stage()
 {
     auto& s = state();
-    const auto end = s.partEnd;
-    s.partStart = outerStart;
-    s.partEnd = outerEnd;
+    const auto end = s.stageEnd;
+    s.stageStart = outerStart;
+    s.stageEnd = outerEnd;
     reach (end);
 }
 
@@ -71,7 +71,7 @@ void step (int done, int total)
         return;
 
     const auto& s = state();
-    reach (s.partStart + (s.partEnd - s.partStart) * juce::jlimit (0, total, done) / (double) total);
+    reach (s.stageStart + (s.stageEnd - s.stageStart) * juce::jlimit (0, total, done) / (double) total);
 }
 
 void stepPast (const juce::ValueTree& child)

@@ -7,8 +7,8 @@
     started it shows them. While the work runs the message loop does not, so
     the listener must show each report at once.
 
-    The starter listens with a ScopedListener and divides the work into Parts,
-    each a share of the whole; a worker inside a part reports step (done,
+    The starter listens with a ScopedListener and divides the work into stages,
+    each a share of the whole; a worker inside a stage reports step (done,
     total) without knowing the whole. With no listener, reports cost one test.
 
     Message thread only. */
@@ -36,21 +36,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedListener)
 };
 
-/** While it lives, the steps reported map into [from, to] of the current part
-    (of the whole when it is the outermost); at its end its part is done. */
-class Part
+/** While it lives, the steps reported map into [from, to] of the current stage
+    (of the whole when it is the outermost); at its end its stage is done. */
+class Stage
 {
 public:
-    Part (double from, double to);
-    ~Part();
+    Stage (double from, double to);
+    ~Stage();
 
 private:
     const double outerStart, outerEnd;
 
-    JUCE_DECLARE_NON_COPYABLE (Part)
+    JUCE_DECLARE_NON_COPYABLE (Stage)
 };
 
-/** `done` of `total` steps of the current part are finished. */
+/** `done` of `total` steps of the current stage are finished. */
 void step (int done, int total);
 
 /** The child and the siblings before it are finished: a step for builders that

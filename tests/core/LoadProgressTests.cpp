@@ -16,11 +16,11 @@ struct Recorder : LoadProgress::Listener
 TEST (LoadProgress, WithoutAListenerNothingIsCounted)
 {
     EXPECT_FALSE (LoadProgress::isListened());
-    LoadProgress::Part part (0.0, 0.5);
+    LoadProgress::Stage part (0.0, 0.5);
     LoadProgress::step (1, 2); // nobody to tell
 }
 
-TEST (LoadProgress, StepsOfEachPartFillItsShareOfTheWhole)
+TEST (LoadProgress, StepsOfEachStageFillItsShareOfTheWhole)
 {
     Recorder recorder;
 
@@ -29,18 +29,18 @@ TEST (LoadProgress, StepsOfEachPartFillItsShareOfTheWhole)
         EXPECT_TRUE (LoadProgress::isListened());
 
         {
-            LoadProgress::Part model (0.0, 0.4);
+            LoadProgress::Stage model (0.0, 0.4);
             LoadProgress::step (1, 4);
             LoadProgress::step (1, 4); // nothing new
             LoadProgress::step (4, 4);
         }
 
         {
-            LoadProgress::Part views (0.4, 1.0);
+            LoadProgress::Stage views (0.4, 1.0);
 
             {
-                // A part inside a part takes a share of its share.
-                LoadProgress::Part first (0.0, 0.5);
+                // A stage inside a stage takes a share of its share.
+                LoadProgress::Stage first (0.0, 0.5);
                 LoadProgress::step (1, 2);
             }
 
