@@ -16,6 +16,7 @@
 #include "platform/MidiSequencer.h"
 #include "platform/UdpSocket.h"
 #include "support/CapturedOutput.h"
+#include "support/ProjectFixtures.h"
 
 namespace
 {
@@ -134,7 +135,7 @@ TEST_F (RemoteControlFlood, SixtyFourArrangementSwitchesLeaveTheWindowAnswering)
 {
     // Two arrangements of twenty scenes, each scene with ten mappings (input,
     // MIDI output and the cord between them).
-    const juce::File file (ZARVIN_TEST_FIXTURES_DIR "/two-sets-of-twenty-scenes.zarvin");
+    const auto file = ProjectFixtures::file ("two-sets-of-twenty-scenes.zarvin");
     juce::ValueTree loaded;
     ASSERT_TRUE (ProjectFiles::loadTreeFromFile (file, loaded, "*.zarvin"));
     project = services->loadProject (loaded);

@@ -16,6 +16,7 @@
 #include "model/MappingInput.h"
 #include "platform/UdpSocket.h"
 #include "support/OscDump.h"
+#include "support/ProjectFixtures.h"
 #include "support/RepeatingSender.h"
 #include "ui/InspectorContainerComponent.h"
 
@@ -27,11 +28,6 @@ namespace
 using namespace zarvin::test;
 using Ids = ZarvinCommandTarget::CommandIds;
 namespace input = DesktopInput;
-
-juce::File fixture (const juce::String& name)
-{
-    return juce::File (ZARVIN_FIXTURES_DIR).getChildFile ("projects").getChildFile (name);
-}
 
 /** The names of this process's threads (as the system keeps them, cut to 15 characters). */
 juce::StringArray threadNames()
@@ -185,7 +181,7 @@ TEST_F (ProjectDevicesTest, AProjectOfTwoThousandOscDevicesOpensQuicklyWithTheFi
 TEST_F (ProjectDevicesTest, OpeningAProjectAgainGivesItsOscDeviceTheSamePortWithoutAnAlert)
 {
     const int port = freePorts (1)[0];
-    const auto file = withPort (fixture ("devlist-osc-device.zarvin"), port);
+    const auto file = withPort (ProjectFixtures::file ("devlist-osc-device.zarvin"), port);
 
     open (file);
     ASSERT_TRUE (pumpUntil (
@@ -222,7 +218,7 @@ TEST_F (ProjectDevicesTest, AnOscDeviceMappedToAnOscOutputSendsWhatOscsendFeedsI
     ASSERT_EQ (ports.size(), 2);
     const auto file = temp.get().getChildFile ("first-steps.zarvin");
     ASSERT_TRUE (
-        file.replaceWithText (fixture ("first-steps-osc-mapping.zarvin")
+        file.replaceWithText (ProjectFixtures::file ("first-steps-osc-mapping.zarvin")
                                   .loadFileAsString()
                                   .replace ("ReceivePort=\"7050\"", "ReceivePort=\"" + juce::String (ports[0]) + "\"")
                                   .replace ("SendPort=\"9000\"", "SendPort=\"" + juce::String (ports[1]) + "\"")));
@@ -278,7 +274,7 @@ TEST_F (ProjectDevicesTest, AnOscDeviceMappedToAnOscOutputSendsWhatOscsendFeedsI
 
 TEST_F (ProjectDevicesTest, ADeviceOfAnUnknownTypeFirstHidesNoOtherDevice)
 {
-    open (fixture ("devlist-unknown-device-first.zarvin"));
+    open (ProjectFixtures::file ("devlist-unknown-device-first.zarvin"));
     ASSERT_EQ (deviceList().getNumChildren(), 3);
 
     // Told once, without blocking, naming the type; the program goes on.
