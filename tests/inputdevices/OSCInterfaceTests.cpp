@@ -235,12 +235,20 @@ TEST_F (OscDeviceLink, MessagesInsideBundlesAreTakenAsIfSentAlone)
         const auto taken = device->getNumMessagesReceived();
         const auto ignored = device->getNumDatagramsIgnored();
 
+        // The bundle may still be on its way when the marker is sent, so the wait counts
+        // both: datagrams on loopback arrive in order, so the marker taken means the bundle was.
         sender->sendRaw (c.bytes);
-        sendAndSettle (OscMessage ("/marker"));
+        sender->send (OscMessage ("/marker"));
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                return device->getNumMessagesReceived() >= taken + c.taken + 1
+                       && device->getNumDatagramsIgnored() >= ignored + c.ignored;
+            }));
 
         EXPECT_FLOAT_EQ (valueOf (a), c.a);
         EXPECT_FLOAT_EQ (valueOf (b), c.b);
-        EXPECT_EQ (device->getNumMessagesReceived(), taken + c.taken + 2); // and the two markers
+        EXPECT_EQ (device->getNumMessagesReceived(), taken + c.taken + 1); // and the marker
         EXPECT_EQ (device->getNumDatagramsIgnored(), ignored + c.ignored);
     }
 
