@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+
+/** What the engine asks of the program around it: the open project, the
+    views of engine objects, the windows a command opens, the services the
+    engine hands work to. The engine never makes these itself; it asks the
+    installed host, and every method of this base class does nothing (or
+    answers "none"), which is what a headless engine and its tests get.
+
+    The program's composition root derives from it and installs itself with
+    one call; a test installs its own host for the length of a scope.
+
+    get() may be called from any thread; install() only while no other
+    thread of the engine runs (at start-up and shut-down). */
+class EngineHost
+{
+public:
+    virtual ~EngineHost() = default;
+
+    /** The installed host, or one that does nothing. */
+    static EngineHost& get() noexcept;
+
+    /** Makes host the one get() answers (nullptr: the one that does nothing).
+        The host must outlive its installation. */
+    static void install (EngineHost* host) noexcept;
+
+    /** Installs a host for its lifetime and puts back the one before. */
+    class Scoped
+    {
+    public:
+        explicit Scoped (EngineHost& host) noexcept;
+        ~Scoped();
+
+    private:
+        EngineHost* previous;
+    };
+
+    //==============================================================================
+    // Views the program makes for engine objects.
+
+    //==============================================================================
+    // The open project.
+
+    //==============================================================================
+    // Windows and services.
+
+private:
+    static std::atomic<EngineHost*> installed;
+};
