@@ -23,15 +23,6 @@ ZarvinApplication::ZarvinApplication()
     : services (programOptions())
 {
     appStartTimeMs = juce::Time::currentTimeMillis();
-
-    // Logs a crashed run left are offered once the program is up.
-    juce::Timer::callAfterDelay (crashReportDelayMs,
-                                 []
-                                 {
-                                     if (auto* services = AppServices::getInstance();
-                                         services != nullptr && services->isInstalled())
-                                         CrashReports::checkForCrashReports();
-                                 });
 }
 
 ZarvinApplication::~ZarvinApplication() = default;
@@ -73,6 +64,7 @@ void ZarvinApplication::initialise (const juce::String&)
     }
 
     services.install();
+    startCrashReportCheck();
     windowHost = std::make_unique<MainWindowHost> (services, commandManager);
 
     commandManager.registerAllCommandsForTarget (this);
@@ -87,6 +79,23 @@ void ZarvinApplication::initialise (const juce::String&)
     }
 
     WebCommunicationManager::getInstance()->startUp ([this] { finishStartUp(); }, newVersionAvailable);
+}
+
+void ZarvinApplication::startCrashReportCheck()
+{
+    // Logs a crashed run left are offered once the program is up.
+    struct Check final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            if (auto* services = AppServices::getInstance(); services != nullptr && services->isInstalled())
+                CrashReports::checkForCrashReports();
+        }
+    };
+
+    crashReportCheck = std::make_unique<Check>();
+    crashReportCheck->startTimer (crashReportDelayMs);
 }
 
 void ZarvinApplication::finishStartUp()
@@ -131,6 +140,7 @@ void ZarvinApplication::openFromCommandLine (const zarvin::platform::SingleInsta
 
 void ZarvinApplication::shutdown()
 {
+    crashReportCheck.reset();
     windowHost.reset();
     autoSaver.reset();
     services.uninstall();

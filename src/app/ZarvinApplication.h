@@ -15,7 +15,7 @@
 class ZarvinApplication final : public juce::JUCEApplication
 {
 public:
-    /** How long after construction the crash logs of an earlier run are looked for. */
+    /** How long after the first start the crash logs of an earlier run are looked for. */
     static constexpr int crashReportDelayMs = 2000;
 
     ZarvinApplication();
@@ -54,6 +54,7 @@ public:
     juce::Value newVersionAvailable{false};
 
 private:
+    void startCrashReportCheck();
     void finishStartUp();
     void quitAndCleanUp();
 
@@ -63,6 +64,9 @@ private:
     std::unique_ptr<AutoSaver> autoSaver;
     std::unique_ptr<zarvin::platform::SingleInstance> singleInstance;
     zarvin::platform::SingleInstance::CommandLine initialCommandLine;
+    /** Looks for crash logs once, crashReportDelayMs after the start; owned,
+        so a program that ends sooner leaves nothing behind. */
+    std::unique_ptr<juce::Timer> crashReportCheck;
 
     JUCE_DECLARE_NON_COPYABLE (ZarvinApplication)
 };

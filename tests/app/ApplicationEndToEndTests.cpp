@@ -376,9 +376,11 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
     // A second start hands the project, named relative to its own working
     // folder, to the running program and ends; the running one opens it.
     juce::ChildProcess secondStart;
-    ASSERT_TRUE (secondStart.start (commandFor ({projectFile.getFileName()}, projectFile.getParentDirectory()), 0));
+    ASSERT_TRUE (secondStart.start (commandFor ({projectFile.getFileName()}, projectFile.getParentDirectory()),
+                                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     ASSERT_TRUE (secondStart.waitForProcessToFinish (30000));
-    EXPECT_EQ (secondStart.getExitCode(), 0u);
+    // What it printed (a few lines at most, well inside the pipe) tells why it failed.
+    EXPECT_EQ (secondStart.getExitCode(), 0u) << secondStart.readAllProcessOutput();
     EXPECT_TRUE (program.isRunning());
 
     // The glove connects to the board; the first flex values travel through
