@@ -242,8 +242,8 @@ TEST_F (OscDeviceLink, MessagesInsideBundlesAreTakenAsIfSentAlone)
         EXPECT_TRUE (pumpUntil (
             [&]
             {
-                return device->getNumMessagesReceived() >= taken + c.taken + 1
-                       && device->getNumDatagramsIgnored() >= ignored + c.ignored;
+                return device->getNumMessagesReceived() >= taken + c.taken + 1 &&
+                       device->getNumDatagramsIgnored() >= ignored + c.ignored;
             }));
 
         EXPECT_FLOAT_EQ (valueOf (a), c.a);
