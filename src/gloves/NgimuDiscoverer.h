@@ -50,6 +50,9 @@ public:
         When the answer port is taken, the user is told (a notice) and nothing can be found. */
     int scanNetwork();
 
+    /** Whether the network scan's window is still open (answers still count). */
+    bool isTakingNetworkAnswers() const { return isTimerRunning(); }
+
     /** Starts a serial scan; returns the time in milliseconds after which it is over. */
     int scanSerialPorts();
 

@@ -109,22 +109,24 @@ Bytes rawMessage (const std::string& address, const std::string& tags, const Byt
     return out;
 }
 
-/** A bundle holding a bundle holding ... depth levels, with one message at the bottom. */
+/** A bundle holding a bundle holding ... depth levels, with one message at the bottom.
+    Written outside in, so that deep ones cost their size, not their size times their depth. */
 Bytes nestedBundles (int depth)
 {
-    Bytes packet = encodePacket (OscMessage ("/deep"));
+    const Bytes message = encodePacket (OscMessage ("/deep"));
+    constexpr size_t header = 20; // "#bundle", the time tag, the element's size
+    Bytes packet;
+    packet.reserve (header * (size_t) depth + message.size());
 
     for (int level = 0; level < depth; ++level)
     {
-        Bytes bundle;
-        appendOscText (bundle, "#bundle");
-        appendBigEndian (bundle, 0);
-        appendBigEndian (bundle, 1);
-        appendBigEndian (bundle, (uint32_t) packet.size());
-        bundle.insert (bundle.end(), packet.begin(), packet.end());
-        packet = std::move (bundle);
+        appendOscText (packet, "#bundle");
+        appendBigEndian (packet, 0);
+        appendBigEndian (packet, 1);
+        appendBigEndian (packet, (uint32_t) (header * (size_t) (depth - level - 1) + message.size()));
     }
 
+    packet.insert (packet.end(), message.begin(), message.end());
     return packet;
 }
 

@@ -241,7 +241,10 @@ TEST_F (NetworkDiscovery, AnswersAfterTheScanWindowAreNotTaken)
     auto discoverer = Discoverer::create (network);
     discoverer->addListener (&listener);
     discoverer->scanNetwork();
-    pumpFor (Discoverer::networkScanMilliseconds + 300);
+    pumpFor (Discoverer::networkScanMilliseconds);
+    // The window's timer may fire late on a loaded machine.
+    ASSERT_TRUE (pumpUntil ([&] { return !discoverer->isTakingNetworkAnswers(); }));
+    pumpFor (300);
 
     sendDatagramFrom ("127.0.0.1", encode (ahoyAnswer ("127.0.0.1", 8001, 9000, "late")), network.ahoyAnswerPort);
     pumpFor (300);

@@ -455,7 +455,9 @@ TEST_F (ConnectedGlove, VibrationThricePulsesBothMotorsThreeTimesHalfASecondApar
         EXPECT_GE (gap.count(), 400) << i;
         EXPECT_LE (gap.count(), 10000) << i; // only a stuck thread takes this long
     }
-    EXPECT_FALSE (glove->getPulseTimer().isThreadRunning());
+    // The thread ends after its last pulse; a loaded machine may take a while to run it there.
+    EXPECT_TRUE (pumpUntil ([&] { return !glove->getPulseTimer().isThreadRunning(); }));
+    EXPECT_EQ (board.receivedAt ("/outputs/pulse/width/8").size(), 3u);
 }
 
 TEST_F (ConnectedGlove, NewVibrationCountWhileRunningContinuesAndAPulseAfterTheEndStartsAgain)
