@@ -2,31 +2,16 @@
 
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
-#include "devices/DeviceIds.h"
-#include "devices/DeviceManager.h"
 #include "editors/canvas/Clipboard.h"
-#include "editors/devices/DeviceInputSelectorComponent.h"
-#include "model/InputCombination.h"
 #include "model/Scene.h"
 #include "ui/Inspectable.h"
 #include "ui/InspectorContainerComponent.h"
-#include "ui/ZarvinLookAndFeel.h"
-
-#include <unordered_map>
 
 namespace
 {
-const juce::Colour orange{0xffffa500};
 const juce::Colour numberGrey{0xff808080};
 
 constexpr int typedNumberDelayMs = 200;
-constexpr int cordPickDistance = 10;
-
-/** A "DeviceInput" drag of the device-input list: {"DeviceInput", device id, input type, input id, ...}. */
-bool isDeviceInputDrag (const juce::var& description)
-{
-    return DeviceInputSelectorComponent::isDeviceInputDescription (description);
-}
 
 bool hasNoModifiers (const juce::ModifierKeys& mods)
 {
@@ -51,6 +36,9 @@ int digitOf (const juce::KeyPress& key)
 //==============================================================================
 SceneComponent::SceneComponent (const juce::ValueTree& sceneNode, bool buildNodesNow)
     : sceneTree (sceneNode)
+    , cords (*this, sceneNode, inputNodes, outputNodes)
+    , selection (*this, *this, inputNodes, outputNodes, instrumentNodes)
+    , dropTarget (*this, sceneNode, [this] (const juce::ValueTree& node) { return findNodeComponent (node); })
     , instrumentNodes ([] (const juce::ValueTree& child) { return child.hasType (ModelIds::INSTRUMENT); },
                        [this] (const juce::ValueTree& child)
                        {
@@ -82,9 +70,7 @@ SceneComponent::SceneComponent (const juce::ValueTree& sceneNode, bool buildNode
 
     inputNodes.onRemoved = [this] (const juce::ValueTree&, MappingInputComponent* node, int)
     {
-        if (selectedCordInput == node)
-            selectedCordInput = nullptr;
-
+        cords.forgetInput (node);
         nodeRemoved (node);
     };
     outputNodes.onRemoved = [this] (const juce::ValueTree&, MappingOutputComponent* node, int)
@@ -98,7 +84,6 @@ SceneComponent::SceneComponent (const juce::ValueTree& sceneNode, bool buildNode
     setWantsKeyboardFocus (true);
     sceneTree.addListener (this);
     addKeyListener (this);
-    lasso.setColour (juce::LassoComponent<SelectableComponent*>::lassoOutlineColourId, orange);
 
     if (buildNodesNow)
         rebuildNodeComponents();
@@ -123,13 +108,12 @@ void SceneComponent::rebuildNodeComponents()
 {
     nodesBuilt = true;
     getSelectedItems().deselectAll();
-    cordSelected = false;
-    selectedCordInput = nullptr;
+    cords.reset();
     pendingSelection = {};
 
     inputNodes.setNode (sceneTree.getChildWithName (ModelIds::MAPPINGINPUTLIST));
     outputNodes.setNode (sceneTree.getChildWithName (ModelIds::MAPPINGOUTPUTLIST));
-    linkAllCords();
+    cords.linkAll();
     instrumentNodes.setNode (sceneTree.getChildWithName (ModelIds::INSTRUMENTLIST));
     resized();
     repaint();
@@ -139,8 +123,8 @@ void SceneComponent::nodeAdded (SelectableComponent* node, const juce::ValueTree
 {
     // Cords may name a node before it arrives (an undo puts the node back
     // after its cords' parent list already holds them).
-    linkAllCords();
-    cordSelected = false;
+    cords.linkAll();
+    cords.deselect();
     resized();
     repaint();
 
@@ -153,20 +137,15 @@ void SceneComponent::nodeAdded (SelectableComponent* node, const juce::ValueTree
 
 void SceneComponent::nodeRemoved (SelectableComponent* node)
 {
-    getSelectedItems().deselect (node);
-    Clipboard::deselect (node);
-    cordSelected = false;
+    selection.forget (node);
+    cords.deselect();
     resized();
     repaint();
 }
 
 void SceneComponent::outputNodeRemoved (MappingOutputComponent* output)
 {
-    for (auto* input : inputNodes)
-    {
-        input->mainLinks.removeAllInstancesOf (output);
-        input->altLinks.removeAllInstancesOf (output);
-    }
+    cords.unlinkOutput (output);
 
     for (auto* row : output->overviews)
         removeChildComponent (row);
@@ -197,144 +176,6 @@ void SceneComponent::selectAndInspect (SelectableComponent* node)
 }
 
 //==============================================================================
-void SceneComponent::selectOnly (SelectableComponent* item)
-{
-    Clipboard::selectOnly (item);
-    getSelectedItems().selectOnly (item);
-
-    if (item != nullptr && item->isShowing())
-        item->grabKeyboardFocus();
-
-    repaint();
-}
-
-void SceneComponent::selectIfNotSelected (SelectableComponent* item)
-{
-    if (getSelectedItems().isSelected (item))
-        return;
-
-    Clipboard::selectOnly (item);
-    getSelectedItems().selectOnly (item);
-    repaint();
-}
-
-void SceneComponent::deselectAll()
-{
-    getSelectedItems().deselectAll();
-}
-
-SelectableComponent* SceneComponent::getSelectedItem (int index)
-{
-    return juce::isPositiveAndBelow (index, getSelectedItems().getNumSelected())
-               ? getSelectedItems().getSelectedItem (index)
-               : nullptr;
-}
-
-bool SceneComponent::isOnlySelected (SelectableComponent* item)
-{
-    return getSelectedItems().getNumSelected() == 1 && getSelectedItems().isSelected (item);
-}
-
-void SceneComponent::keepProgramWideSelectionInStep()
-{
-    Clipboard::clearSelection();
-
-    for (auto* item : getSelectedItems())
-        Clipboard::addToSelection (item);
-}
-
-//==============================================================================
-void SceneComponent::setColourOfSelection (juce::Colour colour)
-{
-    auto* undo = getGlobalUndoManager();
-    undo->beginNewTransaction ("Set colour of selected items");
-
-    for (auto* item : getSelectedItems())
-    {
-        auto node = item->getValueTree();
-
-        if (node.hasType (ModelIds::MAPPINGINPUT) || node.hasType (ModelIds::MAPPINGOUTPUT) ||
-            node.hasType (ModelIds::INSTRUMENT))
-            node.setProperty (ModelIds::LabelColour, juce::String::toHexString ((int) colour.getARGB()), undo);
-    }
-}
-
-bool SceneComponent::canGroupSelection()
-{
-    if (getSelectedItems().getNumSelected() == 0)
-        return false;
-
-    for (auto* item : getSelectedItems())
-        if (!item->getValueTree().hasType (ModelIds::MAPPINGOUTPUT))
-            return false;
-
-    return true;
-}
-
-// Grouping and ungrouping are undoable like every other structural edit of the
-// canvas: an edit left out of the history would shift the children that the
-// recorded edits name by index, and undoing those would change the wrong nodes.
-void SceneComponent::groupSelectedMappingOutputs()
-{
-    juce::Array<juce::ValueTree> collected;
-
-    for (auto* item : getSelectedItems())
-        if (item->getValueTree().hasType (ModelIds::MAPPINGOUTPUT))
-            collected.add (item->getValueTree());
-
-    if (collected.isEmpty())
-        return;
-
-    auto* undo = getGlobalUndoManager();
-    undo->beginNewTransaction ("Group Mapping Outputs");
-
-    juce::Array<juce::ValueTree> moved;
-
-    for (auto& mappingOutput : collected)
-        while (mappingOutput.getNumChildren() > 0)
-        {
-            moved.add (mappingOutput.getChild (0));
-            mappingOutput.removeChild (0, undo);
-        }
-
-    auto cords = sceneTree.getChildWithName (ModelIds::CONNECTEDNODELIST);
-
-    for (const auto& mappingOutput : collected)
-        for (int i = cords.getNumChildren(); --i >= 0;)
-            if ((juce::int64) cords.getChild (i)[ModelIds::MappingOutputUniqueId] ==
-                (juce::int64) mappingOutput[ModelIds::UniqueId])
-                cords.removeChild (i, undo);
-
-    for (int i = 1; i < collected.size(); ++i)
-        Scene::removeMappingOutput (collected[i], undo);
-
-    auto group = collected.getFirst();
-
-    for (const auto& output : moved)
-        group.appendChild (output, undo);
-
-    group.setProperty (ModelIds::Name, "Group", undo);
-
-    getSelectedItems().deselectAll();
-    repaint();
-    resized();
-}
-
-void SceneComponent::ungroupMappingOutput (juce::ValueTree mappingOutput)
-{
-    auto* undo = getGlobalUndoManager();
-    undo->beginNewTransaction ("Ungroup Mapping Output");
-
-    for (const auto& output : mappingOutput)
-    {
-        juce::ValueTree single (ModelIds::MAPPINGOUTPUT);
-        single.appendChild (output.createCopy(), nullptr);
-        Scene::pasteMappingOutput (sceneTree, single, true, undo);
-    }
-
-    Scene::removeMappingOutput (mappingOutput, undo);
-}
-
 void SceneComponent::setNodeAlpha (float alpha)
 {
     for (auto* input : inputNodes)
@@ -363,168 +204,6 @@ void SceneComponent::isolateMappingInput (MappingInputComponent& input)
 
     resized();
     repaint();
-}
-
-//==============================================================================
-void SceneComponent::linkAllCords()
-{
-    // One look-up table per pass, so linking n cords costs n steps, not n * nodes.
-    std::unordered_map<juce::int64, MappingInputComponent*> inputs;
-    std::unordered_map<juce::int64, MappingOutputComponent*> outputs;
-
-    for (auto* input : inputNodes)
-        if (input != nullptr)
-            inputs.emplace (input->uniqueId, input); // the first of equal ids, as a search finds it
-
-    for (auto* output : outputNodes)
-        if (output != nullptr)
-            outputs.emplace (output->uniqueId, output);
-
-    for (const auto& cord : sceneTree.getChildWithName (ModelIds::CONNECTEDNODELIST))
-    {
-        const auto input = inputs.find ((juce::int64) cord[ModelIds::MappingInputUniqueId]);
-        const auto output = outputs.find ((juce::int64) cord[ModelIds::MappingOutputUniqueId]);
-
-        if (input != inputs.end() && output != outputs.end())
-            input->second->addLink ((int) cord[ModelIds::MappingInputPortNumber], output->second);
-    }
-
-    cordsLaidOut = false;
-}
-
-namespace
-{
-template <typename List>
-auto* findByUniqueId (const List& nodes, juce::int64 id)
-{
-    for (auto* node : nodes)
-        if (node != nullptr && node->uniqueId == id)
-            return node;
-
-    return decltype (*nodes.begin()) (nullptr);
-}
-} // namespace
-
-void SceneComponent::addPatchCord (const juce::ValueTree& cord)
-{
-    auto* input = findByUniqueId (inputNodes, (juce::int64) cord[ModelIds::MappingInputUniqueId]);
-    auto* output = findByUniqueId (outputNodes, (juce::int64) cord[ModelIds::MappingOutputUniqueId]);
-
-    if (input != nullptr && output != nullptr)
-        input->addLink ((int) cord[ModelIds::MappingInputPortNumber], output);
-
-    cordsLaidOut = false;
-}
-
-void SceneComponent::removePatchCord (const juce::ValueTree& cord)
-{
-    auto* input = findByUniqueId (inputNodes, (juce::int64) cord[ModelIds::MappingInputUniqueId]);
-    auto* output = findByUniqueId (outputNodes, (juce::int64) cord[ModelIds::MappingOutputUniqueId]);
-
-    if (input != nullptr && output != nullptr)
-        input->removeLink ((int) cord[ModelIds::MappingInputPortNumber], output);
-
-    cordsLaidOut = false;
-}
-
-juce::Path SceneComponent::makeCordPath (juce::Point<float> start, juce::Point<float> end)
-{
-    const auto middle = start.x + (end.x - start.x) / 2.0f;
-    juce::Path path;
-    path.startNewSubPath (start);
-    path.cubicTo ({middle, start.y}, {middle, end.y}, end);
-    return path;
-}
-
-void SceneComponent::strokeCord (juce::Graphics& g, const juce::Path& path, float thickness)
-{
-    g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-}
-
-void SceneComponent::dragPatchCord (const juce::MouseEvent& e, const juce::ValueTree& inputNode, int port)
-{
-    cordDragEnd = e.getEventRelativeTo (this).getPosition();
-
-    if (!cordDragActive)
-    {
-        const auto bounds = getLocalArea (e.eventComponent->getParentComponent(), e.eventComponent->getBounds());
-        cordDragStart = {bounds.getX() + bounds.getWidth() / 2, bounds.getY() + bounds.getHeight() / 2};
-        cordDragInput = inputNode;
-        cordDragActive = true;
-        cordDragPort = port;
-    }
-
-    repaint();
-}
-
-bool SceneComponent::isCordInputInScene() const
-{
-    return cordDragInput.isValid() &&
-           cordDragInput.getParent() == sceneTree.getChildWithName (ModelIds::MAPPINGINPUTLIST);
-}
-
-void SceneComponent::endCordDrag (juce::Point<int> release)
-{
-    cordDragActive = false;
-    bool begun = false;
-
-    // The input may have gone while the cord was dragged (an undo, another
-    // view); a cord from it is never made.
-    if (!isCordInputInScene())
-    {
-        cordDragInput = {};
-        return;
-    }
-
-    const auto inputId = (juce::int64) cordDragInput[ModelIds::UniqueId];
-
-    for (auto* output : outputNodes)
-    {
-        const auto port = output->getPosition() + output->inputPort.getPosition();
-
-        if (release.x >= port.x - 20 && release.x < port.x + 24 && release.y >= port.y - 20 && release.y < port.y + 31)
-        {
-            // One release is one gesture: every output it reaches joins one transaction.
-            if (!begun)
-                getGlobalUndoManager()->beginNewTransaction ("Add Connection");
-
-            begun = true;
-            Scene::connect (sceneTree, inputId, (juce::int64) output->getValueTree()[ModelIds::UniqueId], cordDragPort,
-                            getGlobalUndoManager());
-        }
-    }
-
-    cordDragInput = {};
-}
-
-void SceneComponent::removeSelectedCord()
-{
-    if (selectedCordInput == nullptr || inputNodes.indexOf (selectedCordInput) < 0)
-        return;
-
-    const auto* links = selectedCordInput->getLinks (selectedCordPort);
-
-    if (links == nullptr || !juce::isPositiveAndBelow (selectedCordIndex, links->size()))
-        return;
-
-    const auto inputId = selectedCordInput->uniqueId;
-    const auto outputId = (*links)[selectedCordIndex]->uniqueId;
-    auto cords = sceneTree.getChildWithName (ModelIds::CONNECTEDNODELIST);
-    juce::Array<juce::ValueTree> doomed;
-
-    for (const auto& cord : cords)
-        if ((juce::int64) cord[ModelIds::MappingInputUniqueId] == inputId &&
-            (juce::int64) cord[ModelIds::MappingOutputUniqueId] == outputId &&
-            (int) cord[ModelIds::MappingInputPortNumber] == selectedCordPort)
-            doomed.add (cord);
-
-    auto* undo = getGlobalUndoManager();
-
-    if (!doomed.isEmpty())
-        undo->beginNewTransaction ("Remove Patch Cord");
-
-    for (const auto& cord : doomed)
-        cords.removeChild (cord, undo);
 }
 
 //==============================================================================
@@ -574,7 +253,7 @@ void SceneComponent::resized()
         y += 35;
     }
 
-    placeholderY = inputNodes.isEmpty() ? columnTop : inputNodes[inputNodes.size() - 1]->getBottom() + 5;
+    dropTarget.setPlaceholderY (inputNodes.isEmpty() ? columnTop : inputNodes[inputNodes.size() - 1]->getBottom() + 5);
 
     y = columnTop;
 
@@ -624,7 +303,7 @@ void SceneComponent::resized()
         }
     }
 
-    cordsLaidOut = false;
+    cords.invalidate();
 
     // The viewport of the arrangement area scrolls the canvas.
     const int height = juce::jmax (500, bottom) + 50;
@@ -636,90 +315,24 @@ void SceneComponent::resized()
 void SceneComponent::childrenChanged()
 {
     // A node that went takes its cords with it.
-    cordsLaidOut = false;
-}
-
-void SceneComponent::layOutCords()
-{
-    cordPaths.clearQuick();
-    cordLayouts.clear();
-
-    for (auto* input : inputNodes)
-    {
-        for (int port = 0; port < 2; ++port)
-        {
-            if (port == 1 && !(input->toggleMode > 0 && input->type != 1))
-                continue;
-
-            const auto& links = *input->getLinks (port);
-            const auto start = (input->getPosition() + input->getPortAnchor (port)).toFloat();
-
-            for (int k = 0; k < links.size(); ++k)
-            {
-                const auto* output = links[k];
-                const auto end = (output->getPosition() + output->getPortAnchor()).toFloat();
-                cordPaths.add (makeCordPath (start, end));
-                // Widened by the thickest stroke: a straight cord's own bounds have no height.
-                const auto bounds = cordPaths.getReference (cordPaths.size() - 1).getBounds().expanded (2.0f);
-                cordLayouts.push_back ({input, port, k, bounds});
-            }
-        }
-    }
-
-    cordsLaidOut = true;
-    cordPicked = false;
-}
-
-void SceneComponent::pickCord()
-{
-    // The cord nearest the click; one farther than the pick distance is never
-    // selected, so only cords whose bounds come that close are measured.
-    int best = 100000;
-    pickedCord = -1;
-
-    for (int i = 0; i < cordPaths.size(); ++i)
-    {
-        const auto& layout = cordLayouts[(size_t) i];
-
-        if (!layout.bounds.expanded ((float) cordPickDistance).contains (lastMouseDown))
-            continue;
-
-        juce::Point<float> nearest;
-        cordPaths.getReference (i).getNearestPoint (lastMouseDown, nearest, juce::AffineTransform(), 0.6f);
-        const auto distance = nearest.getDistanceFrom (lastMouseDown);
-
-        if (distance < (float) best)
-        {
-            best = (int) distance;
-            pickedCord = i;
-            pickedDistance = distance;
-        }
-    }
-
-    if (pickedCord >= 0)
-    {
-        const auto& layout = cordLayouts[(size_t) pickedCord];
-        selectedCordInput = layout.input;
-        selectedCordIndex = layout.link;
-        selectedCordPort = layout.port;
-    }
-
-    cordPicked = true;
+    cords.invalidate();
 }
 
 //==============================================================================
 void SceneComponent::paintOverChildren (juce::Graphics& g)
 {
-    if (cordDragActive && cordDragEnd.y != cordDragStart.y)
-    {
-        g.setColour (orange);
-        strokeCord (g, makeCordPath (cordDragStart.toFloat(), cordDragEnd.toFloat()), 2.0f);
-    }
-
-    g.setFont (juce::Font (12.0f));
+    cords.paintDraggedCord (g);
 
     // Only what crosses the clip is drawn: a tall canvas shows a few of its nodes.
     const auto clip = g.getClipBounds();
+    paintNumbers (g, clip);
+    cords.paint (g, clip);
+    dropTarget.paintPlaceholder (g);
+}
+
+void SceneComponent::paintNumbers (juce::Graphics& g, juce::Rectangle<int> clip) const
+{
+    g.setFont (juce::Font (12.0f));
 
     for (int j = 0; j < outputNodes.size(); ++j)
     {
@@ -753,59 +366,18 @@ void SceneComponent::paintOverChildren (juce::Graphics& g)
         g.drawText (juce::String (i + 1), node->getX() - 30, node->getY(), 30, node->getHeight(),
                     juce::Justification::centred);
     }
-
-    // The cords; the one nearest the last click on the canvas, within 10 px, is selected.
-    if (!cordsLaidOut)
-        layOutCords();
-
-    if (!cordPicked)
-        pickCord();
-
-    const int picked = pickedCord >= 0 && pickedDistance < (float) cordPickDistance ? pickedCord : -1;
-    cordSelected = picked >= 0;
-    const auto cordColour = findColour (ZarvinLookAndFeel::grey6ColourId);
-    const auto reach = clip.toFloat();
-
-    for (int i = 0; i < cordPaths.size(); ++i)
-    {
-        const auto& layout = cordLayouts[(size_t) i];
-
-        if (!layout.bounds.intersects (reach))
-            continue;
-
-        g.setColour ((i == picked ? orange : cordColour).withMultipliedAlpha (layout.input->cordAlpha));
-        strokeCord (g, cordPaths.getReference (i), i == picked ? 4.0f : 2.0f);
-    }
-
-    if (deviceInputDragOver)
-    {
-        juce::Path outline;
-        outline.addRoundedRectangle (40.0f, (float) placeholderY, 290.0f, 30.0f, 6.0f, 1.0f, true, true, true, true);
-        juce::Path dashed;
-        const float dashes[] = {3.0f, 5.0f};
-        juce::PathStrokeType (0.5f).createDashedStroke (dashed, outline, dashes, 2);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
-        g.fillPath (dashed);
-    }
 }
 
 //==============================================================================
 void SceneComponent::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent == this && !e.mods.isShiftDown() && !e.mods.isCommandDown() && !e.mods.isAltDown())
-    {
-        Clipboard::clearSelection();
-        getSelectedItems().deselectAll();
-    }
+        selection.clear();
 
-    lastMouseDown = e.getEventRelativeTo (this).position.roundToInt().toFloat();
-    cordPicked = false;
+    cords.clickedAt (e.getEventRelativeTo (this).position.roundToInt().toFloat());
 
     if (e.eventComponent == this && !e.mods.isPopupMenu())
-    {
-        addChildComponent (lasso);
-        lasso.beginLasso (e, this);
-    }
+        selection.beginLasso (e);
 
     repaint();
 }
@@ -813,46 +385,18 @@ void SceneComponent::mouseDown (const juce::MouseEvent& e)
 void SceneComponent::mouseDrag (const juce::MouseEvent& e)
 {
     if (e.eventComponent == this)
-    {
-        lasso.toFront (false);
-        lasso.dragLasso (e);
-        keepProgramWideSelectionInStep();
-    }
+        selection.dragLasso (e);
 
     repaint();
 }
 
 void SceneComponent::mouseUp (const juce::MouseEvent& e)
 {
-    if (cordDragActive)
-        endCordDrag (e.getEventRelativeTo (this).getPosition());
+    if (cords.isDragging())
+        cords.endDrag (e.getEventRelativeTo (this).getPosition());
 
-    lasso.endLasso();
-    removeChildComponent (&lasso);
+    selection.endLasso();
     repaint();
-}
-
-void SceneComponent::findLassoItemsInArea (juce::Array<SelectableComponent*>& results, const juce::Rectangle<int>& area)
-{
-    auto take = [&] (SelectableComponent* node)
-    {
-        if (node != nullptr && !area.isEmpty() && !node->getBounds().isEmpty() && node->getBounds().intersects (area))
-            results.add (node);
-    };
-
-    for (auto* node : inputNodes)
-        take (node);
-
-    for (auto* node : outputNodes)
-        take (node);
-
-    for (auto* node : instrumentNodes)
-        take (node);
-}
-
-juce::SelectedItemSet<SelectableComponent*>& SceneComponent::getLassoSelection()
-{
-    return getSelectedItems();
 }
 
 //==============================================================================
@@ -865,10 +409,10 @@ bool SceneComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
         if (!hasNoModifiers (mods))
             return false;
 
-        if (cordSelected)
-            removeSelectedCord();
+        if (cords.isSelected())
+            cords.removeSelected();
         else if (getSelectedItems().getNumSelected() > 0)
-            deleteSelectedItems();
+            selection.deleteSelected();
 
         return true;
     }
@@ -895,60 +439,17 @@ bool SceneComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 
     if (hasNoModifiers (mods) && (key.getKeyCode() == 'M' || key.getKeyCode() == 'm'))
     {
-        toggleOnSelection (ModelIds::Mute);
+        selection.toggle (ModelIds::Mute);
         return true;
     }
 
     if (hasNoModifiers (mods) && (key.getKeyCode() == 'S' || key.getKeyCode() == 's'))
     {
-        toggleOnSelection (ModelIds::Solo);
+        selection.toggle (ModelIds::Solo);
         return true;
     }
 
     return false;
-}
-
-void SceneComponent::deleteSelectedItems()
-{
-    auto* undo = getGlobalUndoManager();
-    undo->beginNewTransaction ("Delete Selected Items");
-
-    // Removing a node deletes its component, which leaves getSelectedItems().
-    juce::Array<juce::ValueTree> trees;
-
-    for (auto* item : getSelectedItems())
-        trees.add (item->getValueTree());
-
-    for (const auto& tree : trees)
-    {
-        if (tree.hasType (ModelIds::MAPPINGINPUT))
-            Scene::removeMappingInput (tree, undo);
-        else if (tree.hasType (ModelIds::MAPPINGOUTPUT))
-            Scene::removeMappingOutput (tree, undo);
-        else if (tree.hasType (ModelIds::INSTRUMENT))
-            Scene::removeNode (tree, undo);
-    }
-
-    getSelectedItems().deselectAll();
-    repaint();
-}
-
-void SceneComponent::toggleOnSelection (const juce::Identifier& property)
-{
-    juce::Array<juce::ValueTree> trees;
-
-    for (auto* item : getSelectedItems())
-        if (item->getValueTree().hasType (ModelIds::MAPPINGOUTPUT) ||
-            item->getValueTree().hasType (ModelIds::INSTRUMENT))
-            trees.add (item->getValueTree());
-
-    bool allOn = true;
-
-    for (const auto& tree : trees)
-        allOn = allOn && (bool) tree[property];
-
-    for (auto& tree : trees)
-        tree.setProperty (property, !allOn, nullptr);
 }
 
 void SceneComponent::timerCallback()
@@ -986,103 +487,6 @@ void SceneComponent::connectTypedNumber()
 }
 
 //==============================================================================
-bool SceneComponent::isInterestedInDragSource (const SourceDetails&)
-{
-    return true;
-}
-
-void SceneComponent::itemDragEnter (const SourceDetails& details)
-{
-    if (isDeviceInputDrag (details.description))
-    {
-        deviceInputDragOver = true;
-        resized();
-        repaint();
-    }
-}
-
-void SceneComponent::itemDragExit (const SourceDetails& details)
-{
-    if (isDeviceInputDrag (details.description))
-    {
-        deviceInputDragOver = false;
-        resized();
-        repaint();
-    }
-}
-
-void SceneComponent::moveNode (const juce::Identifier& listType, const SourceDetails& details)
-{
-    auto list = sceneTree.getChildWithName (listType);
-    auto* source = dynamic_cast<SelectableComponent*> (details.sourceComponent.get());
-
-    if (source == nullptr || !list.isValid())
-        return;
-
-    const int n = list.indexOf (source->getValueTree());
-    int t = -1;
-
-    for (int i = 0; i < list.getNumChildren(); ++i)
-        if (auto* node = findNodeComponent (list.getChild (i));
-            node != nullptr && node->getY() <= details.localPosition.y)
-            t = i;
-
-    // Moving a node is undoable: later edits in the history name children by index.
-    if (n >= 0 && t >= 0 && t != n)
-    {
-        auto* undo = getGlobalUndoManager();
-        undo->beginNewTransaction (listType == ModelIds::MAPPINGINPUTLIST ? "Move Mapping Input"
-                                                                          : "Move Mapping Output");
-        list.moveChild (n, t, undo);
-    }
-}
-
-void SceneComponent::itemDropped (const SourceDetails& details)
-{
-    const auto& description = details.description;
-
-    if (description.toString() == "MappingInputComponent" && !description.isArray())
-    {
-        if (details.localPosition.x < getWidth() / 2)
-            moveNode (ModelIds::MAPPINGINPUTLIST, details);
-
-        return;
-    }
-
-    if (description.toString() == "MappingOutputComponent" && !description.isArray())
-    {
-        if (details.localPosition.x > getWidth() / 2)
-            moveNode (ModelIds::MAPPINGOUTPUTLIST, details);
-
-        return;
-    }
-
-    if (!isDeviceInputDrag (description))
-        return;
-
-    deviceInputDragOver = false;
-    const int deviceId = description[1];
-    const int inputType = description[2];
-    const auto inputId = description[3].toString();
-    auto* devices = DeviceManager::getInstanceWithoutCreating();
-    const auto device = devices != nullptr ? devices->getDeviceTree (deviceId) : juce::ValueTree();
-
-    if (device.isValid())
-    {
-        auto* undo = getGlobalUndoManager();
-        undo->beginNewTransaction ("Add Mapping Input");
-        const auto node = Scene::createMappingInput (sceneTree, undo);
-
-        if (auto combination = node.getChildWithName (ModelIds::INPUTCOMBINATION); combination.isValid())
-            InputCombination::addInput (combination, deviceId, device[DeviceIds::DeviceType].toString(), inputId,
-                                        inputType);
-    }
-
-    resized();
-    repaint();
-}
-
-//==============================================================================
 void SceneComponent::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
 {
     if (property == ModelIds::NODECREATED)
@@ -1098,7 +502,7 @@ void SceneComponent::valueTreePropertyChanged (juce::ValueTree& node, const juce
             pendingSelection = node;
 
         if (!node.hasType (ModelIds::INSTRUMENT))
-            cordSelected = false;
+            cords.deselect();
 
         repaint();
     }
@@ -1122,8 +526,8 @@ void SceneComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTr
 {
     if (child.hasType (ModelIds::CONNECTEDNODE))
     {
-        addPatchCord (child);
-        cordSelected = false;
+        cords.addCord (child);
+        cords.deselect();
         repaint();
     }
     else if (parent.hasType (ModelIds::MAPPINGOUTPUT))
@@ -1136,8 +540,8 @@ void SceneComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::Value
 {
     if (child.hasType (ModelIds::CONNECTEDNODE))
     {
-        removePatchCord (child);
-        cordSelected = false;
+        cords.removeCord (child);
+        cords.deselect();
     }
 
     if (parent.hasType (ModelIds::MAPPINGOUTPUT))

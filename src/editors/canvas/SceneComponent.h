@@ -2,6 +2,9 @@
 
 #include "core/TreeObjectList.h"
 #include "editors/canvas/NodeComponentFactory.h"
+#include "editors/canvas/PatchCordLayer.h"
+#include "editors/canvas/SceneDropTarget.h"
+#include "editors/canvas/SceneSelection.h"
 
 /** The editing surface of one scene: its mapping inputs in a left column, its
     mapping outputs in a right column and its instruments in rows along the
@@ -17,13 +20,16 @@
     the nodes paint and the clipboard commands use, and the canvas's own
     selectedItems, which the lasso, the keys and the node operations use.
 
+    The canvas lays the nodes out, takes the keys and follows the scene's
+    tree; its patch cords (PatchCordLayer), its selection and lasso
+    (SceneSelection) and its drops (SceneDropTarget) are parts it owns.
+
     Message thread only. */
 class SceneComponent : public juce::Component,
                        public juce::ValueTree::Listener,
                        public juce::DragAndDropContainer,
                        public juce::DragAndDropTarget,
                        public juce::KeyListener,
-                       public juce::LassoSource<SelectableComponent*>,
                        public SelectionCanvas,
                        private juce::Timer
 {
@@ -40,23 +46,23 @@ public:
     // Selection
     /** The item becomes the only selected one, program-wide and on the canvas,
         and takes the keyboard focus when it is on screen. */
-    void selectOnly (SelectableComponent* item);
+    void selectOnly (SelectableComponent* item) { selection.selectOnly (item); }
     /** selectOnly without the focus, unless the item is selected already. */
-    void selectIfNotSelected (SelectableComponent* item);
+    void selectIfNotSelected (SelectableComponent* item) { selection.selectIfNotSelected (item); }
     /** addToSelection and deselect (SelectionCanvas) change the canvas selection only. */
-    void deselectAll();
+    void deselectAll() { selection.deselectAll(); }
 
-    int getNumSelected() { return getSelectedItems().getNumSelected(); }
-    SelectableComponent* getSelectedItem (int index);
-    bool isSelected (SelectableComponent* item) { return getSelectedItems().isSelected (item); }
-    bool isOnlySelected (SelectableComponent* item);
+    int getNumSelected() { return selection.getNumSelected(); }
+    SelectableComponent* getSelectedItem (int index) { return selection.getSelectedItem (index); }
+    bool isSelected (SelectableComponent* item) { return selection.isSelected (item); }
+    bool isOnlySelected (SelectableComponent* item) { return selection.isOnlySelected (item); }
 
     //==============================================================================
     // Node operations
-    void setColourOfSelection (juce::Colour colour);
-    bool canGroupSelection();
-    void groupSelectedMappingOutputs();
-    void ungroupMappingOutput (juce::ValueTree mappingOutput);
+    void setColourOfSelection (juce::Colour colour) { selection.setColour (colour); }
+    bool canGroupSelection() { return selection.canGroup(); }
+    void groupSelectedMappingOutputs() { selection.groupMappingOutputs(); }
+    void ungroupMappingOutput (juce::ValueTree mappingOutput) { selection.ungroupMappingOutput (mappingOutput); }
     /** Fades every node and cord but the input's own, its cords and the outputs it feeds. */
     void isolateMappingInput (MappingInputComponent& input);
     void setNodeAlpha (float alpha);
@@ -64,18 +70,16 @@ public:
     //==============================================================================
     // Patch cords
     /** One drag event from a port: starts the dragged cord on the first one. */
-    void dragPatchCord (const juce::MouseEvent& e, const juce::ValueTree& inputNode, int port);
-    void addPatchCord (const juce::ValueTree& cord);
-    void removePatchCord (const juce::ValueTree& cord);
+    void dragPatchCord (const juce::MouseEvent& e, const juce::ValueTree& inputNode, int port)
+    {
+        cords.drag (e, inputNode, port);
+    }
 
-    static juce::Path makeCordPath (juce::Point<float> start, juce::Point<float> end);
-    static void strokeCord (juce::Graphics&, const juce::Path&, float thickness);
-
-    bool isCordSelected() const noexcept { return cordSelected; }
-    bool isDraggingCord() const noexcept { return cordDragActive; }
+    bool isCordSelected() const noexcept { return cords.isSelected(); }
+    bool isDraggingCord() const noexcept { return cords.isDragging(); }
     /** The cords as last laid out (each paint lays them out again after a
         change of the nodes, their links or their places), in drawing order. */
-    const juce::Array<juce::Path>& getCordPaths() const noexcept { return cordPaths; }
+    const juce::Array<juce::Path>& getCordPaths() const noexcept { return cords.getPaths(); }
 
     //==============================================================================
     // Node components
@@ -103,13 +107,10 @@ public:
     using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress&, juce::Component* originator) override;
 
-    bool isInterestedInDragSource (const SourceDetails&) override;
-    void itemDragEnter (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
-    void itemDropped (const SourceDetails&) override;
-
-    void findLassoItemsInArea (juce::Array<SelectableComponent*>& results, const juce::Rectangle<int>& area) override;
-    juce::SelectedItemSet<SelectableComponent*>& getLassoSelection() override;
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragEnter (const SourceDetails& details) override { dropTarget.itemDragEnter (details); }
+    void itemDragExit (const SourceDetails& details) override { dropTarget.itemDragExit (details); }
+    void itemDropped (const SourceDetails& details) override { dropTarget.itemDropped (details); }
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -123,56 +124,21 @@ private:
     void nodeRemoved (SelectableComponent* node);
     void outputNodeRemoved (MappingOutputComponent* output);
     void selectAndInspect (SelectableComponent* node);
-    void linkAllCords();
-    void removeSelectedCord();
-    void deleteSelectedItems();
-    void toggleOnSelection (const juce::Identifier& property);
     void connectTypedNumber();
-    /** Connects the dragged cord to every output whose port zone holds the point. */
-    void endCordDrag (juce::Point<int> releasePosition);
-    void moveNode (const juce::Identifier& listType, const SourceDetails& details);
-    void keepProgramWideSelectionInStep();
-    bool isCordInputInScene() const;
+    void paintNumbers (juce::Graphics&, juce::Rectangle<int> clip) const;
 
-    /** Lays the cords out again from the nodes' places and links. */
-    void layOutCords();
-    /** Finds the cord nearest the last click on the canvas. */
-    void pickCord();
-
-    // The cords, laid out again only after something they depend on changed
-    // (cordsLaidOut false); a paint strokes those that cross its clip.
-    struct CordLayout
-    {
-        MappingInputComponent* input;
-        int port, link;
-        juce::Rectangle<float> bounds;
-    };
-
-    juce::Array<juce::Path> cordPaths;
-    std::vector<CordLayout> cordLayouts;
-    bool cordsLaidOut = false;
-    bool cordPicked = false;
-    int pickedCord = -1;
-    float pickedDistance = 0.0f;
     juce::ValueTree sceneTree;
     bool nodesBuilt = false;
-    juce::ValueTree cordDragInput;
-    bool cordDragActive = false;
-    juce::Point<int> cordDragStart, cordDragEnd;
-    int cordDragPort = 0;
-    juce::Point<float> lastMouseDown;
-    bool cordSelected = false;
-    MappingInputComponent* selectedCordInput = nullptr;
-    int selectedCordPort = 0;
-    int selectedCordIndex = -1;
-    juce::LassoComponent<SelectableComponent*> lasso;
     bool typingNumber = false;
     int typedPort = 0;
     juce::String typedNumber;
-    int placeholderY = 0;
-    bool deviceInputDragOver = false;
     /** A node announced as new before its component existed: selected when it arrives. */
     juce::ValueTree pendingSelection;
+
+    // They read the node lists below but never while either is made or destroyed.
+    PatchCordLayer cords;
+    SceneSelection selection;
+    SceneDropTarget dropTarget;
 
     // Declared last: they are destroyed first and delete the nodes.
     TreeObjectList<InstrumentComponent> instrumentNodes;

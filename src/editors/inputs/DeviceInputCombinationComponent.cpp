@@ -12,7 +12,26 @@ DeviceInputCombinationComponent::DeviceInputCombinationComponent (InputCombinati
     : owner (ownerBox)
     , combinationTree (combination)
     , deviceUniqueId (deviceId)
+    , inputs ([this] (const juce::ValueTree& child)
+              { return (int) child[DeviceIds::DeviceUniqueId] == deviceUniqueId; },
+              [this] (const juce::ValueTree& child)
+              {
+                  auto input = std::make_unique<DeviceInputComponent> (owner, child);
+                  addAndMakeVisible (*input);
+                  return input;
+              })
 {
+    // The box's selection must not keep entries that went.
+    inputs.onRemoved = [this] (const juce::ValueTree&, DeviceInputComponent* input, int)
+    {
+        if (owner != nullptr)
+            owner->selectedInputs.deselect (input);
+    };
+    inputs.onChanged = [this]
+    {
+        resized();
+        repaint();
+    };
     rebuildInputs();
     deviceName.addListener (this);
 }
@@ -24,12 +43,9 @@ DeviceInputCombinationComponent::~DeviceInputCombinationComponent()
 
 void DeviceInputCombinationComponent::rebuildInputs()
 {
-    // The box's selection must not keep entries that are about to go.
     if (owner != nullptr)
         for (auto* input : inputs)
             owner->selectedInputs.deselect (input);
-
-    inputs.clear();
 
     if (auto* manager = DeviceManager::getInstanceWithoutCreating())
     {
@@ -39,14 +55,7 @@ void DeviceInputCombinationComponent::rebuildInputs()
             deviceName.referTo (device.getPropertyAsValue (DeviceIds::UserDeviceName, nullptr));
     }
 
-    for (const auto& child : combinationTree)
-    {
-        if ((int) child[DeviceIds::DeviceUniqueId] == deviceUniqueId)
-            addAndMakeVisible (inputs.add (std::make_unique<DeviceInputComponent> (owner, child)));
-    }
-
-    resized();
-    repaint();
+    inputs.setNode (combinationTree);
 }
 
 void DeviceInputCombinationComponent::valueChanged (juce::Value&)
@@ -150,7 +159,7 @@ void DeviceInputCombinationComponent::paintOverChildren (juce::Graphics& g)
     if (!highlighted || inputs.isEmpty())
         return;
 
-    const auto last = inputs.getLast()->getBounds();
+    const auto last = inputs[inputs.size() - 1]->getBounds();
     drawDropSlot (g, juce::Rectangle<int> (last.getX() + 1, last.getY() + 25, juce::jmax (last.getWidth() - 2, 0),
                                            last.getHeight())
                          .toFloat());

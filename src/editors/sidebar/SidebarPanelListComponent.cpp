@@ -7,6 +7,8 @@
 #include "editors/sidebar/SidebarIds.h"
 #include "editors/sidebar/TooltipDisplayComponent.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int gap = 2;
@@ -61,6 +63,14 @@ const juce::StringArray& SidebarPanelListComponent::getKnownPanelNames()
 
 SidebarPanelListComponent::SidebarPanelListComponent (ContentFactory createContent)
     : PropertyOwner (SidebarIds::SIDEBARPANELLIST)
+    , panels ([this] (const juce::ValueTree& child) { return findMadePanel (child) != madePanels.end(); },
+              [this] (const juce::ValueTree& child)
+              {
+                  const auto made = findMadePanel (child);
+                  auto panel = std::move (made->second);
+                  madePanels.erase (made);
+                  return panel;
+              })
 {
     setSize (SidebarPanelComponent::width, getHeight());
 
@@ -95,6 +105,10 @@ SidebarPanelListComponent::SidebarPanelListComponent (ContentFactory createConte
 
     removeUnknownPanels (layout);
     setTree (layout);
+    panels.setNode (getTree());
+    jassert (madePanels.empty());
+    resized();
+    panels.onChanged = [this] { resized(); };
     setBounds (getX(), getY(), SidebarPanelComponent::width, 1000);
     updateHeight();
 }
@@ -106,7 +120,8 @@ SidebarPanelListComponent::~SidebarPanelListComponent()
     for (auto* panel : panels)
         panel->removeComponentListener (this);
 
-    panels.clear (true);
+    panels.onChanged = nullptr;
+    panels.clear();
 }
 
 void SidebarPanelListComponent::saveLayout()
@@ -135,15 +150,29 @@ void SidebarPanelListComponent::addPanel (juce::ValueTree& tree, SidebarPanelCom
         tree.appendChild (node, nullptr);
     }
 
-    appendPanel (new SidebarPanelComponent (node, name, content, defaultHeight, withAddButton));
+    auto panel = std::make_unique<SidebarPanelComponent> (node, name, content, defaultHeight, withAddButton);
+    panel->addComponentListener (this);
+    addAndMakeVisible (*panel);
+    madePanels.emplace_back (node, std::move (panel));
+    updateHeight();
 }
 
-void SidebarPanelListComponent::appendPanel (SidebarPanelComponent* panel)
+juce::Array<SidebarPanelComponent*> SidebarPanelListComponent::getPanelsInOrder() const
 {
-    panels.add (panel);
-    panel->addComponentListener (this);
-    addAndMakeVisible (panel);
-    updateHeight();
+    juce::Array<SidebarPanelComponent*> all;
+
+    for (auto* panel : panels)
+        all.add (panel);
+
+    for (const auto& made : madePanels)
+        all.add (made.second.get());
+
+    return all;
+}
+
+SidebarPanelListComponent::MadePanels::iterator SidebarPanelListComponent::findMadePanel (const juce::ValueTree& node)
+{
+    return std::find_if (madePanels.begin(), madePanels.end(), [&] (const auto& made) { return made.first == node; });
 }
 
 void SidebarPanelListComponent::removeUnknownPanels (juce::ValueTree& tree)
@@ -160,17 +189,7 @@ void SidebarPanelListComponent::removeUnknownPanels (juce::ValueTree& tree)
 
 void SidebarPanelListComponent::rebuildFromTree()
 {
-    const auto& tree = getTree();
-
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-    {
-        const auto child = tree.getChild (i);
-
-        for (int p = 0; p < panels.size(); ++p)
-            if (panels[p]->getTree() == child)
-                panels.move (p, juce::jmin (i, panels.size() - 1));
-    }
-
+    // The panel list follows the layout's order itself.
     resized();
 }
 
@@ -179,7 +198,7 @@ void SidebarPanelListComponent::resized()
     int y = 0;
     int remaining = getHeight();
 
-    for (auto* panel : panels)
+    for (auto* panel : getPanelsInOrder())
     {
         const auto height = juce::jmin (remaining, panel->getHeight());
         const auto spacing = juce::jmin (remaining - height, gap);
@@ -198,7 +217,7 @@ void SidebarPanelListComponent::updateHeight()
 {
     int total = 0;
 
-    for (auto* panel : panels)
+    for (auto* panel : getPanelsInOrder())
         total += panel->getHeight() + gap;
 
     setSize (getWidth(), total);
@@ -239,7 +258,6 @@ void SidebarPanelListComponent::itemDragMove (const SourceDetails& details)
             if (from >= 0 && to >= 0)
                 tree.moveChild (from, to, nullptr);
 
-            rebuildFromTree();
             return;
         }
     }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/PropertyOwner.h"
+#include "core/TreeObjectList.h"
 #include "editors/sidebar/SidebarPanelComponent.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 /** The sidebar's column of panels: builds the four panels, keeps their order
     and heights in a "SIDEBARPANELLIST" tree read from the settings key
@@ -29,8 +33,8 @@ public:
     /** The saved names of the panels, in the order they are created. */
     static const juce::StringArray& getKnownPanelNames();
 
-    int getNumPanels() const noexcept { return panels.size(); }
-    SidebarPanelComponent* getPanel (int index) const noexcept { return panels[index]; }
+    int getNumPanels() const { return panels.size(); }
+    SidebarPanelComponent* getPanel (int index) const { return panels[index]; }
     /** The panel showing the named content, or null. */
     SidebarPanelComponent* findPanel (const juce::String& name) const;
 
@@ -52,15 +56,21 @@ protected:
 private:
     void addPanel (juce::ValueTree& layout, SidebarPanelComponentChild* content, const juce::String& name,
                    int defaultHeight, bool withAddButton);
-    void appendPanel (SidebarPanelComponent* panel);
+    using MadePanels = std::vector<std::pair<juce::ValueTree, std::unique_ptr<SidebarPanelComponent>>>;
+    MadePanels::iterator findMadePanel (const juce::ValueTree& node);
+    /** The panels in the layout's order, then those the list has not taken yet. */
+    juce::Array<SidebarPanelComponent*> getPanelsInOrder() const;
     void removeUnknownPanels (juce::ValueTree& layout);
     void updateHeight();
     void endPanelDrag();
     void saveLayout();
 
-    juce::OwnedArray<SidebarPanelComponent> panels;
+    /** The panels as made, in the order of their definitions, until the list takes them. */
+    MadePanels madePanels;
     SidebarPanelComponent* draggedPanel = nullptr;
     SidebarPanelComponent* panelUnderDrag = nullptr;
+    /** The panels in the order of the layout's children. */
+    TreeObjectList<SidebarPanelComponent> panels;
 
     JUCE_DECLARE_NON_COPYABLE (SidebarPanelListComponent)
 };
