@@ -2,6 +2,7 @@
 
 #include "app/AutoSaver.h"
 #include "app/CrashLog.h"
+#include "app/DeviceFamilyViews.h"
 #include "app/UserFeedbackComponent.h"
 #include "app/WebCommunicationManager.h"
 #include "app/ZarvinApplication.h"
@@ -64,6 +65,7 @@ AppServices::AppServices()
 AppServices::AppServices (Options optionsToUse)
     : options (std::move (optionsToUse))
 {
+    registerDeviceViews (deviceViews);
 }
 
 AppServices::~AppServices()
@@ -93,6 +95,7 @@ void AppServices::install()
 
     installed = true;
     currentServices = this;
+    hostInstallation.emplace (*this);
 
     // Every component made from here on draws with the program's look.
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -385,6 +388,7 @@ void AppServices::uninstall()
 
     installed = false;
     currentServices = nullptr;
+    hostInstallation.reset();
 }
 
 void AppServices::removeHooks()

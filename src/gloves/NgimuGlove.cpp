@@ -3,7 +3,6 @@
 
 #include "core/BackgroundWork.h"
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
@@ -215,11 +214,6 @@ void NgimuGlove::valueTreePropertyChanged (juce::ValueTree& changedTree, const j
             if (property == NgimuGloveIds::postureName (i))
                 getInput (firstPostureInput + i)->description = getProperty (property).toString();
     }
-}
-
-juce::Path NgimuGlove::getIconPath() const
-{
-    return Icons::get (isRightHand() ? Icons::ngimuGloveOtherHand : Icons::ngimuGlove);
 }
 
 bool NgimuGlove::isRightHand() const

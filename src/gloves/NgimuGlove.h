@@ -101,12 +101,6 @@ public:
     // Device
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     char getHandLetter() const override { return isRightHand() ? 'R' : 'L'; }
-    juce::Path getIconPath() const override;
-    /** The glove's tile; defined with the tile's views. */
-    DeviceComponent* createDeviceComponent() override;
-    /** The summary of a feedback output's stored value (defined with the glove's views). */
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     void connect() override { findAndConnectGlove(); }
     void importPresetDevice (const juce::ValueTree& presetDevice) override;
@@ -206,8 +200,6 @@ private:
     struct FeedbackLink;
 
     void declareInputsAndOutputs();
-    /** Gives each feedback output its editor (defined with the glove's views). */
-    void giveOutputEditors();
     void processFlex (juce::Array<float>& bendValues);
     void runButtonBehaviour();
     void handleBatteryStatus (const NgimuBatteryStatus& status);

@@ -1,6 +1,5 @@
 #include "gloves/XoscGlove.h"
 
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "devices/ThreadJobs.h"
@@ -173,11 +172,6 @@ void XoscGlove::valueTreePropertyChanged (juce::ValueTree& changedTree, const ju
             if (property == XoscGloveIds::postureName (i))
                 getInput (firstPostureInput + i)->description = getProperty (property).toString();
     }
-}
-
-juce::Path XoscGlove::getIconPath() const
-{
-    return Icons::get ((int) getProperty (XoscGloveIds::Hand) != 0 ? Icons::xoscGloveOtherHand : Icons::xoscGlove);
 }
 
 //==============================================================================

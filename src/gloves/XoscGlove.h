@@ -82,12 +82,6 @@ public:
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     char getHandLetter() const override { return isRightHand() != 0 ? 'R' : 'L'; }
-    juce::Path getIconPath() const override;
-    /** The glove's tile; defined with the tile's views. */
-    DeviceComponent* createDeviceComponent() override;
-    /** The summary of a feedback output's stored value (defined with the glove's views). */
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     void connect() override { reconnect(); }
     /** Closes the board link and ends a search for the board. */
@@ -161,8 +155,6 @@ private:
     void sensorsReceived (xBIMUDecoder*, const float values[9]) override;
 
     void declareInputsAndOutputs();
-    /** Gives each feedback output its editor (defined with the glove's views). */
-    void giveOutputEditors();
     void markConnected();
     void processFlex();
     void triggerMovement (int input, float value, const juce::Identifier& movement);

@@ -53,11 +53,6 @@ void Arduino::setDigitalPinState (int pin, int state) noexcept
         digitalPinStates[(size_t) pin] = state;
 }
 
-juce::Path Arduino::getIconPath() const
-{
-    return OSCInterface::getDeviceIconPath();
-}
-
 void Arduino::rebuildFromTree()
 {
     serialPortToUse = getProperty (ArduinoIds::SerialPortToUse).toString();

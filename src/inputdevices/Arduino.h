@@ -30,11 +30,6 @@ public:
     juce::String getSerialPortToUse() const { return serialPortToUse; }
 
     //==============================================================================
-    juce::Path getIconPath() const override;
-    DeviceComponent* createDeviceComponent() override;
-    /** For a digital pin output, its (empty) editor summary; null otherwise. Defined with the views. */
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     /** Nothing reaches the board. */
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     void connect() override {}

@@ -1,6 +1,5 @@
 #include "inputdevices/LeapMotion.h"
 
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/LeapMotionIds.h"
@@ -193,11 +192,6 @@ char LeapMotion::getHandLetter() const
         default:
             return ' ';
     }
-}
-
-juce::Path LeapMotion::getIconPath() const
-{
-    return Icons::get (Icons::leapMotion);
 }
 
 //==============================================================================

@@ -122,13 +122,6 @@ public:
     //==============================================================================
     /** 'L' or 'R' while the device follows that hand only. */
     char getHandLetter() const override;
-    juce::Path getIconPath() const override;
-    DeviceComponent* createDeviceComponent() override;
-    /** The tracker has no feedback outputs. */
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     /** The controller runs from construction. */
     void connect() override {}

@@ -1,7 +1,6 @@
 #include "inputdevices/Microbit.h"
 #include "devices/ThreadJobs.h"
 
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/MicrobitIds.h"
@@ -52,11 +51,6 @@ void Microbit::registerDeviceType()
     DeviceManager::registerDeviceType (MicrobitIds::deviceType.toString(), "Microbit",
                                        [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
                                        { return std::make_shared<Microbit> (node); });
-}
-
-juce::Path Microbit::getDeviceIconPath()
-{
-    return Icons::get (Icons::microbit);
 }
 
 void Microbit::createInputs()

@@ -54,9 +54,6 @@ public:
     /** Adds the device to the device factory under "MicrobitDevice". Start-up, message thread. */
     static void registerDeviceType();
 
-    /** The device icon, which the inspector's header shows as well. */
-    static juce::Path getDeviceIconPath();
-
     //==============================================================================
     /** Makes the current compass heading the forward direction. */
     void setForwards();
@@ -88,10 +85,6 @@ public:
     void temperatureReceived (const std::string& id, int temperature) override;
 
     //==============================================================================
-    juce::Path getIconPath() const override { return getDeviceIconPath(); }
-    DeviceComponent* createDeviceComponent() override;
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     /** No link to the boards: nothing to connect. */
     void connect() override {}
@@ -121,8 +114,6 @@ private:
 
     void createInputs();
     void updateConnectionStateOnMessageThread();
-    /** Gives the SetForwards output its editor; defined with the views. */
-    void giveOutputEditors();
     bool isChosen (const std::string& id) const noexcept;
     static float smooth (float smoothed, float target) noexcept;
 

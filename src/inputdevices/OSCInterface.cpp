@@ -2,7 +2,6 @@
 #include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "core/Utf8Text.h"
 #include "devices/DeviceIds.h"
@@ -123,11 +122,6 @@ void OSCInterface::registerDeviceType()
     DeviceManager::registerDeviceType (OscInterfaceIds::deviceType.toString(), deviceName,
                                        [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
                                        { return std::make_shared<OSCInterface> (node); });
-}
-
-juce::Path OSCInterface::getDeviceIconPath()
-{
-    return Icons::get (Icons::oscDevice);
 }
 
 //==============================================================================

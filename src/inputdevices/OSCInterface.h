@@ -50,9 +50,6 @@ public:
     /** Adds the device to the device factory under "OscInterfaceDevice" ("OSC Device"). Start-up, message thread. */
     static void registerDeviceType();
 
-    /** The device's icon; the Arduino device shows the same. */
-    static juce::Path getDeviceIconPath();
-
     //==============================================================================
     /** Message thread: appends an input with default settings and its node;
         false (and nothing added) at maxInputs. */
@@ -91,14 +88,6 @@ public:
 
     //==============================================================================
     void updateInputs() override;
-    juce::Path getIconPath() const override { return getDeviceIconPath(); }
-    /** The tile (OSCInterfaceComponent), defined beside it. */
-    DeviceComponent* createDeviceComponent() override;
-    /** The device has no feedback outputs. */
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     /** Builds the inputs on the "DeviceManager" thread, which owns their listener lists. */
     void connect() override;

@@ -1,7 +1,6 @@
 #include "inputdevices/PhoneController.h"
 #include "devices/ThreadJobs.h"
 
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/PhoneIds.h"
@@ -115,11 +114,6 @@ void PhoneController::createInputsAndOutputs()
     addOutput (PhoneIds::FeedbackColour, "Colour", "ffffc0cb");
     addOutput (PhoneIds::SetForwards, "Set Forwards", 0);
     giveOutputEditors();
-}
-
-juce::Path PhoneController::getIconPath() const
-{
-    return Icons::get (Icons::phone);
 }
 
 //==============================================================================

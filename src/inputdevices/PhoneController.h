@@ -93,10 +93,6 @@ public:
     static float peakStrength (float peak) noexcept;
 
     //==============================================================================
-    juce::Path getIconPath() const override;
-    DeviceComponent* createDeviceComponent() override;
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     /** The phone is followed from the start: nothing to do. */
     void connect() override {}
@@ -112,8 +108,6 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     void createInputsAndOutputs();
-    /** Gives each feedback output the editor the mapping editors show. */
-    void giveOutputEditors();
     void storeDeviceId (const juce::String& deviceId);
     bool hasChosenPhone (const OscMessage& message);
     void processGyroscope (int axis, float rate) noexcept;

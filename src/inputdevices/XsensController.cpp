@@ -1,7 +1,6 @@
 #include "inputdevices/XsensController.h"
 #include "devices/ThreadJobs.h"
 
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/XsensIds.h"
@@ -165,11 +164,6 @@ juce::Value XsensController::getPostureNameValue (PostureClassifier* source, int
     const auto name = source == &lowerBodyClassifier ? XsensIds::lowerBodyPostureName (index)
                                                      : XsensIds::upperBodyPostureName (index);
     return getTree().getPropertyAsValue (name, nullptr);
-}
-
-juce::Path XsensController::getIconPath() const
-{
-    return Icons::get (Icons::xsensSuit);
 }
 
 //==============================================================================

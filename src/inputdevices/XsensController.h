@@ -98,14 +98,6 @@ public:
     void processFrame (const XsensSegmentRecord* records);
 
     //==============================================================================
-    juce::Path getIconPath() const override;
-    /** The tile (XsensComponent), defined beside it. */
-    DeviceComponent* createDeviceComponent() override;
-    /** The suit has no feedback outputs. */
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     /** The suit connects when its tile's button asks, not when it is made. */
     void connect() override {}
