@@ -11,6 +11,7 @@
 #include "core/BackgroundWork.h"
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
+#include "devices/DeviceFamily.h"
 #include "devices/DeviceManager.h"
 #include "diagnostics/views/WifiAnalyserComponent.h"
 #include "diagnostics/views/glovesetup/NgimuConfigurationComponent.h"
@@ -29,17 +30,10 @@
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveScanner.h"
-#include "gloves/XoscGlove.h"
 #include "gloves/views/NgimuGloveListComponent.h"
-#include "inputdevices/Arduino.h"
-#include "inputdevices/LeapMotion.h"
-#include "inputdevices/Microbit.h"
 #include "inputdevices/MicrobitHexFile.h"
 #include "inputdevices/MicrobitManager.h"
-#include "inputdevices/OSCInterface.h"
-#include "inputdevices/PhoneController.h"
 #include "inputdevices/PhoneDiscoverer.h"
-#include "inputdevices/XsensController.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/Preset.h"
@@ -143,14 +137,9 @@ void AppServices::removeTemporaryFiles()
 
 void AppServices::registerDeviceFamilies()
 {
-    NgimuGlove::registerDeviceType();
-    XoscGlove::registerDeviceType();
-    XsensController::registerDeviceType();
-    OSCInterface::registerDeviceType();
-    LeapMotion::registerDeviceType();
-    Microbit::registerDeviceType();
-    Arduino::registerDeviceType();
-    PhoneController::registerDeviceType();
+    for (const auto* family : DeviceFamilies::all())
+        if (family->make)
+            DeviceFamilies::registerFactory (*family);
 }
 
 void AppServices::installHooks()

@@ -1,4 +1,6 @@
 #include "gloves/NgimuGlove.h"
+#include "core/Icons.h"
+#include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
 #include "core/BackgroundWork.h"
@@ -99,11 +101,27 @@ NgimuHelpers::BoardNetwork NgimuGlove::getBoardNetwork()
     return boardNetwork();
 }
 
+const DeviceFamily& NgimuGlove::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = NgimuGloveIds::deviceType;
+        family.listName = "Orbek Glove";
+        family.make = DeviceFamily::factoryOf<NgimuGlove>();
+        family.kinds = {{3, 0, "Orbek Glove (Left)", Icons::ngimuGlove},
+                        {4, 1, "Orbek Glove (Right)", Icons::ngimuGloveOtherHand}};
+        family.menuSection = "Orbek";
+        family.convertItem = 2;
+        family.convertName = "Orbek Glove";
+        return family;
+    }();
+    return description;
+}
+
 void NgimuGlove::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (NgimuGloveIds::deviceType.toString(), "Orbek Glove",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<NgimuGlove> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 juce::StringArray NgimuGlove::setDefaultPostureNames()

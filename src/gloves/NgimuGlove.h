@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+struct DeviceFamily;
+
 /** The glove built on an NGIMU board ("NgimuGloveDevice"): orientation,
     gyroscope and battery from the board, eight bend sensors, a button, an RGB
     LED and a vibration motor from the glove's own board, reached over Wi-Fi or
@@ -93,6 +95,8 @@ public:
     ~NgimuGlove() override;
 
     /** Adds the glove to the device factory under "NgimuGloveDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     static juce::StringArray setDefaultPostureNames();

@@ -15,6 +15,8 @@
 #include <array>
 #include <atomic>
 
+struct DeviceFamily;
+
 /** The glove built on an x-OSC board ("OrbekGloveDevice"): eight bend
     sensors on analogue inputs 5-12, a button on digital input 13, an x-BIMU
     orientation sensor on serial input 1, an RGB LED and two vibration
@@ -77,6 +79,8 @@ public:
     ~XoscGlove() override;
 
     /** Adds the glove to the device factory under "OrbekGloveDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     //==============================================================================

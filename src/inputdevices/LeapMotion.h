@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+struct DeviceFamily;
+
 /** The optical hand tracker ("LeapMotionDevice"). On every tracking frame it
     picks one hand (the nearest, or the left or right one) and turns it into
     finger flex, orientation, palm position and tilt, latched drum hits and
@@ -83,6 +85,8 @@ public:
     ~LeapMotion() override;
 
     /** Adds the tracker to the device factory under "LeapMotionDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     static juce::StringArray getDefaultPostureNames();

@@ -1,4 +1,5 @@
 #include "inputdevices/Microbit.h"
+#include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
 #include "core/InputType.h"
@@ -46,11 +47,23 @@ Microbit::~Microbit()
     stopTimer();
 }
 
+const DeviceFamily& Microbit::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = MicrobitIds::deviceType;
+        family.listName = "Microbit";
+        family.make = DeviceFamily::factoryOf<Microbit>();
+        family.kinds = {DeviceFamily::Kind{10}};
+        return family;
+    }();
+    return description;
+}
+
 void Microbit::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (MicrobitIds::deviceType.toString(), "Microbit",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<Microbit> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 void Microbit::createInputs()

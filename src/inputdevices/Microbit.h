@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+struct DeviceFamily;
+
 /** The pitch band of the three-way direction: 0 Down, 1 Forwards, 2 Up, -1
     between bands (the gap keeps a pitch near a border from flickering). */
 int getMicrobitDirectionBand (float pitch) noexcept;
@@ -52,6 +54,8 @@ public:
     ~Microbit() override;
 
     /** Adds the device to the device factory under "MicrobitDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     //==============================================================================

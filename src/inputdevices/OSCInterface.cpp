@@ -1,4 +1,6 @@
 #include "inputdevices/OSCInterface.h"
+#include "core/Icons.h"
+#include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
@@ -117,11 +119,24 @@ OSCInterface::~OSCInterface()
     delete routes.exchange (nullptr);
 }
 
+const DeviceFamily& OSCInterface::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = OscInterfaceIds::deviceType;
+        family.listName = deviceName;
+        family.make = DeviceFamily::factoryOf<OSCInterface>();
+        family.kinds = {{8, -1, "OSC Device", Icons::oscDevice}};
+        family.menuSection = "OSC";
+        return family;
+    }();
+    return description;
+}
+
 void OSCInterface::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (OscInterfaceIds::deviceType.toString(), deviceName,
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<OSCInterface> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 //==============================================================================

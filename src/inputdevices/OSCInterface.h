@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+struct DeviceFamily;
+
 /** The generic OSC device ("OscInterfaceDevice"): listens on one UDP port and
     turns the arguments of the messages whose address matches an input the
     user defined (alone or inside bundles, each bundled message as if sent alone) (OSCInput, one per "OSCINPUT" node)
@@ -48,6 +50,8 @@ public:
     ~OSCInterface() override;
 
     /** Adds the device to the device factory under "OscInterfaceDevice" ("OSC Device"). Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     //==============================================================================

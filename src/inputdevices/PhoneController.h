@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+struct DeviceFamily;
+
 /** The phone device ("VektaDevice"): follows one phone running the companion
     app, chosen by its device id, through the shared PhoneDiscoverer. The
     phone's data messages become orientation, sharp-movement, pad, posture,
@@ -64,6 +66,8 @@ public:
     ~PhoneController() override;
 
     /** Adds the phone to the device factory under "VektaDevice" ("Vekta"). Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     //==============================================================================

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+struct DeviceFamily;
+
 /** The motion-capture suit ("XsensSuitDevice"). A streaming application on
     the network is asked by a broadcast handshake to send the suit's segments;
     it answers with a port offset and then streams fixed-size frames there.
@@ -61,6 +63,8 @@ public:
     ~XsensController() override;
 
     /** Adds the suit to the device factory under "XsensSuitDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     /** Message thread; read at each handshake. */
