@@ -2,10 +2,16 @@
 # again in every target that links them. We link them privately into one
 # static library and re-export their include directories, definitions and
 # system libraries, so that each module compiles exactly once.
+#
+# The window modules compile into a library of their own, zarvin_juce_gui,
+# which only the views link: the engine links zarvin_juce alone. Both share
+# one set of include directories and definitions, so every file sees the
+# modules the same way.
 
 set(ZARVIN_JUCE_MODULES
-    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_core juce_events juce_data_structures juce_graphics
     juce_audio_basics juce_audio_devices juce_osc juce_cryptography)
+set(ZARVIN_JUCE_GUI_MODULES juce_gui_basics juce_gui_extra)
 
 add_library(zarvin_juce ${ZARVIN_LIBRARY_KIND})
 target_compile_features(zarvin_juce PUBLIC cxx_std_17)
@@ -26,8 +32,10 @@ target_compile_definitions(zarvin_juce PUBLIC ${_zarvin_juce_definitions})
 # compiled here), so the test runner's logger can fail the test that ran it.
 target_compile_definitions(zarvin_juce PRIVATE $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
 
-foreach(module ${ZARVIN_JUCE_MODULES})
-    target_link_libraries(zarvin_juce PRIVATE juce::${module})
+foreach(module ${ZARVIN_JUCE_MODULES} ${ZARVIN_JUCE_GUI_MODULES})
+    if(module IN_LIST ZARVIN_JUCE_MODULES)
+        target_link_libraries(zarvin_juce PRIVATE juce::${module})
+    endif()
     get_target_property(_inc juce::${module} INTERFACE_INCLUDE_DIRECTORIES)
     get_target_property(_defs juce::${module} INTERFACE_COMPILE_DEFINITIONS)
     if(_inc)
@@ -53,9 +61,20 @@ endif()
 find_package(Threads REQUIRED)
 target_link_libraries(zarvin_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS} rt)
 
+# The window modules' own sources only: linking their module targets would
+# compile the modules they depend on a second time.
+add_library(zarvin_juce_gui ${ZARVIN_LIBRARY_KIND})
+target_link_libraries(zarvin_juce_gui PUBLIC zarvin_juce)
+target_compile_definitions(zarvin_juce_gui PRIVATE $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
+foreach(module ${ZARVIN_JUCE_GUI_MODULES})
+    get_target_property(_sources juce::${module} INTERFACE_SOURCES)
+    list(FILTER _sources INCLUDE REGEX "\\.(cpp|c|mm)$")
+    target_sources(zarvin_juce_gui PRIVATE ${_sources})
+endforeach()
+
 # The JUCE module headers make up most of what every source file of the program
 # and its tests parses: each family of targets whose flags agree parses them
-# once, into a precompiled header (zarvin_core for the program's library,
+# once, into a precompiled header (zarvin_engine and zarvin_gui for the program's libraries,
 # zarvin_test_support for the test, and benchmark binaries).
 option(ZARVIN_PRECOMPILED_HEADERS "Precompile the JUCE module headers" ON)
 set(ZARVIN_JUCE_PCH_HEADERS

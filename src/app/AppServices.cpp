@@ -2,6 +2,7 @@
 
 #include "app/AutoSaver.h"
 #include "app/CrashLog.h"
+#include "app/DeviceFamilyViews.h"
 #include "app/UserFeedbackComponent.h"
 #include "app/WebCommunicationManager.h"
 #include "app/ZarvinApplication.h"
@@ -10,6 +11,7 @@
 #include "core/BackgroundWork.h"
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
+#include "devices/DeviceFamily.h"
 #include "devices/DeviceManager.h"
 #include "diagnostics/views/WifiAnalyserComponent.h"
 #include "diagnostics/views/glovesetup/NgimuConfigurationComponent.h"
@@ -28,17 +30,10 @@
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveScanner.h"
-#include "gloves/XoscGlove.h"
 #include "gloves/views/NgimuGloveListComponent.h"
-#include "inputdevices/Arduino.h"
-#include "inputdevices/LeapMotion.h"
-#include "inputdevices/Microbit.h"
 #include "inputdevices/MicrobitHexFile.h"
 #include "inputdevices/MicrobitManager.h"
-#include "inputdevices/OSCInterface.h"
-#include "inputdevices/PhoneController.h"
 #include "inputdevices/PhoneDiscoverer.h"
-#include "inputdevices/XsensController.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/Preset.h"
@@ -64,6 +59,7 @@ AppServices::AppServices()
 AppServices::AppServices (Options optionsToUse)
     : options (std::move (optionsToUse))
 {
+    registerDeviceViews (deviceViews);
 }
 
 AppServices::~AppServices()
@@ -93,6 +89,7 @@ void AppServices::install()
 
     installed = true;
     currentServices = this;
+    hostInstallation.emplace (*this);
 
     // Every component made from here on draws with the program's look.
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -140,14 +137,9 @@ void AppServices::removeTemporaryFiles()
 
 void AppServices::registerDeviceFamilies()
 {
-    NgimuGlove::registerDeviceType();
-    XoscGlove::registerDeviceType();
-    XsensController::registerDeviceType();
-    OSCInterface::registerDeviceType();
-    LeapMotion::registerDeviceType();
-    Microbit::registerDeviceType();
-    Arduino::registerDeviceType();
-    PhoneController::registerDeviceType();
+    for (const auto* family : DeviceFamilies::all())
+        if (family->make)
+            DeviceFamilies::registerFactory (*family);
 }
 
 void AppServices::installHooks()
@@ -385,6 +377,7 @@ void AppServices::uninstall()
 
     installed = false;
     currentServices = nullptr;
+    hostInstallation.reset();
 }
 
 void AppServices::removeHooks()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/DialogKeeper.h"
+#include "core/EngineHost.h"
 #include "core/SettingsInterface.h"
+#include "devices/DeviceViews.h"
 #include "outputs/ZarvinMidiControl.h"
 #include "outputs/ZarvinOscControl.h"
 #include "platform/PrivateTempFolder.h"
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** The program's composition root: the one place that makes the program-wide
     services in their order, installs every hook and factory the engine has,
@@ -35,7 +38,7 @@
     Message thread only. */
 class Preset;
 
-class AppServices final : private juce::ValueTree::Listener
+class AppServices final : public EngineHost, private juce::ValueTree::Listener
 {
 public:
     struct Options
@@ -123,6 +126,9 @@ public:
     /** The feedback text written but not sent yet; kept while the program runs. */
     juce::String& getFeedbackDraft() noexcept { return *feedbackDraft; }
 
+    //==============================================================================
+    const DeviceViewRegistry* getDeviceViews() const override { return &deviceViews; }
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
@@ -139,6 +145,8 @@ private:
 
     const Options options;
     bool installed = false;
+    DeviceViewRegistry deviceViews;
+    std::optional<EngineHost::Scoped> hostInstallation;
 
     ZarvinLookAndFeel lookAndFeel;
     std::unique_ptr<SettingsInterface> settings;

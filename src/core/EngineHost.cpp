@@ -23,3 +23,8 @@ EngineHost::Scoped::~Scoped()
 {
     installed.store (previous, std::memory_order_release);
 }
+
+const DeviceViewRegistry* EngineHost::getDeviceViews() const
+{
+    return nullptr;
+}

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+class DeviceViewRegistry;
+
 /** What the engine asks of the program around it: the open project, the
     views of engine objects, the windows a command opens, the services the
     engine hands work to. The engine never makes these itself; it asks the
@@ -38,6 +40,9 @@ public:
 
     //==============================================================================
     // Views the program makes for engine objects.
+
+    /** The views of the device families; null: devices have no views. */
+    virtual const DeviceViewRegistry* getDeviceViews() const;
 
     //==============================================================================
     // The open project.

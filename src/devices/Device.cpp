@@ -1,8 +1,10 @@
 #include "devices/Device.h"
 
+#include "core/EngineHost.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "devices/DeviceViews.h"
 #include "devices/ThreadJobs.h"
 
 #include <vector>
@@ -359,6 +361,43 @@ void Device::notifyRemoved()
 }
 
 //==============================================================================
+//==============================================================================
+namespace
+{
+const DeviceViews* findViews (const juce::Identifier& deviceType)
+{
+    const auto* registry = EngineHost::get().getDeviceViews();
+    return registry != nullptr ? registry->find (deviceType) : nullptr;
+}
+} // namespace
+
+juce::Path Device::getIconPath() const
+{
+    const auto* views = findViews (deviceType);
+    return views != nullptr && views->icon ? views->icon (*this) : juce::Path();
+}
+
+DeviceComponent* Device::createDeviceComponent()
+{
+    const auto* views = findViews (deviceType);
+    return views != nullptr && views->makeTile ? views->makeTile (*this) : nullptr;
+}
+
+juce::Component* Device::createOutputComponent (const juce::Identifier& outputId, const juce::ValueTree& outputNode)
+{
+    const auto* views = findViews (deviceType);
+    return views != nullptr && views->makeOutputSummary ? views->makeOutputSummary (*this, outputId, outputNode)
+                                                        : nullptr;
+}
+
+void Device::giveOutputEditors()
+{
+    const auto* views = findViews (deviceType);
+
+    if (views != nullptr && views->giveOutputEditors)
+        views->giveOutputEditors (*this);
+}
+
 void Device::prepareTree()
 {
     muteValue.removeListener (this);

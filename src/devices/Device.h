@@ -83,10 +83,13 @@ public:
     virtual char getHandLetter() const { return ' '; }
     /** Rebuilds a user-defined input list; "DeviceManager" thread. */
     virtual void updateInputs() {}
-    virtual juce::Path getIconPath() const = 0;
-    virtual DeviceComponent* createDeviceComponent() = 0;
+    // The views of the device come from its family's views that the program
+    // registered (EngineHost::findDeviceViews); without them: none.
+    virtual juce::Path getIconPath() const;
+    virtual DeviceComponent* createDeviceComponent();
+    /** What the canvas shows for one of the device's feedback outputs; null for one it does not show. */
     virtual juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                                    const juce::ValueTree& outputNode) = 0;
+                                                    const juce::ValueTree& outputNode);
     /** "DeviceManager" thread. */
     virtual void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) = 0;
     virtual void connect() = 0;
@@ -192,6 +195,9 @@ public:
 
 protected:
     void prepareTree() override;
+    /** Gives the feedback outputs the editors of the family's views; a family
+        calls it once its outputs are added. */
+    void giveOutputEditors();
 
 private:
     void sendStatusValue (const juce::Identifier& status, const juce::var& value);

@@ -5,6 +5,7 @@
 
 #include "core/ModelIds.h"
 #include "devices/DatagramBatch.h"
+#include "devices/DeviceFamily.h"
 #include "devices/DeviceIds.h"
 #include "devices/ThreadJobs.h"
 #include "platform/WakeSignal.h"
@@ -31,23 +32,18 @@ struct DeviceTypeEntry
     DeviceManager::DeviceFactory factory;
 };
 
-/** The device families by DeviceType. The display names are known for
-    every family; each family adds its factory when it is built. */
+/** The device types by DeviceType: the names of every family are known
+    from the start; each family adds its factory when it is registered. */
 struct DeviceTypeTable
 {
+    DeviceTypeTable()
+    {
+        for (const auto* family : DeviceFamilies::all())
+            entries.push_back ({family->type.toString(), family->listName, {}});
+    }
+
     juce::CriticalSection lock;
-    std::vector<DeviceTypeEntry> entries{
-        {"OrbekGloveDevice", "Orbek Glove (veltro)", {}},
-        {"OscInterfaceDevice", "OSC Interface", {}},
-        {"LeapMotionDevice", "Leap Motion", {}},
-        {"VektaDevice", "Vekta", {}},
-        {"NgimuGloveDevice", "Orbek Glove", {}},
-        {"ArduinoDevice", "Arduino", {}},
-        {"MicrobitDevice", "Microbit", {}},
-        {"XsensSuitDevice", "Xsens", {}},
-        {"MyoDevice", "Myo", {}},
-        {"OstrelDevice", {}, {}},
-    };
+    std::vector<DeviceTypeEntry> entries;
 
     DeviceTypeEntry* find (const juce::String& type)
     {

@@ -11,10 +11,10 @@ class DeviceOutputComponent;
     serves every mapping output that drives this output. Message thread. */
 struct DeviceOutputDescription
 {
-    /** Takes ownership of the editor, replacing any given before. */
-    void setComponent (DeviceOutputComponent* editor);
-    /** The editor; a generic one, made once, when the device gave none.
-        (Defined with the editors, in the device views.) */
+    /** Shares the editor, replacing any given before. */
+    void setComponent (std::shared_ptr<DeviceOutputComponent> editor);
+    /** The editor; the views' default one, made once, when the device gave
+        none; null without views. */
     std::shared_ptr<DeviceOutputComponent> getComponent();
 
     int32_t index = 0;

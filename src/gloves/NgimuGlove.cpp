@@ -1,9 +1,10 @@
 #include "gloves/NgimuGlove.h"
+#include "core/Icons.h"
+#include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
 #include "core/BackgroundWork.h"
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
@@ -100,11 +101,27 @@ NgimuHelpers::BoardNetwork NgimuGlove::getBoardNetwork()
     return boardNetwork();
 }
 
+const DeviceFamily& NgimuGlove::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = NgimuGloveIds::deviceType;
+        family.listName = "Orbek Glove";
+        family.make = DeviceFamily::factoryOf<NgimuGlove>();
+        family.kinds = {{3, 0, "Orbek Glove (Left)", Icons::ngimuGlove},
+                        {4, 1, "Orbek Glove (Right)", Icons::ngimuGloveOtherHand}};
+        family.menuSection = "Orbek";
+        family.convertItem = 2;
+        family.convertName = "Orbek Glove";
+        return family;
+    }();
+    return description;
+}
+
 void NgimuGlove::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (NgimuGloveIds::deviceType.toString(), "Orbek Glove",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<NgimuGlove> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 juce::StringArray NgimuGlove::setDefaultPostureNames()
@@ -215,11 +232,6 @@ void NgimuGlove::valueTreePropertyChanged (juce::ValueTree& changedTree, const j
             if (property == NgimuGloveIds::postureName (i))
                 getInput (firstPostureInput + i)->description = getProperty (property).toString();
     }
-}
-
-juce::Path NgimuGlove::getIconPath() const
-{
-    return Icons::get (isRightHand() ? Icons::ngimuGloveOtherHand : Icons::ngimuGlove);
 }
 
 bool NgimuGlove::isRightHand() const

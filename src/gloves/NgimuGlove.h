@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+struct DeviceFamily;
+
 /** The glove built on an NGIMU board ("NgimuGloveDevice"): orientation,
     gyroscope and battery from the board, eight bend sensors, a button, an RGB
     LED and a vibration motor from the glove's own board, reached over Wi-Fi or
@@ -93,6 +95,8 @@ public:
     ~NgimuGlove() override;
 
     /** Adds the glove to the device factory under "NgimuGloveDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     static juce::StringArray setDefaultPostureNames();
@@ -101,12 +105,6 @@ public:
     // Device
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     char getHandLetter() const override { return isRightHand() ? 'R' : 'L'; }
-    juce::Path getIconPath() const override;
-    /** The glove's tile; defined with the tile's views. */
-    DeviceComponent* createDeviceComponent() override;
-    /** The summary of a feedback output's stored value (defined with the glove's views). */
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     void connect() override { findAndConnectGlove(); }
     void importPresetDevice (const juce::ValueTree& presetDevice) override;
@@ -206,8 +204,6 @@ private:
     struct FeedbackLink;
 
     void declareInputsAndOutputs();
-    /** Gives each feedback output its editor (defined with the glove's views). */
-    void giveOutputEditors();
     void processFlex (juce::Array<float>& bendValues);
     void runButtonBehaviour();
     void handleBatteryStatus (const NgimuBatteryStatus& status);

@@ -1,6 +1,7 @@
 #include "gloves/XoscGlove.h"
-
 #include "core/Icons.h"
+#include "devices/DeviceFamily.h"
+
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "devices/ThreadJobs.h"
@@ -65,11 +66,25 @@ XoscGlove::~XoscGlove()
     orientationProcessor.removeListener (this);
 }
 
+const DeviceFamily& XoscGlove::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = XoscGloveIds::deviceType;
+        family.listName = "Orbek Glove (veltro)";
+        family.make = DeviceFamily::factoryOf<XoscGlove>();
+        family.kinds = {{1, 0, "Veltro (Left)", Icons::xoscGlove}, {2, 1, "Veltro (Right)", Icons::xoscGloveOtherHand}};
+        family.convertItem = 3;
+        family.convertName = "Orbek Glove Veltro";
+        return family;
+    }();
+    return description;
+}
+
 void XoscGlove::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (XoscGloveIds::deviceType.toString(), "Orbek Glove (veltro)",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<XoscGlove> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 juce::StringArray XoscGlove::getDefaultPostureNames()
@@ -173,11 +188,6 @@ void XoscGlove::valueTreePropertyChanged (juce::ValueTree& changedTree, const ju
             if (property == XoscGloveIds::postureName (i))
                 getInput (firstPostureInput + i)->description = getProperty (property).toString();
     }
-}
-
-juce::Path XoscGlove::getIconPath() const
-{
-    return Icons::get ((int) getProperty (XoscGloveIds::Hand) != 0 ? Icons::xoscGloveOtherHand : Icons::xoscGlove);
 }
 
 //==============================================================================

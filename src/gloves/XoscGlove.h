@@ -15,6 +15,8 @@
 #include <array>
 #include <atomic>
 
+struct DeviceFamily;
+
 /** The glove built on an x-OSC board ("OrbekGloveDevice"): eight bend
     sensors on analogue inputs 5-12, a button on digital input 13, an x-BIMU
     orientation sensor on serial input 1, an RGB LED and two vibration
@@ -77,17 +79,13 @@ public:
     ~XoscGlove() override;
 
     /** Adds the glove to the device factory under "OrbekGloveDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     char getHandLetter() const override { return isRightHand() != 0 ? 'R' : 'L'; }
-    juce::Path getIconPath() const override;
-    /** The glove's tile; defined with the tile's views. */
-    DeviceComponent* createDeviceComponent() override;
-    /** The summary of a feedback output's stored value (defined with the glove's views). */
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     void connect() override { reconnect(); }
     /** Closes the board link and ends a search for the board. */
@@ -161,8 +159,6 @@ private:
     void sensorsReceived (xBIMUDecoder*, const float values[9]) override;
 
     void declareInputsAndOutputs();
-    /** Gives each feedback output its editor (defined with the glove's views). */
-    void giveOutputEditors();
     void markConnected();
     void processFlex();
     void triggerMovement (int input, float value, const juce::Identifier& movement);

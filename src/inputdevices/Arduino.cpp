@@ -1,4 +1,5 @@
 #include "inputdevices/Arduino.h"
+#include "devices/DeviceFamily.h"
 
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
@@ -35,11 +36,23 @@ Arduino::~Arduino()
     stopThread (500);
 }
 
+const DeviceFamily& Arduino::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = ArduinoIds::deviceType;
+        family.listName = "Arduino";
+        family.make = DeviceFamily::factoryOf<Arduino>();
+        family.kinds = {DeviceFamily::Kind{9}};
+        return family;
+    }();
+    return description;
+}
+
 void Arduino::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (ArduinoIds::deviceType.toString(), "Arduino",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<Arduino> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 int Arduino::getDigitalPinState (int pin) const noexcept
@@ -51,11 +64,6 @@ void Arduino::setDigitalPinState (int pin, int state) noexcept
 {
     if (juce::isPositiveAndBelow (pin, ArduinoIds::numDigitalPins))
         digitalPinStates[(size_t) pin] = state;
-}
-
-juce::Path Arduino::getIconPath() const
-{
-    return OSCInterface::getDeviceIconPath();
 }
 
 void Arduino::rebuildFromTree()

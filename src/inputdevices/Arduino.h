@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 
+struct DeviceFamily;
+
 /** An Arduino board ("ArduinoDevice"): fourteen digital and six analog pin
     inputs, fourteen digital pin outputs and the name of a chosen serial port.
     No link to the board is part of this program: no port is opened, nothing
@@ -21,6 +23,8 @@ public:
     ~Arduino() override;
 
     /** Adds the device to the device factory under "ArduinoDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     /** The state of digital pin 0..13 as last read from the board (0 without a board). Any thread. */
@@ -30,11 +34,6 @@ public:
     juce::String getSerialPortToUse() const { return serialPortToUse; }
 
     //==============================================================================
-    juce::Path getIconPath() const override;
-    DeviceComponent* createDeviceComponent() override;
-    /** For a digital pin output, its (empty) editor summary; null otherwise. Defined with the views. */
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     /** Nothing reaches the board. */
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     void connect() override {}

@@ -1,6 +1,7 @@
 #include "inputdevices/LeapMotion.h"
-
 #include "core/Icons.h"
+#include "devices/DeviceFamily.h"
+
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/LeapMotionIds.h"
@@ -54,11 +55,26 @@ LeapMotion::~LeapMotion()
     controller.reset();
 }
 
+const DeviceFamily& LeapMotion::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = LeapMotionIds::deviceType;
+        family.listName = "Leap Motion";
+        family.make = DeviceFamily::factoryOf<LeapMotion>();
+        family.kinds = {{6, -1, "Leap Motion", Icons::leapMotion}};
+        family.menuSection = "Ultraleap";
+        family.convertItem = 1;
+        family.convertName = "Leap Motion";
+        return family;
+    }();
+    return description;
+}
+
 void LeapMotion::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (LeapMotionIds::deviceType.toString(), "Leap Motion",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<LeapMotion> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 juce::StringArray LeapMotion::getDefaultPostureNames()
@@ -193,11 +209,6 @@ char LeapMotion::getHandLetter() const
         default:
             return ' ';
     }
-}
-
-juce::Path LeapMotion::getIconPath() const
-{
-    return Icons::get (Icons::leapMotion);
 }
 
 //==============================================================================

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+struct DeviceFamily;
+
 /** The optical hand tracker ("LeapMotionDevice"). On every tracking frame it
     picks one hand (the nearest, or the left or right one) and turns it into
     finger flex, orientation, palm position and tilt, latched drum hits and
@@ -83,6 +85,8 @@ public:
     ~LeapMotion() override;
 
     /** Adds the tracker to the device factory under "LeapMotionDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     static juce::StringArray getDefaultPostureNames();
@@ -122,13 +126,6 @@ public:
     //==============================================================================
     /** 'L' or 'R' while the device follows that hand only. */
     char getHandLetter() const override;
-    juce::Path getIconPath() const override;
-    DeviceComponent* createDeviceComponent() override;
-    /** The tracker has no feedback outputs. */
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     /** The controller runs from construction. */
     void connect() override {}

@@ -1,7 +1,7 @@
 #include "inputdevices/Microbit.h"
+#include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/MicrobitIds.h"
@@ -47,16 +47,23 @@ Microbit::~Microbit()
     stopTimer();
 }
 
-void Microbit::registerDeviceType()
+const DeviceFamily& Microbit::getFamily()
 {
-    DeviceManager::registerDeviceType (MicrobitIds::deviceType.toString(), "Microbit",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<Microbit> (node); });
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = MicrobitIds::deviceType;
+        family.listName = "Microbit";
+        family.make = DeviceFamily::factoryOf<Microbit>();
+        family.kinds = {DeviceFamily::Kind{10}};
+        return family;
+    }();
+    return description;
 }
 
-juce::Path Microbit::getDeviceIconPath()
+void Microbit::registerDeviceType()
 {
-    return Icons::get (Icons::microbit);
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 void Microbit::createInputs()

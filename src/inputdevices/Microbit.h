@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+struct DeviceFamily;
+
 /** The pitch band of the three-way direction: 0 Down, 1 Forwards, 2 Up, -1
     between bands (the gap keeps a pitch near a border from flickering). */
 int getMicrobitDirectionBand (float pitch) noexcept;
@@ -52,10 +54,9 @@ public:
     ~Microbit() override;
 
     /** Adds the device to the device factory under "MicrobitDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
-
-    /** The device icon, which the inspector's header shows as well. */
-    static juce::Path getDeviceIconPath();
 
     //==============================================================================
     /** Makes the current compass heading the forward direction. */
@@ -88,10 +89,6 @@ public:
     void temperatureReceived (const std::string& id, int temperature) override;
 
     //==============================================================================
-    juce::Path getIconPath() const override { return getDeviceIconPath(); }
-    DeviceComponent* createDeviceComponent() override;
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     /** No link to the boards: nothing to connect. */
     void connect() override {}
@@ -121,8 +118,6 @@ private:
 
     void createInputs();
     void updateConnectionStateOnMessageThread();
-    /** Gives the SetForwards output its editor; defined with the views. */
-    void giveOutputEditors();
     bool isChosen (const std::string& id) const noexcept;
     static float smooth (float smoothed, float target) noexcept;
 

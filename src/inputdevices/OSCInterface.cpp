@@ -1,8 +1,9 @@
 #include "inputdevices/OSCInterface.h"
+#include "core/Icons.h"
+#include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "core/Utf8Text.h"
 #include "devices/DeviceIds.h"
@@ -118,16 +119,24 @@ OSCInterface::~OSCInterface()
     delete routes.exchange (nullptr);
 }
 
-void OSCInterface::registerDeviceType()
+const DeviceFamily& OSCInterface::getFamily()
 {
-    DeviceManager::registerDeviceType (OscInterfaceIds::deviceType.toString(), deviceName,
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<OSCInterface> (node); });
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = OscInterfaceIds::deviceType;
+        family.listName = deviceName;
+        family.make = DeviceFamily::factoryOf<OSCInterface>();
+        family.kinds = {{8, -1, "OSC Device", Icons::oscDevice}};
+        family.menuSection = "OSC";
+        return family;
+    }();
+    return description;
 }
 
-juce::Path OSCInterface::getDeviceIconPath()
+void OSCInterface::registerDeviceType()
 {
-    return Icons::get (Icons::oscDevice);
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 //==============================================================================

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+struct DeviceFamily;
+
 /** The generic OSC device ("OscInterfaceDevice"): listens on one UDP port and
     turns the arguments of the messages whose address matches an input the
     user defined (alone or inside bundles, each bundled message as if sent alone) (OSCInput, one per "OSCINPUT" node)
@@ -48,10 +50,9 @@ public:
     ~OSCInterface() override;
 
     /** Adds the device to the device factory under "OscInterfaceDevice" ("OSC Device"). Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
-
-    /** The device's icon; the Arduino device shows the same. */
-    static juce::Path getDeviceIconPath();
 
     //==============================================================================
     /** Message thread: appends an input with default settings and its node;
@@ -91,14 +92,6 @@ public:
 
     //==============================================================================
     void updateInputs() override;
-    juce::Path getIconPath() const override { return getDeviceIconPath(); }
-    /** The tile (OSCInterfaceComponent), defined beside it. */
-    DeviceComponent* createDeviceComponent() override;
-    /** The device has no feedback outputs. */
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     /** Builds the inputs on the "DeviceManager" thread, which owns their listener lists. */
     void connect() override;

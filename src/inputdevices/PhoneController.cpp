@@ -1,7 +1,8 @@
 #include "inputdevices/PhoneController.h"
+#include "core/Icons.h"
+#include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/PhoneIds.h"
@@ -64,11 +65,23 @@ PhoneController::~PhoneController()
     stopTimer();
 }
 
+const DeviceFamily& PhoneController::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = PhoneIds::deviceType;
+        family.listName = "Vekta";
+        family.make = DeviceFamily::factoryOf<PhoneController>();
+        family.kinds = {{5, -1, "Vekta", Icons::phoneInspector}};
+        return family;
+    }();
+    return description;
+}
+
 void PhoneController::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (PhoneIds::deviceType.toString(), "Vekta",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<PhoneController> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 void PhoneController::createInputsAndOutputs()
@@ -115,11 +128,6 @@ void PhoneController::createInputsAndOutputs()
     addOutput (PhoneIds::FeedbackColour, "Colour", "ffffc0cb");
     addOutput (PhoneIds::SetForwards, "Set Forwards", 0);
     giveOutputEditors();
-}
-
-juce::Path PhoneController::getIconPath() const
-{
-    return Icons::get (Icons::phone);
 }
 
 //==============================================================================

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+struct DeviceFamily;
+
 /** The phone device ("VektaDevice"): follows one phone running the companion
     app, chosen by its device id, through the shared PhoneDiscoverer. The
     phone's data messages become orientation, sharp-movement, pad, posture,
@@ -64,6 +66,8 @@ public:
     ~PhoneController() override;
 
     /** Adds the phone to the device factory under "VektaDevice" ("Vekta"). Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     //==============================================================================
@@ -93,10 +97,6 @@ public:
     static float peakStrength (float peak) noexcept;
 
     //==============================================================================
-    juce::Path getIconPath() const override;
-    DeviceComponent* createDeviceComponent() override;
-    juce::Component* createOutputComponent (const juce::Identifier& outputId,
-                                            const juce::ValueTree& outputNode) override;
     void sendOutput (const juce::Identifier& outputId, juce::var storedValue, float value) override;
     /** The phone is followed from the start: nothing to do. */
     void connect() override {}
@@ -112,8 +112,6 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     void createInputsAndOutputs();
-    /** Gives each feedback output the editor the mapping editors show. */
-    void giveOutputEditors();
     void storeDeviceId (const juce::String& deviceId);
     bool hasChosenPhone (const OscMessage& message);
     void processGyroscope (int axis, float rate) noexcept;

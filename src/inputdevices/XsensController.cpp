@@ -1,7 +1,9 @@
 #include "inputdevices/XsensController.h"
+#include "core/Icons.h"
+#include "core/SettingsInterface.h"
+#include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/XsensIds.h"
@@ -59,11 +61,25 @@ XsensController::~XsensController()
     stopTimer();
 }
 
+const DeviceFamily& XsensController::getFamily()
+{
+    static const DeviceFamily description = []
+    {
+        DeviceFamily family;
+        family.type = XsensIds::deviceType;
+        family.listName = "Xsens";
+        family.make = DeviceFamily::factoryOf<XsensController>();
+        family.kinds = {{11, -1, "Xsens Suit", Icons::xsensSuit}};
+        family.menuSection = "Xsens";
+        family.shownBySetting = SettingsIds::EnableXsensSuitDevice;
+        return family;
+    }();
+    return description;
+}
+
 void XsensController::registerDeviceType()
 {
-    DeviceManager::registerDeviceType (XsensIds::deviceType.toString(), "Xsens",
-                                       [] (const juce::ValueTree& node) -> std::shared_ptr<Device>
-                                       { return std::make_shared<XsensController> (node); });
+    DeviceFamilies::registerFactory (getFamily());
 }
 
 void XsensController::setLinkPorts (LinkPorts ports)
@@ -165,11 +181,6 @@ juce::Value XsensController::getPostureNameValue (PostureClassifier* source, int
     const auto name = source == &lowerBodyClassifier ? XsensIds::lowerBodyPostureName (index)
                                                      : XsensIds::upperBodyPostureName (index);
     return getTree().getPropertyAsValue (name, nullptr);
-}
-
-juce::Path XsensController::getIconPath() const
-{
-    return Icons::get (Icons::xsensSuit);
 }
 
 //==============================================================================

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+struct DeviceFamily;
+
 /** The motion-capture suit ("XsensSuitDevice"). A streaming application on
     the network is asked by a broadcast handshake to send the suit's segments;
     it answers with a port offset and then streams fixed-size frames there.
@@ -61,6 +63,8 @@ public:
     ~XsensController() override;
 
     /** Adds the suit to the device factory under "XsensSuitDevice". Start-up, message thread. */
+    /** The family's description, which DeviceFamilies::all() lists. */
+    static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
     /** Message thread; read at each handshake. */
@@ -98,14 +102,6 @@ public:
     void processFrame (const XsensSegmentRecord* records);
 
     //==============================================================================
-    juce::Path getIconPath() const override;
-    /** The tile (XsensComponent), defined beside it. */
-    DeviceComponent* createDeviceComponent() override;
-    /** The suit has no feedback outputs. */
-    juce::Component* createOutputComponent (const juce::Identifier&, const juce::ValueTree&) override
-    {
-        return nullptr;
-    }
     void sendOutput (const juce::Identifier&, juce::var, float) override {}
     /** The suit connects when its tile's button asks, not when it is made. */
     void connect() override {}

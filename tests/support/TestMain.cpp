@@ -1,5 +1,6 @@
 // One JUCE runtime per test process: the main thread is the message thread.
 
+#include "support/TestMain.h"
 #include "support/ExpectedAssertions.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ int ExpectedAssertions::getCount() const
 }
 } // namespace zarvin::test
 
-int main (int argc, char** argv)
+int zarvin::test::runTests (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 

@@ -1,6 +1,7 @@
 #include "devices/views/DeviceComponent.h"
 
 #include "devices/Device.h"
+#include "devices/DeviceFamily.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "devices/views/DeviceRemovalWatcher.h"
@@ -8,23 +9,27 @@
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 const juce::Colour selectedOutline{0xffffa500};
 
-struct ConvertChoice
+/** The families devices convert to, by their convert item. The menu is the
+    same for every kind of device, the kind it already is included. */
+std::vector<const DeviceFamily*> convertTargets()
 {
-    int id;
-    const char* text;
-    const char* deviceType;
-};
+    std::vector<const DeviceFamily*> targets;
 
-// The menu is the same for every kind of device, the kind it already is included.
-constexpr ConvertChoice convertChoices[] = {
-    {1, "Leap Motion", "LeapMotionDevice"},
-    {2, "Orbek Glove", "NgimuGloveDevice"},
-    {3, "Orbek Glove Veltro", "OrbekGloveDevice"},
-};
+    for (const auto* family : DeviceFamilies::all())
+        if (family->convertItem > 0)
+            targets.push_back (family);
+
+    std::sort (targets.begin(), targets.end(),
+               [] (const auto* a, const auto* b) { return a->convertItem < b->convertItem; });
+    return targets;
+}
 } // namespace
 
 DeviceComponent::DeviceComponent (Device& device)
@@ -144,17 +149,17 @@ juce::PopupMenu DeviceComponent::makeConvertMenu()
 {
     juce::PopupMenu menu;
 
-    for (const auto& choice : convertChoices)
-        menu.addItem (choice.id, choice.text);
+    for (const auto* family : convertTargets())
+        menu.addItem (family->convertItem, family->convertName);
 
     return menu;
 }
 
 juce::String DeviceComponent::getConvertTarget (int menuItemId)
 {
-    for (const auto& choice : convertChoices)
-        if (choice.id == menuItemId)
-            return choice.deviceType;
+    for (const auto* family : convertTargets())
+        if (family->convertItem == menuItemId)
+            return family->type.toString();
 
     return {};
 }

@@ -5,20 +5,6 @@
 #include "devices/DeviceOutputDescription.h"
 #include "outputs/OutputIds.h"
 
-void DeviceOutputDescription::setComponent (DeviceOutputComponent* editor)
-{
-    component.reset (editor);
-}
-
-std::shared_ptr<DeviceOutputComponent> DeviceOutputDescription::getComponent()
-{
-    if (component == nullptr)
-        component = std::make_shared<GenericDeviceOutputComponent>();
-
-    return component;
-}
-
-//==============================================================================
 void DeviceOutputComponent::setOutputTree (const juce::ValueTree& node)
 {
     outputTree = node;

@@ -3,6 +3,7 @@
 #include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
+#include "devices/DeviceFamily.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 
@@ -10,54 +11,33 @@ namespace
 {
 const juce::Identifier handProperty{"Hand"};
 
-struct DeviceKind
+/** Adds a family's offered kinds, under its section header when it has one. */
+void addFamilyEntries (juce::PopupMenu& menu, const DeviceFamily& family, bool& first)
 {
-    int kind;
-    const char* deviceType;
-    int hand; // -1: no Hand property
-};
+    bool headed = false;
 
-constexpr DeviceKind deviceKinds[] = {
-    {1, "OrbekGloveDevice", 0}, {2, "OrbekGloveDevice", 1},  {3, "NgimuGloveDevice", 0},  {4, "NgimuGloveDevice", 1},
-    {5, "VektaDevice", -1},     {6, "LeapMotionDevice", -1}, {7, "MyoDevice", -1},        {8, "OscInterfaceDevice", -1},
-    {9, "ArduinoDevice", -1},   {10, "MicrobitDevice", -1},  {11, "XsensSuitDevice", -1}, {12, "OstrelDevice", -1},
-};
-
-struct MenuEntry
-{
-    const char* section; // a new section starts where this is set
-    int id;
-    const char* text;
-    int icon;
-};
-
-constexpr MenuEntry orbekEntries[] = {
-    {"Orbek", 3, "Orbek Glove (Left)", 51},
-    {nullptr, 4, "Orbek Glove (Right)", 52},
-    {nullptr, 1, "Veltro (Left)", 21},
-    {nullptr, 2, "Veltro (Right)", 22},
-    {nullptr, 5, "Vekta", 94},
-    {"Ultraleap", 6, "Leap Motion", 32},
-    {"OSC", 8, "OSC Device", 35},
-};
-constexpr MenuEntry xsensEntry{"Xsens", 11, "Xsens Suit", 85};
-constexpr MenuEntry ostrelEntry{"Other", 12, "Ostrel", 31};
-
-void addEntry (juce::PopupMenu& menu, const MenuEntry& entry, bool first)
-{
-    if (entry.section != nullptr)
+    for (const auto& kind : family.kinds)
     {
-        if (!first)
-            menu.addSeparator();
+        if (kind.menuText.isEmpty())
+            continue;
 
-        menu.addSectionHeader (entry.section);
+        if (!headed && family.menuSection.isNotEmpty())
+        {
+            if (!first)
+                menu.addSeparator();
+
+            menu.addSectionHeader (family.menuSection);
+        }
+
+        headed = true;
+        first = false;
+
+        juce::PopupMenu::Item item;
+        item.itemID = kind.number;
+        item.text = kind.menuText;
+        item.customComponent = new MenuItemComponent (&Icons::get (kind.menuIcon), kind.menuText);
+        menu.addItem (item);
     }
-
-    juce::PopupMenu::Item item;
-    item.itemID = entry.id;
-    item.text = entry.text;
-    item.customComponent = new MenuItemComponent (&Icons::get (entry.icon), entry.text);
-    menu.addItem (item);
 }
 
 bool settingIsOn (const juce::Identifier& key)
@@ -124,35 +104,30 @@ juce::PopupMenu DeviceManagerComponent::makeAddDeviceMenu()
     juce::PopupMenu menu;
     bool first = true;
 
-    for (const auto& entry : orbekEntries)
-    {
-        addEntry (menu, entry, first);
-        first = false;
-    }
-
-    if (settingIsOn (SettingsIds::EnableXsensSuitDevice))
-        addEntry (menu, xsensEntry, false);
-
-    if (settingIsOn (SettingsIds::EnableOstrelDevice))
-        addEntry (menu, ostrelEntry, false);
+    for (const auto* family : DeviceFamilies::all())
+        if (family->shownBySetting.isNull() || settingIsOn (family->shownBySetting))
+            addFamilyEntries (menu, *family, first);
 
     return menu;
 }
 
 juce::ValueTree DeviceManagerComponent::makeDeviceNode (int kind)
 {
-    for (const auto& entry : deviceKinds)
+    for (const auto* family : DeviceFamilies::all())
     {
-        if (entry.kind != kind)
-            continue;
+        for (const auto& entry : family->kinds)
+        {
+            if (entry.number != kind)
+                continue;
 
-        juce::ValueTree node (ModelIds::DEVICE);
-        node.setProperty (DeviceIds::DeviceType, entry.deviceType, nullptr);
+            juce::ValueTree node (ModelIds::DEVICE);
+            node.setProperty (DeviceIds::DeviceType, family->type.toString(), nullptr);
 
-        if (entry.hand >= 0)
-            node.setProperty (handProperty, entry.hand, nullptr);
+            if (entry.hand >= 0)
+                node.setProperty (handProperty, entry.hand, nullptr);
 
-        return node;
+            return node;
+        }
     }
 
     return {};

@@ -1,5 +1,7 @@
 // The feedback-output editors and summaries of both glove families.
 
+#include "gloves/views/GloveOutputViews.h"
+
 #include "devices/views/ColourDeviceOutputComponents.h"
 #include "devices/views/LEDFeedbackSummaryComponents.h"
 #include "gloves/DeviceOutputValue.h"
@@ -46,36 +48,40 @@ juce::Component* createLedSummary (const juce::Identifier& id, const juce::Value
 } // namespace
 
 //==============================================================================
-void NgimuGlove::giveOutputEditors()
+void GloveOutputViews::giveNgimuGloveEditors (Device& glove)
 {
     juce::StringArray patterns;
 
-    for (const auto& pattern : vibrationPatterns)
+    for (const auto& pattern : NgimuGlove::vibrationPatterns)
         patterns.add (pattern.name);
 
-    for (int i = 0; i < getNumOutputs(); ++i)
+    for (int i = 0; i < glove.getNumOutputs(); ++i)
     {
-        auto* output = getOutput (i);
+        auto* output = glove.getOutput (i);
         const auto& id = output->outputId;
 
         if (id == NgimuGloveIds::LEDColour)
-            output->setComponent (new ColourSelectorDeviceOutputComponent());
+            output->setComponent (std::make_shared<ColourSelectorDeviceOutputComponent>());
         else if (id == NgimuGloveIds::LEDColourWithRamp)
-            output->setComponent (new ColourSelectorWithParameterDeviceOutputComponent ("Fade Time (s)", 0.25, 5.0));
+            output->setComponent (
+                std::make_shared<ColourSelectorWithParameterDeviceOutputComponent> ("Fade Time (s)", 0.25, 5.0));
         else if (id == NgimuGloveIds::LEDColourFlash)
-            output->setComponent (new ColourSelectorWithParameterDeviceOutputComponent ("Rate (Hz)", 0.1, 5.0));
+            output->setComponent (
+                std::make_shared<ColourSelectorWithParameterDeviceOutputComponent> ("Rate (Hz)", 0.1, 5.0));
         else if (id == NgimuGloveIds::LEDColourBlink)
-            output->setComponent (new ColourSelectorWithParameterDeviceOutputComponent ("Time (s)", 0.1, 5.0));
+            output->setComponent (
+                std::make_shared<ColourSelectorWithParameterDeviceOutputComponent> ("Time (s)", 0.1, 5.0));
         else if (id == NgimuGloveIds::LEDColourGradient)
-            output->setComponent (new ColourGradientDeviceOutputComponent());
+            output->setComponent (std::make_shared<ColourGradientDeviceOutputComponent>());
         else if (id == NgimuGloveIds::VibrationMotor)
-            output->setComponent (new MultipleChoiceMenuDeviceOutputComponent (patterns, "Vibration"));
+            output->setComponent (std::make_shared<MultipleChoiceMenuDeviceOutputComponent> (patterns, "Vibration"));
         else if (id == NgimuGloveIds::SetForwards)
-            output->setComponent (new EmptyDeviceOutputComponent());
+            output->setComponent (std::make_shared<EmptyDeviceOutputComponent>());
     }
 }
 
-juce::Component* NgimuGlove::createOutputComponent (const juce::Identifier& id, const juce::ValueTree& node)
+juce::Component* GloveOutputViews::makeNgimuGloveSummary (Device&, const juce::Identifier& id,
+                                                          const juce::ValueTree& node)
 {
     if (id == NgimuGloveIds::LEDColourWithRamp || id == NgimuGloveIds::LEDColourFlash ||
         id == NgimuGloveIds::LEDColourBlink)
@@ -84,8 +90,8 @@ juce::Component* NgimuGlove::createOutputComponent (const juce::Identifier& id, 
     if (id == NgimuGloveIds::VibrationMotor)
     {
         const int index = (int) node[OutputIds::OutputValue];
-        return makeLabel (index >= 0 && index < numVibrationPatterns
-                              ? "Vibration: " + juce::String (vibrationPatterns[index].name)
+        return makeLabel (index >= 0 && index < NgimuGlove::numVibrationPatterns
+                              ? "Vibration: " + juce::String (NgimuGlove::vibrationPatterns[index].name)
                               : juce::String ("Vibration"));
     }
 
@@ -93,25 +99,27 @@ juce::Component* NgimuGlove::createOutputComponent (const juce::Identifier& id, 
 }
 
 //==============================================================================
-void XoscGlove::giveOutputEditors()
+void GloveOutputViews::giveXoscGloveEditors (Device& glove)
 {
-    for (int i = 0; i < getNumOutputs(); ++i)
+    for (int i = 0; i < glove.getNumOutputs(); ++i)
     {
-        auto* output = getOutput (i);
+        auto* output = glove.getOutput (i);
         const auto& id = output->outputId;
 
         if (id == XoscGloveIds::LEDColour)
-            output->setComponent (new ColourSelectorDeviceOutputComponent());
+            output->setComponent (std::make_shared<ColourSelectorDeviceOutputComponent>());
         else if (id == XoscGloveIds::LEDColourGradient)
-            output->setComponent (new ColourGradientDeviceOutputComponent());
+            output->setComponent (std::make_shared<ColourGradientDeviceOutputComponent>());
         else if (id == XoscGloveIds::VibrationMotor)
-            output->setComponent (new MultipleChoiceMenuDeviceOutputComponent ({"Once", "Twice", "Thrice"}, "Vibrate"));
+            output->setComponent (std::make_shared<MultipleChoiceMenuDeviceOutputComponent> (
+                juce::StringArray{"Once", "Twice", "Thrice"}, "Vibrate"));
         else if (id == XoscGloveIds::SetForwards)
-            output->setComponent (new EmptyDeviceOutputComponent());
+            output->setComponent (std::make_shared<EmptyDeviceOutputComponent>());
     }
 }
 
-juce::Component* XoscGlove::createOutputComponent (const juce::Identifier& id, const juce::ValueTree& node)
+juce::Component* GloveOutputViews::makeXoscGloveSummary (Device&, const juce::Identifier& id,
+                                                         const juce::ValueTree& node)
 {
     if (id == XoscGloveIds::VibrationMotor)
         return makeLabel ("Vibration: x" + juce::String ((int) node[OutputIds::OutputValue] + 1));

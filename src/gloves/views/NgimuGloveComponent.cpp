@@ -1,5 +1,8 @@
 #include "gloves/views/NgimuGloveComponent.h"
 
+#include "core/Icons.h"
+#include "gloves/views/GloveOutputViews.h"
+
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
 #include "gloves/views/NgimuGloveInspectorComponent.h"
@@ -9,9 +12,18 @@ namespace
 const GloveTileComponent::Look ngimuLook{49, 50, {17, 10}, {-4, 10}, 100.0f};
 } // namespace
 
-DeviceComponent* NgimuGlove::createDeviceComponent()
+DeviceViews NgimuGloveComponent::getFamilyViews()
 {
-    return new NgimuGloveComponent (*this);
+    DeviceViews views;
+    views.makeTile = DeviceViews::tileOf<NgimuGlove, NgimuGloveComponent>();
+    views.icon = [] (const Device& glove)
+    {
+        return Icons::get (static_cast<const NgimuGlove&> (glove).isRightHand() ? Icons::ngimuGloveOtherHand
+                                                                                : Icons::ngimuGlove);
+    };
+    views.makeOutputSummary = GloveOutputViews::makeNgimuGloveSummary;
+    views.giveOutputEditors = GloveOutputViews::giveNgimuGloveEditors;
+    return views;
 }
 
 NgimuGloveComponent::NgimuGloveComponent (NgimuGlove& glove)

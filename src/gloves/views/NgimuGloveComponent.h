@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/DeviceViews.h"
 #include "gloves/views/GloveTileComponent.h"
 
 #include <memory>
@@ -16,6 +17,10 @@ public:
     ~NgimuGloveComponent() override;
 
     InspectorComponent* createInspector() override;
+
+    /** What the program registers for the family: this tile, its icon and
+        its feedback outputs' editors and summaries. */
+    static DeviceViews getFamilyViews();
 
     /** Shows the battery meter's menu, as a right click on it does. */
     void showBatteryMenu();

@@ -1,5 +1,9 @@
 #include "gloves/views/XoscGloveComponent.h"
 
+#include "core/Icons.h"
+#include "gloves/XoscGloveIds.h"
+#include "gloves/views/GloveOutputViews.h"
+
 #include "devices/DeviceIds.h"
 #include "gloves/XoscGlove.h"
 #include "gloves/views/XoscGloveInspectorComponent.h"
@@ -9,9 +13,18 @@ namespace
 const GloveTileComponent::Look xoscLook{16, 17, {23, 35}, {-9, 35}, 114.0f};
 } // namespace
 
-DeviceComponent* XoscGlove::createDeviceComponent()
+DeviceViews XoscGloveComponent::getFamilyViews()
 {
-    return new XoscGloveComponent (*this);
+    DeviceViews views;
+    views.makeTile = DeviceViews::tileOf<XoscGlove, XoscGloveComponent>();
+    views.icon = [] (const Device& glove)
+    {
+        return Icons::get ((int) glove.getProperty (XoscGloveIds::Hand) != 0 ? Icons::xoscGloveOtherHand
+                                                                             : Icons::xoscGlove);
+    };
+    views.makeOutputSummary = GloveOutputViews::makeXoscGloveSummary;
+    views.giveOutputEditors = GloveOutputViews::giveXoscGloveEditors;
+    return views;
 }
 
 const GloveTileComponent::Look& XoscGloveComponent::getXoscLook()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/DeviceViews.h"
 #include "gloves/views/GloveTileComponent.h"
 
 #include <memory>
@@ -15,6 +16,10 @@ public:
     explicit XoscGloveComponent (XoscGlove& glove);
 
     InspectorComponent* createInspector() override;
+
+    /** What the program registers for the family: this tile, its icon and
+        its feedback outputs' editors and summaries. */
+    static DeviceViews getFamilyViews();
 
     static const Look& getXoscLook();
 

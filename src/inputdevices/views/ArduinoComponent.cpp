@@ -6,18 +6,22 @@
 #include "inputdevices/views/DigitalPinOutputComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
-DeviceComponent* Arduino::createDeviceComponent()
+DeviceViews ArduinoComponent::getFamilyViews()
 {
-    return new ArduinoComponent (*this);
-}
+    DeviceViews views;
+    views.makeTile = DeviceViews::tileOf<Arduino, ArduinoComponent>();
+    // The Arduino device shows the OSC device's icon.
+    views.icon = DeviceViews::fixedIcon (Icons::oscDevice);
+    views.makeOutputSummary = [] (Device&, const juce::Identifier& outputId,
+                                  const juce::ValueTree& outputNode) -> juce::Component*
+    {
+        for (int pin = 0; pin < ArduinoIds::numDigitalPins; ++pin)
+            if (outputId == ArduinoIds::digitalPinOutput (pin))
+                return new DigitalPinOutputComponent (outputNode);
 
-juce::Component* Arduino::createOutputComponent (const juce::Identifier& outputId, const juce::ValueTree& outputNode)
-{
-    for (int pin = 0; pin < ArduinoIds::numDigitalPins; ++pin)
-        if (outputId == ArduinoIds::digitalPinOutput (pin))
-            return new DigitalPinOutputComponent (outputNode);
-
-    return nullptr;
+        return nullptr;
+    };
+    return views;
 }
 
 ArduinoComponent::ArduinoComponent (Arduino& device)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/DeviceViews.h"
 #include "devices/views/DeviceComponent.h"
 
 class Arduino;
@@ -12,6 +13,10 @@ public:
     explicit ArduinoComponent (Arduino& device);
 
     InspectorComponent* createInspector() override;
+
+    /** What the program registers for the family: this tile, its icon and
+        its feedback outputs' editors and summaries. */
+    static DeviceViews getFamilyViews();
     void paint (juce::Graphics&) override;
     void resized() override;
 

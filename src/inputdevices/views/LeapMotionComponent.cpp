@@ -6,9 +6,12 @@
 #include "inputdevices/views/LeapMotionInspectorComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
-DeviceComponent* LeapMotion::createDeviceComponent()
+DeviceViews LeapMotionComponent::getFamilyViews()
 {
-    return new LeapMotionComponent (*this);
+    DeviceViews views;
+    views.makeTile = DeviceViews::tileOf<LeapMotion, LeapMotionComponent>();
+    views.icon = DeviceViews::fixedIcon (Icons::leapMotion);
+    return views;
 }
 
 LeapMotionComponent::LeapMotionComponent (LeapMotion& device)

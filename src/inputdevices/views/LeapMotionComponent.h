@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/DeviceInputMessageThreadReceiver.h"
+#include "devices/DeviceViews.h"
 #include "devices/views/DeviceComponent.h"
 #include "ui/IconButton.h"
 #include "ui/Labels.h"
@@ -16,6 +17,10 @@ public:
     explicit LeapMotionComponent (LeapMotion& device);
 
     InspectorComponent* createInspector() override;
+
+    /** What the program registers for the family: this tile, its icon and
+        its feedback outputs' editors and summaries. */
+    static DeviceViews getFamilyViews();
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,14 +1,21 @@
 #include "inputdevices/views/MicrobitComponent.h"
 
+#include "inputdevices/views/MicrobitOutputViews.h"
+
 #include "core/Icons.h"
 #include "inputdevices/Microbit.h"
 #include "inputdevices/MicrobitIds.h"
 #include "inputdevices/views/MicrobitInspectorComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
-DeviceComponent* Microbit::createDeviceComponent()
+DeviceViews MicrobitComponent::getFamilyViews()
 {
-    return new MicrobitComponent (*this);
+    DeviceViews views;
+    views.makeTile = DeviceViews::tileOf<Microbit, MicrobitComponent>();
+    views.icon = DeviceViews::fixedIcon (Icons::microbit);
+    views.makeOutputSummary = MicrobitOutputViews::makeSummary;
+    views.giveOutputEditors = MicrobitOutputViews::giveEditors;
+    return views;
 }
 
 MicrobitComponent::MicrobitComponent (Microbit& device)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/DeviceInputMessageThreadReceiver.h"
+#include "devices/DeviceViews.h"
 #include "devices/views/DeviceComponent.h"
 #include "ui/ConnectionStateButton.h"
 #include "ui/Labels.h"
@@ -17,6 +18,10 @@ public:
     ~MicrobitComponent() override;
 
     InspectorComponent* createInspector() override;
+
+    /** What the program registers for the family: this tile, its icon and
+        its feedback outputs' editors and summaries. */
+    static DeviceViews getFamilyViews();
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -23,7 +23,7 @@ MicrobitInspectorComponent::MicrobitInspectorComponent (Microbit& device)
     orientationPanel = addOrientationPanel (true);
     drumHitPanel = addPanel<DrumHitPanelComponent> (false, false, true, true);
 
-    setIcon (Microbit::getDeviceIconPath());
+    setIcon (Icons::get (Icons::microbit));
     nameValue = deviceNode.getPropertyAsValue (DeviceIds::UserDeviceName, nullptr);
     setNameValue (nameValue, "Device Name");
     muteValue = deviceNode.getPropertyAsValue (DeviceIds::Mute, nullptr);

@@ -1,17 +1,19 @@
 // The micro:bit's feedback-output editor and summary.
 
+#include "inputdevices/views/MicrobitOutputViews.h"
+
 #include "devices/views/DeviceOutputComponent.h"
 #include "inputdevices/Microbit.h"
 #include "inputdevices/MicrobitIds.h"
 #include "ui/Labels.h"
 
-void Microbit::giveOutputEditors()
+void MicrobitOutputViews::giveEditors (Device& microbit)
 {
-    if (auto* output = findOutput (MicrobitIds::SetForwards))
-        output->setComponent (new EmptyDeviceOutputComponent());
+    if (auto* output = microbit.findOutput (MicrobitIds::SetForwards))
+        output->setComponent (std::make_shared<EmptyDeviceOutputComponent>());
 }
 
-juce::Component* Microbit::createOutputComponent (const juce::Identifier& outputId, const juce::ValueTree&)
+juce::Component* MicrobitOutputViews::makeSummary (Device&, const juce::Identifier& outputId, const juce::ValueTree&)
 {
     if (outputId != MicrobitIds::SetForwards)
         return nullptr;

@@ -1,12 +1,17 @@
 #include "inputdevices/views/OSCInterfaceComponent.h"
 
+#include "core/Icons.h"
+
 #include "inputdevices/OSCInterface.h"
 #include "inputdevices/views/OSCInterfaceInspectorComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
-DeviceComponent* OSCInterface::createDeviceComponent()
+DeviceViews OSCInterfaceComponent::getFamilyViews()
 {
-    return new OSCInterfaceComponent (*this);
+    DeviceViews views;
+    views.makeTile = DeviceViews::tileOf<OSCInterface, OSCInterfaceComponent>();
+    views.icon = DeviceViews::fixedIcon (Icons::oscDevice);
+    return views;
 }
 
 OSCInterfaceComponent::OSCInterfaceComponent (OSCInterface& device)
@@ -56,7 +61,7 @@ void OSCInterfaceComponent::paint (juce::Graphics& g)
     paintedReceiving = showsReceiving();
 
     const auto area = iconArea (getWidth(), getHeight()).toFloat();
-    auto icon = OSCInterface::getDeviceIconPath();
+    auto icon = Icons::get (Icons::oscDevice);
     if (area.isEmpty() || icon.isEmpty())
         return;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/DeviceViews.h"
 #include "devices/views/DeviceComponent.h"
 
 class OSCInterface;
@@ -16,6 +17,10 @@ public:
     ~OSCInterfaceComponent() override;
 
     InspectorComponent* createInspector() override;
+
+    /** What the program registers for the family: this tile, its icon and
+        its feedback outputs' editors and summaries. */
+    static DeviceViews getFamilyViews();
 
     /** Whether the icon shows messages arriving. */
     bool showsReceiving() const;

@@ -1,5 +1,6 @@
 #include "inputdevices/views/OSCInterfaceInspectorComponent.h"
 
+#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/DeviceComponent.h"
@@ -21,7 +22,7 @@ OSCInterfaceInspectorComponent::OSCInterfaceInspectorComponent (OSCInterface& de
     setNameValue (nameValue, "Device Name");
     muteValue = deviceNode.getPropertyAsValue (DeviceIds::Mute, nullptr);
     showMuteButton (muteValue);
-    setIcon (OSCInterface::getDeviceIconPath());
+    setIcon (Icons::get (Icons::oscDevice));
 
     addInputButton.setButtonText ("+ input");
     addInputButton.setColour (juce::TextButton::textColourOffId, juce::Colours::black);

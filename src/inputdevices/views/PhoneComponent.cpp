@@ -1,14 +1,21 @@
 #include "inputdevices/views/PhoneComponent.h"
 
+#include "inputdevices/views/PhoneOutputViews.h"
+
 #include "core/Icons.h"
 #include "inputdevices/PhoneController.h"
 #include "inputdevices/PhoneIds.h"
 #include "inputdevices/views/PhoneInspectorComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
-DeviceComponent* PhoneController::createDeviceComponent()
+DeviceViews PhoneComponent::getFamilyViews()
 {
-    return new PhoneComponent (*this);
+    DeviceViews views;
+    views.makeTile = DeviceViews::tileOf<PhoneController, PhoneComponent>();
+    views.icon = DeviceViews::fixedIcon (Icons::phone);
+    views.makeOutputSummary = PhoneOutputViews::makeSummary;
+    views.giveOutputEditors = PhoneOutputViews::giveEditors;
+    return views;
 }
 
 PhoneComponent::PhoneComponent (PhoneController& phone)

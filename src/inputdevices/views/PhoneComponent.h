@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/DeviceViews.h"
 #include "devices/views/DeviceComponent.h"
 #include "ui/ConnectionStateButton.h"
 #include "ui/Labels.h"
@@ -22,6 +23,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     InspectorComponent* createInspector() override;
+
+    /** What the program registers for the family: this tile, its icon and
+        its feedback outputs' editors and summaries. */
+    static DeviceViews getFamilyViews();
 
     /** Where the icon is drawn for the tile's current size. */
     juce::Rectangle<float> getIconArea() const;

@@ -1,5 +1,7 @@
 // The phone's feedback-output editors and the summaries the canvas shows.
 
+#include "inputdevices/views/PhoneOutputViews.h"
+
 #include "devices/views/ColourDeviceOutputComponents.h"
 #include "devices/views/DeviceOutputComponent.h"
 #include "devices/views/LEDFeedbackSummaryComponents.h"
@@ -18,24 +20,27 @@ juce::Component* makeLabel (const juce::String& text)
 }
 } // namespace
 
-void PhoneController::giveOutputEditors()
+void PhoneOutputViews::giveEditors (Device& phone)
 {
-    for (int i = 0; i < getNumOutputs(); ++i)
+    for (int i = 0; i < phone.getNumOutputs(); ++i)
     {
-        auto* output = getOutput (i);
+        auto* output = phone.getOutput (i);
         const auto& id = output->outputId;
 
         if (id == PhoneIds::Vibrate)
-            output->setComponent (new MultipleChoiceMenuDeviceOutputComponent (vibrationChoices, "Vibrate"));
+            output->setComponent (std::make_shared<MultipleChoiceMenuDeviceOutputComponent> (
+                PhoneController::vibrationChoices, "Vibrate"));
         else if (id == PhoneIds::FeedbackColour)
-            output->setComponent (new ColourSelectorDeviceOutputComponent());
+            output->setComponent (std::make_shared<ColourSelectorDeviceOutputComponent>());
         else if (id == PhoneIds::SetForwards)
-            output->setComponent (new EmptyDeviceOutputComponent());
+            output->setComponent (std::make_shared<EmptyDeviceOutputComponent>());
     }
 }
 
-juce::Component* PhoneController::createOutputComponent (const juce::Identifier& id, const juce::ValueTree& node)
+juce::Component* PhoneOutputViews::makeSummary (Device&, const juce::Identifier& id, const juce::ValueTree& node)
 {
+    const auto& vibrationChoices = PhoneController::vibrationChoices;
+
     if (id == PhoneIds::Vibrate)
     {
         const int choice = (int) node[OutputIds::OutputValue];

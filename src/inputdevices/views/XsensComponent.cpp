@@ -5,9 +5,12 @@
 #include "inputdevices/views/XsensInspectorComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
-DeviceComponent* XsensController::createDeviceComponent()
+DeviceViews XsensComponent::getFamilyViews()
 {
-    return new XsensComponent (*this);
+    DeviceViews views;
+    views.makeTile = DeviceViews::tileOf<XsensController, XsensComponent>();
+    views.icon = DeviceViews::fixedIcon (Icons::xsensSuit);
+    return views;
 }
 
 XsensComponent::XsensComponent (XsensController& suit)

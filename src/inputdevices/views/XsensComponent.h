@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/DeviceViews.h"
 #include "devices/views/DeviceComponent.h"
 #include "ui/ConnectionStateButton.h"
 
@@ -20,6 +21,10 @@ public:
     ~XsensComponent() override;
 
     InspectorComponent* createInspector() override;
+
+    /** What the program registers for the family: this tile, its icon and
+        its feedback outputs' editors and summaries. */
+    static DeviceViews getFamilyViews();
 
     ConnectionStateButton& getConnectionButton() noexcept { return connectionButton; }
 
