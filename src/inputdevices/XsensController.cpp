@@ -1,6 +1,7 @@
 #include "inputdevices/XsensController.h"
 #include "devices/ThreadJobs.h"
 
+#include "core/EngineHost.h"
 #include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
@@ -12,12 +13,6 @@
 
 namespace
 {
-XsensController::LinkPorts& linkPorts()
-{
-    static XsensController::LinkPorts ports;
-    return ports;
-}
-
 constexpr const char* broadcastAddress = "255.255.255.255";
 constexpr uint32_t limitedBroadcast = 0xffffffff;
 constexpr uint32_t loopback = 0x7f000001;
@@ -66,15 +61,10 @@ void XsensController::registerDeviceType()
                                        { return std::make_shared<XsensController> (node); });
 }
 
-void XsensController::setLinkPorts (LinkPorts ports)
-{
-    JUCE_ASSERT_MESSAGE_THREAD;
-    linkPorts() = ports;
-}
-
 XsensController::LinkPorts XsensController::getLinkPorts()
 {
-    return linkPorts();
+    const auto* ports = EngineHost::get().getXsensLinkPorts();
+    return ports != nullptr ? *ports : LinkPorts();
 }
 
 juce::StringArray XsensController::getDefaultPostureNames()
