@@ -15,6 +15,7 @@
 #include "model/MappingOutput.h"
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <benchmark/benchmark.h>
@@ -67,10 +68,10 @@ struct Rig
     Rig()
     {
         network.retargetBasePort = setup.computerPort - UdpBoardSetup::boardLastByte;
-        NgimuGlove::setBoardNetwork (network);
+        host.boardNetwork = network;
         // The device manager's connect must not scan the machine's networks and ports:
         // the bench connects the glove to its fake board itself.
-        NgimuGlove::setGloveFinder ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
+        host.gloveFinder = ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
         NgimuGlove::registerDeviceType();
         setup.board->setAnswer ("/glove/left", OscMessage ("/glove/left", true));
 
@@ -123,8 +124,8 @@ struct Rig
         pumpFor (50);
         DeviceManager::deleteInstance();
         MappingOutput::setOutputFactory ({});
-        NgimuGlove::setBoardNetwork ({});
-        NgimuGlove::setGloveFinder ({});
+        host.boardNetwork.reset();
+        host.gloveFinder = {};
     }
 
     void sync()
@@ -141,6 +142,7 @@ struct Rig
         return encode (GloveMessages::quaternion (std::cos (a / 2), 0.0f, std::sin (a / 2), 0.0f));
     }
 
+    zarvin::test::EngineTestHost host;
     UdpBoardSetup setup{"NGIMU bench"};
     NgimuHelpers::BoardNetwork network;
     DeviceManager* manager = nullptr;

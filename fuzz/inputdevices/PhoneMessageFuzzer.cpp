@@ -5,8 +5,10 @@
 // kind.
 
 #include "FuzzSupport.h"
+#include "core/EngineHost.h"
 #include "core/InputType.h"
 #include "inputdevices/PhoneController.h"
+#include "inputdevices/PhoneDiscoverer.h"
 #include "inputdevices/PhoneIds.h"
 #include "platform/NetworkAdapterSource.h"
 
@@ -30,12 +32,18 @@ struct LoopbackOnly : zarvin::platform::NetworkAdapterSource
     }
 };
 
+/** Data requests go to the discard port of the loopback addresses. */
+struct DiscardPortHost : EngineHost
+{
+    const PhoneNetwork* getPhoneNetwork() override { return &network; }
+
+    PhoneNetwork network{9, 0};
+};
+
 struct Setup
 {
     Setup()
     {
-        // Data requests go to the discard port of the loopback addresses.
-        PhoneDiscoverer::setNetwork ({9, 0});
         auto node = FuzzSupport::deviceNode (PhoneIds::deviceType);
         node.setProperty (PhoneIds::ConnectedPhoneDeviceId, "p", nullptr);
         phone = std::make_shared<PhoneController> (node);
@@ -47,6 +55,9 @@ struct Setup
         phone.reset();
         PhoneDiscoverer::deleteInstance();
     }
+
+    DiscardPortHost host;
+    EngineHost::Scoped hostInstallation{host};
 
     juce::ScopedJuceInitialiser_GUI juce;
     FuzzSupport::ProgramLook look;

@@ -20,10 +20,8 @@
 #include "editors/arrangement/SceneNotesComponent.h"
 #include "editors/canvas/Clipboard.h"
 #include "editors/instruments/InstrumentSelectorComponent.h"
-#include "editors/outputs/OSCOutputComponent.h"
 #include "editors/presets/PresetBrowserComponent.h"
 #include "editors/presets/PresetBuilderComponent.h"
-#include "editors/sidebar/SceneListComponent.h"
 #include "editors/tables/MappingOverviewComponent.h"
 #include "editors/tables/OscDestinationListComponent.h"
 #include "editors/toolbars/ToolbarViews.h"
@@ -89,7 +87,6 @@ void AppServices::install()
 
     installed = true;
     currentServices = this;
-    hostInstallation.emplace (*this);
 
     // Every component made from here on draws with the program's look.
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -145,65 +142,10 @@ void AppServices::registerDeviceFamilies()
 void AppServices::installHooks()
 {
     registerDeviceFamilies();
-    InstrumentFactory::install();
 
-    // Project files: the recent files live in the settings; auto-saved copies never join them.
-    ProjectFiles::setRecentFiles ({[this] (const juce::File& file)
-                                   {
-                                       if (settings != nullptr)
-                                           settings->addRecentFile (file);
-                                   },
-                                   [this]
-                                   {
-                                       if (settings == nullptr || settings->getRecentFiles().isEmpty())
-                                           return juce::File();
-
-                                       return juce::File (settings->getRecentFiles()[0]);
-                                   }});
     ProjectFiles::setAutoSaveFolder (getAutoSaveFolder());
-
-    // A loaded project: the devices that ran go on the "DeviceManager" thread,
-    // after any job queued there, then the project's own are made; then the
-    // arrangements bind.
-    ProjectFiles::setLoadTargets ({[] (const juce::ValueTree& root)
-                                   {
-                                       auto* devices = DeviceManager::getInstance();
-                                       devices->removeAllDevices();
-                                       devices->loadDevices (root);
-                                   },
-                                   [] (const juce::ValueTree& arrangementManagerNode)
-                                   { ArrangementManager::bindProject (arrangementManagerNode); }});
-
-    DeviceManager::setProjectHooks (
-        {[this] { return project; }, [this] (juce::ValueTree tree) { requestProjectLoad (std::move (tree), {}); }});
-
-    // Removing a device asks about, and removes, the mappings that use it; the
-    // scene-switch and global-mute outputs change the project the arrangements belong to.
-    DeviceManager::setDeviceReferenceHooks (
-        {&ArrangementManager::countDeviceReferencesOfInstance, &ArrangementManager::removeDeviceReferencesOfInstance});
-    OutputDevice::setProjectRootSource (&ArrangementManager::getProjectRootOfInstance);
-
-    DeviceManager::setServiceHooks ({[] (const juce::StringArray& names)
-                                     { MidiOutputManager::updateAvailableOutputsOfInstance (names); },
-                                     []
-                                     {
-                                         NgimuGloveHelpers::Scanner::releaseInstance();
-                                         MicrobitManager::deleteInstance();
-                                         PhoneDiscoverer::deleteInstance();
-                                     }});
-
-    installWindowOpeners();
-
-    // Among several gloves found, the user chooses from the list of gloves.
-    NgimuGloveHelpers::setChooserWindow (&NgimuGloveHelpers::DeviceListComponent::choose);
-
-    // The OSC output editor's edit button runs the "OSC Destinations" command.
-    OSCOutputComponent::setDestinationsOpener (
-        []
-        {
-            if (auto* application = dynamic_cast<ZarvinApplication*> (juce::JUCEApplicationBase::getInstance()))
-                application->getCommandManager().invokeDirectly (ZarvinCommandTarget::oscDestinations, true);
-        });
+    makeWindowOpeners();
+    hostInstallation.emplace (*this);
 
     installToolbarViews();
 }
@@ -218,59 +160,47 @@ void AppServices::installToolbarViews()
     { return std::make_unique<AssociatedFilesViewerComponent> (arrangement); };
     views.presetBrowser = [] { return std::make_unique<PresetBrowserComponent>(); };
     ToolbarViews::install (std::move (views));
-
-    // "Save As Preset": a preset of the scene, named after it, completed in the builder.
-    SceneListComponent::setPresetBuilderFactory (
-        [] (const juce::ValueTree& scene) -> std::unique_ptr<juce::Component>
-        {
-            auto preset = Preset::createEmpty();
-            preset->addScene (scene);
-            preset->setName (scene.getProperty (ModelIds::Title).toString());
-            return std::make_unique<PresetBuilderComponent> (preset);
-        });
 }
 
-void AppServices::installWindowOpeners()
+void AppServices::makeWindowOpeners()
 {
     using Ids = ZarvinCommandTarget::CommandIds;
+
+    const auto addOpener = [this] (int command, std::function<void()> open)
+    { windowOpeners[command] = std::move (open); };
 
     using Scope = DialogKeeper::Scope;
     const auto opener = [this] (const juce::String& title, auto makeContent, Scope scope = Scope::program)
     { return [this, title, makeContent, scope] { toolWindows.open (title, makeContent(), title, scope); }; };
 
     // These two edit the open project: they close when another project is loaded.
-    ZarvinCommandTarget::setWindowOpener (
+    addOpener (
         Ids::arrangementManager,
         opener (
             "Arrangement Manager", [] { return std::make_unique<ArrangementManagerComponent>(); }, Scope::project));
-    ZarvinCommandTarget::setWindowOpener (Ids::mappingOverview,
-                                          opener (
-                                              "MIDI Mapping Overview",
-                                              [this] { return std::make_unique<MappingOverviewComponent> (project); },
-                                              Scope::project));
-    ZarvinCommandTarget::setWindowOpener (
-        Ids::oscDestinations,
-        opener ("OSC Destinations", [] { return std::make_unique<OscDestinationListComponent>(); }));
-    ZarvinCommandTarget::setWindowOpener (
-        Ids::preferences,
-        opener ("Preferences", [this] { return std::make_unique<ZarvinPreferencesPanel> (*settings); }));
+    addOpener (Ids::mappingOverview,
+               opener (
+                   "MIDI Mapping Overview", [this] { return std::make_unique<MappingOverviewComponent> (project); },
+                   Scope::project));
+    addOpener (Ids::oscDestinations,
+               opener ("OSC Destinations", [] { return std::make_unique<OscDestinationListComponent>(); }));
+    addOpener (Ids::preferences,
+               opener ("Preferences", [this] { return std::make_unique<ZarvinPreferencesPanel> (*settings); }));
 
-    ZarvinCommandTarget::setWindowOpener (Ids::giveFeedback, opener ("User Feedback", makeFeedbackForm()));
-    ZarvinCommandTarget::setWindowOpener (
-        Ids::gloveSetup, opener ("Orbek Glove Setup", [] { return std::make_unique<NgimuConfigurationComponent>(); }));
-    ZarvinCommandTarget::setWindowOpener (
-        Ids::networkAnalyser,
-        opener ("Wireless Network Analyser", [] { return std::make_unique<WifiAnalyserComponent>(); }));
+    addOpener (Ids::giveFeedback, opener ("User Feedback", makeFeedbackForm()));
+    addOpener (Ids::gloveSetup,
+               opener ("Orbek Glove Setup", [] { return std::make_unique<NgimuConfigurationComponent>(); }));
+    addOpener (Ids::networkAnalyser,
+               opener ("Wireless Network Analyser", [] { return std::make_unique<WifiAnalyserComponent>(); }));
 
     // The micro:bit firmware commands offer a copy of the chosen file.
     for (const auto& [command, file] :
          {std::pair (Ids::hexUniversal, MicrobitHexFiles::universal), std::pair (Ids::hexV1, MicrobitHexFiles::v1),
           std::pair (Ids::hexV2, MicrobitHexFiles::v2)})
-        ZarvinCommandTarget::setWindowOpener (command,
-                                              [file = file] { saveMicrobitHexFile (MicrobitHexFiles::pathOf (file)); });
+        addOpener (command, [file = file] { saveMicrobitHexFile (MicrobitHexFiles::pathOf (file)); });
 
-    ZarvinCommandTarget::setWindowOpener (Ids::loadPreset, [this] { loadPresetFile(); });
-    ZarvinCommandTarget::setWindowOpener (Ids::importPreset, [] { importPresetFile(); });
+    addOpener (Ids::loadPreset, [this] { loadPresetFile(); });
+    addOpener (Ids::importPreset, [] { importPresetFile(); });
 }
 
 void AppServices::loadPresetFile()
@@ -377,24 +307,14 @@ void AppServices::uninstall()
 
     installed = false;
     currentServices = nullptr;
-    hostInstallation.reset();
 }
 
 void AppServices::removeHooks()
 {
     Clipboard::clearSelectionAndClipboard();
-    ZarvinCommandTarget::clearWindowOpeners();
+    hostInstallation.reset();
+    windowOpeners.clear();
     ToolbarViews::install ({});
-    DeviceManager::setServiceHooks ({});
-    DeviceManager::setProjectHooks ({});
-    DeviceManager::setDeviceReferenceHooks ({});
-    OutputDevice::setProjectRootSource ({});
-    ProjectFiles::setLoadTargets ({});
-    ProjectFiles::setRecentFiles ({});
-    SceneInstrument::setFactory ({});
-    OSCOutputComponent::setDestinationsOpener ({});
-    NgimuGloveHelpers::setChooserWindow ({});
-    SceneListComponent::setPresetBuilderFactory ({});
     PresetFiles::setTemporaryFolder ({});
 }
 
@@ -443,4 +363,156 @@ void AppServices::valueTreePropertyChanged (juce::ValueTree& node, const juce::I
 {
     if (property == ModelIds::GlobalMute && node.hasType (ModelIds::ZARVIN) && node == project)
         OutputDevice::setGlobalMuteIsOn ((bool) node.getProperty (ModelIds::GlobalMute, false));
+}
+
+//==============================================================================
+bool AppServices::loadProjectTree (juce::ValueTree tree)
+{
+    requestProjectLoad (std::move (tree), {});
+    return true;
+}
+
+// A loaded project: the devices that ran go on the "DeviceManager" thread,
+// after any job queued there, then the project's own are made; then the
+// arrangements bind.
+void AppServices::loadDevicesOf (const juce::ValueTree& root)
+{
+    auto* devices = DeviceManager::getInstance();
+    devices->removeAllDevices();
+    devices->loadDevices (root);
+}
+
+void AppServices::bindArrangements (const juce::ValueTree& arrangementManager)
+{
+    ArrangementManager::bindProject (arrangementManager);
+}
+
+// The recent files live in the settings; auto-saved copies never join them.
+void AppServices::addRecentFile (const juce::File& file)
+{
+    if (settings != nullptr)
+        settings->addRecentFile (file);
+}
+
+juce::File AppServices::getMostRecentFile()
+{
+    if (settings == nullptr || settings->getRecentFiles().isEmpty())
+        return {};
+
+    return juce::File (settings->getRecentFiles()[0]);
+}
+
+// Removing a device asks about, and removes, the mappings that use it; the
+// scene-switch and global-mute outputs change the project the arrangements belong to.
+int AppServices::countDeviceReferences (int deviceUniqueId)
+{
+    return ArrangementManager::countDeviceReferencesOfInstance (deviceUniqueId);
+}
+
+void AppServices::removeDeviceReferences (int deviceUniqueId)
+{
+    ArrangementManager::removeDeviceReferencesOfInstance (deviceUniqueId);
+}
+
+juce::ValueTree AppServices::getOutputsProjectRoot()
+{
+    return ArrangementManager::getProjectRootOfInstance();
+}
+
+std::shared_ptr<SceneInstrument> AppServices::makeInstrument (const juce::ValueTree& node, Scene& scene,
+                                                              const SceneGate& gate)
+{
+    return InstrumentFactory::create (node, scene, gate);
+}
+
+std::function<void()> AppServices::getCommandWindowOpener (int commandId)
+{
+    const auto found = windowOpeners.find (commandId);
+    return found != windowOpeners.end() ? found->second : std::function<void()>();
+}
+
+// The OSC output editor's edit button runs the "OSC Destinations" command.
+bool AppServices::openOscDestinations()
+{
+    if (auto* application = dynamic_cast<ZarvinApplication*> (juce::JUCEApplicationBase::getInstance()))
+        application->getCommandManager().invokeDirectly (ZarvinCommandTarget::oscDestinations, true);
+
+    return true;
+}
+
+// "Save As Preset": a preset of the scene, named after it, completed in the builder.
+EngineHost::PresetBuilderMaker AppServices::getPresetBuilderMaker()
+{
+    return [] (const juce::ValueTree& scene) -> std::unique_ptr<juce::Component>
+    {
+        auto preset = Preset::createEmpty();
+        preset->addScene (scene);
+        preset->setName (scene.getProperty (ModelIds::Title).toString());
+        return std::make_unique<PresetBuilderComponent> (preset);
+    };
+}
+
+// Among several gloves found, the user chooses from the list of gloves.
+EngineHost::GloveChooserWindow AppServices::getGloveChooserWindow()
+{
+    return &NgimuGloveHelpers::DeviceListComponent::choose;
+}
+
+void AppServices::midiOutputsListed (const juce::StringArray& names)
+{
+    MidiOutputManager::updateAvailableOutputsOfInstance (names);
+}
+
+void AppServices::releaseDeviceServices()
+{
+    NgimuGloveHelpers::Scanner::releaseInstance();
+    MicrobitManager::deleteInstance();
+    PhoneDiscoverer::deleteInstance();
+}
+
+//==============================================================================
+EngineHost& AppServices::standIns() noexcept
+{
+    static EngineHost none;
+    return options.standIns != nullptr ? *options.standIns : none;
+}
+
+const FeedbackDeviceAccess* AppServices::getFeedbackDeviceAccess()
+{
+    return standIns().getFeedbackDeviceAccess();
+}
+
+juce::ValueTree AppServices::getDeviceListStandIn()
+{
+    return standIns().getDeviceListStandIn();
+}
+
+std::function<void (NgimuGlove&)> AppServices::getGloveFinder()
+{
+    return standIns().getGloveFinder();
+}
+
+const NgimuHelpers::BoardNetwork* AppServices::getBoardNetwork()
+{
+    return standIns().getBoardNetwork();
+}
+
+const XsensLinkPorts* AppServices::getXsensLinkPorts()
+{
+    return standIns().getXsensLinkPorts();
+}
+
+const PhoneNetwork* AppServices::getPhoneNetwork()
+{
+    return standIns().getPhoneNetwork();
+}
+
+std::function<juce::int64()> AppServices::getPhoneClock()
+{
+    return standIns().getPhoneClock();
+}
+
+EngineHost::ProgramLauncher AppServices::getProgramLauncher()
+{
+    return standIns().getProgramLauncher();
 }

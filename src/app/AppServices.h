@@ -13,26 +13,28 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 /** The program's composition root: the one place that makes the program-wide
-    services in their order, installs every hook and factory the engine has,
+    services in their order, installs itself as the engine's host (the one
+    EngineHost the engine asks for the project, its windows and services),
     holds the open project, and takes it all down again in the order the
     program shuts down. The application, the end-to-end tests and the
     benchmarks that need the whole program use it; nothing else installs a hook.
 
     install() makes, in this order: the look and feel (the default of every
     component), the settings (the instance everything reads), the dialog
-    windows, the device types and the instrument maker, the project and device
-    hooks, the openers of the commands' tool windows and the views the toolbars
-    open, the MIDI and OSC remote controls and the crash handler;
+    windows, the device types, the engine host, the openers of the commands'
+    tool windows and the views the toolbars open, the MIDI and OSC remote
+    controls and the crash handler;
     startServices() then opens the virtual MIDI port "Zarvin" and reads the OSC
     destinations from the settings (the start-up continuation).
     uninstall() closes the tool windows, deletes the MIDI output manager, the
     arrangement manager, the OSC destination manager, the device manager (once
     its queued jobs ran), the web job thread, the solo manager and the undo
-    manager, then the remote controls, removes every hook and lets go of the
+    manager, then the remote controls, removes the host and every hook and lets go of the
     settings (written to their file) and of the look and feel.
 
     Message thread only. */
@@ -58,6 +60,9 @@ public:
         /** Where the private folder of this run's temporary files is made
             (empty: the system's temporary folder). */
         std::string temporaryFilesBase;
+        /** Answers the host's questions about stand-ins (networks, clocks, the
+            launcher ...) in place of the machine's own parts: tests. Outlives the services. */
+        EngineHost* standIns = nullptr;
     };
 
     AppServices();
@@ -95,7 +100,7 @@ public:
 
     //==============================================================================
     /** The root "ZARVIN" node of the open project; invalid before the first load. */
-    juce::ValueTree getProject() const { return project; }
+    juce::ValueTree getProject() const override { return project; }
 
     /** Makes the tree the open project (an invalid tree: a new empty project):
         brings it up to date, removes the running devices on the "DeviceManager"
@@ -127,13 +132,39 @@ public:
     juce::String& getFeedbackDraft() noexcept { return *feedbackDraft; }
 
     //==============================================================================
+    // The engine's host.
     const DeviceViewRegistry* getDeviceViews() const override { return &deviceViews; }
+    bool loadProjectTree (juce::ValueTree tree) override;
+    void loadDevicesOf (const juce::ValueTree& root) override;
+    void bindArrangements (const juce::ValueTree& arrangementManager) override;
+    void addRecentFile (const juce::File& file) override;
+    juce::File getMostRecentFile() override;
+    int countDeviceReferences (int deviceUniqueId) override;
+    void removeDeviceReferences (int deviceUniqueId) override;
+    juce::ValueTree getOutputsProjectRoot() override;
+    std::shared_ptr<SceneInstrument> makeInstrument (const juce::ValueTree& node, Scene& scene,
+                                                     const SceneGate& gate) override;
+    std::function<void()> getCommandWindowOpener (int commandId) override;
+    bool openOscDestinations() override;
+    PresetBuilderMaker getPresetBuilderMaker() override;
+    GloveChooserWindow getGloveChooserWindow() override;
+    void midiOutputsListed (const juce::StringArray& names) override;
+    void releaseDeviceServices() override;
+    const FeedbackDeviceAccess* getFeedbackDeviceAccess() override;
+    juce::ValueTree getDeviceListStandIn() override;
+    std::function<void (NgimuGlove&)> getGloveFinder() override;
+    const NgimuHelpers::BoardNetwork* getBoardNetwork() override;
+    const XsensLinkPorts* getXsensLinkPorts() override;
+    const PhoneNetwork* getPhoneNetwork() override;
+    std::function<juce::int64()> getPhoneClock() override;
+    ProgramLauncher getProgramLauncher() override;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
 
     void installHooks();
-    void installWindowOpeners();
+    /** The openers of the commands' tool windows, by command. */
+    void makeWindowOpeners();
     /** The maker of the feedback form, which the command and the toolbar's button open. */
     std::function<std::unique_ptr<juce::Component>()> makeFeedbackForm();
     void installToolbarViews();
@@ -142,11 +173,12 @@ private:
     /** "Import Preset": a chosen "*.preset" file is copied into the user preset folder. */
     static void importPresetFile();
     void removeHooks();
+    /** The stand-ins the options name, else the base host's "none". */
+    EngineHost& standIns() noexcept;
 
     const Options options;
     bool installed = false;
     DeviceViewRegistry deviceViews;
-    std::optional<EngineHost::Scoped> hostInstallation;
 
     ZarvinLookAndFeel lookAndFeel;
     std::unique_ptr<SettingsInterface> settings;
@@ -159,6 +191,8 @@ private:
     juce::ValueTree project;
     ProjectLoader projectLoader;
     DialogKeeper toolWindows;
+    std::map<int, std::function<void()>> windowOpeners;
+    std::optional<EngineHost::Scoped> hostInstallation;
     std::shared_ptr<juce::String> feedbackDraft = std::make_shared<juce::String>();
     /** The preset the "Load Preset" command loaded last; released at shut-down. */
     std::shared_ptr<Preset> currentPreset;

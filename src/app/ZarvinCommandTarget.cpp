@@ -6,6 +6,7 @@
 #include "app/WebCommunicationManager.h"
 #include "app/ZarvinComponent.h"
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
@@ -171,18 +172,6 @@ const ZarvinCommandTarget::WebPages& ZarvinCommandTarget::getWebPages()
 
 namespace
 {
-std::map<juce::CommandID, ZarvinCommandTarget::WindowOpener>& windowOpeners()
-{
-    static std::map<juce::CommandID, ZarvinCommandTarget::WindowOpener> openers;
-    return openers;
-}
-
-const ZarvinCommandTarget::WindowOpener* findWindowOpener (juce::CommandID commandId)
-{
-    const auto found = windowOpeners().find (commandId);
-    return found != windowOpeners().end() ? &found->second : nullptr;
-}
-
 /** The commands whose windows or files come from other parts of the program. */
 bool needsWindowOpener (juce::CommandID commandId)
 {
@@ -207,25 +196,9 @@ bool needsWindowOpener (juce::CommandID commandId)
 }
 } // namespace
 
-void ZarvinCommandTarget::setWindowOpener (juce::CommandID commandId, WindowOpener opener)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    jassert (needsWindowOpener (commandId));
-
-    if (opener)
-        windowOpeners()[commandId] = std::move (opener);
-    else
-        windowOpeners().erase (commandId);
-}
-
-void ZarvinCommandTarget::clearWindowOpeners()
-{
-    windowOpeners().clear();
-}
-
 bool ZarvinCommandTarget::isUnavailable (juce::CommandID commandId)
 {
-    return needsWindowOpener (commandId) && findWindowOpener (commandId) == nullptr;
+    return needsWindowOpener (commandId) && EngineHost::get().getCommandWindowOpener (commandId) == nullptr;
 }
 
 //==============================================================================
@@ -283,10 +256,8 @@ bool ZarvinCommandTarget::perform (const juce::ApplicationCommandTarget::Invocat
     if (isUnavailable (id))
         return true;
 
-    if (const auto* opener = findWindowOpener (id))
+    if (const auto open = EngineHost::get().getCommandWindowOpener (id))
     {
-        // A copy: the window it opens may replace the openers.
-        const auto open = *opener;
         open();
         return true;
     }
@@ -310,7 +281,8 @@ bool ZarvinCommandTarget::perform (const juce::ApplicationCommandTarget::Invocat
         {
             const auto folder = autoSaveFolder();
             folder.createDirectory();
-            zarvin::platform::FileOpener::openWithDefaultProgram (folder.getFullPathName().toStdString());
+            zarvin::platform::FileOpener::openWithDefaultProgram (folder.getFullPathName().toStdString(),
+                                                                  EngineHost::get().getProgramLauncher());
             break;
         }
         case Ids::emptyAutoSaveFolder:
@@ -409,7 +381,8 @@ bool ZarvinCommandTarget::openWebPage (const juce::String& address)
     if ((scheme != "http" && scheme != "https") || url.getDomain().isEmpty())
         return false;
 
-    return zarvin::platform::FileOpener::openWithDefaultProgram (address.toStdString());
+    return zarvin::platform::FileOpener::openWithDefaultProgram (address.toStdString(),
+                                                                 EngineHost::get().getProgramLauncher());
 }
 
 //==============================================================================

@@ -81,18 +81,10 @@ public:
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemId, int topLevelMenuIndex) override;
 
-    /** What a command does whose window (or file) belongs to another part of
-        the program: "Arrangement Manager", "OSC Destinations", "Preferences"... */
-    using WindowOpener = std::function<void()>;
-
-    /** Installs what the command runs (an empty function removes it). Only the
-        composition root installs openers; one per command. */
-    static void setWindowOpener (juce::CommandID commandId, WindowOpener opener);
-    /** Removes every installed opener. */
-    static void clearWindowOpeners();
-
     /** True for the commands that open a window or use a part of the program
-        that has no opener installed: they are listed and shown, but greyed. */
+        for which the host has no opener (EngineHost::getCommandWindowOpener,
+        "Arrangement Manager", "OSC Destinations", "Preferences"...): they are
+        listed and shown, but greyed. */
     static bool isUnavailable (juce::CommandID commandId);
 
     static const WebPages& getWebPages();

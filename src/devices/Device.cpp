@@ -11,12 +11,6 @@
 
 namespace
 {
-std::function<juce::ValueTree()>& deviceListSource()
-{
-    static std::function<juce::ValueTree()> source;
-    return source;
-}
-
 template <typename ListenerType, typename Callback>
 void callLastToFirst (juce::Array<ListenerType*>& listeners, Callback&& callback)
 {
@@ -96,14 +90,11 @@ int Device::createUniqueDeviceId (const juce::ValueTree& deviceList)
 
 int Device::createUniqueDeviceId()
 {
-    const auto& source = deviceListSource();
-    return createUniqueDeviceId (source ? source() : juce::ValueTree());
-}
+    if (auto standIn = EngineHost::get().getDeviceListStandIn(); standIn.isValid())
+        return createUniqueDeviceId (standIn);
 
-void Device::setDeviceListSource (std::function<juce::ValueTree()> source)
-{
-    JUCE_ASSERT_MESSAGE_THREAD;
-    deviceListSource() = std::move (source);
+    auto* manager = DeviceManager::getInstanceWithoutCreating();
+    return createUniqueDeviceId (manager != nullptr ? manager->getState() : juce::ValueTree());
 }
 
 int Device::getTreeIndex() const

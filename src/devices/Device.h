@@ -63,12 +63,9 @@ public:
         one pass over the list and at most one over the range. */
     static int createUniqueDeviceId (const juce::ValueTree& deviceList);
 
-    /** The same against the "DEVICEMANGER" node the device list source gives. */
+    /** The same against the host's stand-in list, else the running device manager's
+        "DEVICEMANGER" node (none: any id of the range). Message thread. */
     static int createUniqueDeviceId();
-
-    /** Gives createUniqueDeviceId() the project's current "DEVICEMANGER" node;
-        the device manager installs it. Message thread. */
-    static void setDeviceListSource (std::function<juce::ValueTree()> source);
 
     int getDeviceUniqueId() const noexcept { return deviceUniqueId.load(); }
     const juce::Identifier& getDeviceType() const noexcept { return deviceType; }

@@ -1,6 +1,7 @@
 #include "devices/DeviceManager.h"
 
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 #include "core/MissingHook.h"
 
 #include "core/ModelIds.h"
@@ -59,24 +60,6 @@ DeviceTypeTable& deviceTypes()
 {
     static DeviceTypeTable table;
     return table;
-}
-
-DeviceManager::DeviceReferenceHooks& referenceHooks()
-{
-    static DeviceManager::DeviceReferenceHooks hooks;
-    return hooks;
-}
-
-DeviceManager::ServiceHooks& serviceHooks()
-{
-    static DeviceManager::ServiceHooks hooks;
-    return hooks;
-}
-
-DeviceManager::ProjectHooks& projectHooks()
-{
-    static DeviceManager::ProjectHooks hooks;
-    return hooks;
 }
 
 /** Nodes of a type, depth first in child order, not searching below a match. */
@@ -155,25 +138,16 @@ DeviceManager::DeviceManager()
 {
     stateDefaults.defaults.set (DeviceIds::CurrentDevice, -1);
 
-    Device::setDeviceListSource (
-        []
-        {
-            auto* manager = getInstanceWithoutCreating();
-            return manager != nullptr ? manager->state : juce::ValueTree();
-        });
-
     startThread();
 }
 
 DeviceManager::~DeviceManager()
 {
-    if (const auto& release = serviceHooks().releaseSharedServices)
-        release();
+    EngineHost::get().releaseDeviceServices();
 
     signalThreadShouldExit();
     wakeDeviceThread();
     stopThread (-1);
-    Device::setDeviceListSource (nullptr);
     state.removeListener (this);
     instance = nullptr;
 
@@ -222,21 +196,6 @@ juce::String DeviceManager::getDeviceTypeDisplayName (const juce::String& device
     return entry != nullptr && entry->displayName.isNotEmpty() ? entry->displayName : juce::String ("NAME-ERROR");
 }
 
-void DeviceManager::setDeviceReferenceHooks (DeviceReferenceHooks hooks)
-{
-    referenceHooks() = std::move (hooks);
-}
-
-void DeviceManager::setServiceHooks (ServiceHooks hooks)
-{
-    serviceHooks() = std::move (hooks);
-}
-
-void DeviceManager::setProjectHooks (ProjectHooks hooks)
-{
-    projectHooks() = std::move (hooks);
-}
-
 //==============================================================================
 bool DeviceManager::callOnDeviceThread (Job job)
 {
@@ -256,15 +215,7 @@ void DeviceManager::postMidiOutputList()
     for (const auto& device : juce::MidiOutput::getAvailableDevices())
         names.add (device.name);
 
-    const auto receiver = serviceHooks().midiOutputsListed;
-
-    if (!receiver)
-    {
-        reportMissingHook ("the MIDI output list hook");
-        return;
-    }
-
-    callOnDeviceThread ([receiver, names] { receiver (names); });
+    callOnDeviceThread ([names] { EngineHost::get().midiOutputsListed (names); });
 }
 
 bool DeviceManager::post (Job&& job, bool mayDrop)
@@ -688,9 +639,9 @@ bool DeviceManager::removeCurrentDevice()
     if (node.isValid())
     {
         const int id = idOf (node);
-        const auto& hooks = referenceHooks();
+        auto& host = EngineHost::get();
 
-        if (hooks.count && hooks.count (id) > 0)
+        if (host.countDeviceReferences (id) > 0)
         {
             DialogService::Question question;
             question.title = "Device Is Used In Project";
@@ -703,8 +654,7 @@ bool DeviceManager::removeCurrentDevice()
             if (DialogService::askQuestion (question) == 0)
                 return false;
 
-            if (hooks.remove)
-                hooks.remove (id);
+            host.removeDeviceReferences (id);
         }
 
         if (const auto device = getDevice (id))
@@ -757,18 +707,11 @@ juce::ValueTree DeviceManager::makeConvertedProject (const juce::ValueTree& proj
 void DeviceManager::convertDevice (int deviceUniqueId, const juce::String& newDeviceType)
 {
     JUCE_ASSERT_MESSAGE_THREAD;
-    const auto& hooks = projectHooks();
+    auto& host = EngineHost::get();
+    auto converted = makeConvertedProject (host.getProject(), deviceUniqueId, newDeviceType);
 
-    if (!hooks.getProject || !hooks.loadProject)
-    {
-        reportMissingHook ("the device manager's project hooks");
-        return;
-    }
-
-    auto converted = makeConvertedProject (hooks.getProject(), deviceUniqueId, newDeviceType);
-
-    if (converted.isValid())
-        hooks.loadProject (converted);
+    if (converted.isValid() && !host.loadProjectTree (converted))
+        reportMissingHook ("the program that loads projects");
 }
 
 void DeviceManager::selectDevice (const juce::ValueTree& deviceNode)

@@ -67,39 +67,6 @@ public:
     static juce::String getDeviceTypeDisplayName (const juce::String& deviceType);
 
     //==============================================================================
-    /** How mapping nodes that refer to a device are counted and deleted; the
-        application's services install these. Without them no device counts as used. */
-    struct DeviceReferenceHooks
-    {
-        std::function<int (int deviceUniqueId)> count;
-        std::function<void (int deviceUniqueId)> remove;
-    };
-    static void setDeviceReferenceHooks (DeviceReferenceHooks hooks);
-
-    /** How the open project is read and loaded again (convertDevice); the
-        application installs these. Without them convertDevice reports the missing
-        hook and does nothing. */
-    struct ProjectHooks
-    {
-        std::function<juce::ValueTree()> getProject;
-        std::function<void (juce::ValueTree)> loadProject;
-    };
-    static void setProjectHooks (ProjectHooks hooks);
-
-    /** The services above the device framework that it hands work to; the
-        program's composition root installs these. */
-    struct ServiceHooks
-    {
-        /** On the "DeviceManager" thread, with the names of the system's MIDI
-            outputs (the MIDI output manager's availability step). */
-        std::function<void (const juce::StringArray& names)> midiOutputsListed;
-        /** From the destructor, before the thread stops: releases the program-wide
-            helpers of device families (glove scanner, phone discoverer, micro:bit registry). */
-        std::function<void()> releaseSharedServices;
-    };
-    static void setServiceHooks (ServiceHooks hooks);
-
-    //==============================================================================
     /** Any thread. Queues a job for the "DeviceManager" thread and wakes it;
         when 4095 jobs wait already it is dropped and false is returned. */
     bool callOnDeviceThread (Job job);

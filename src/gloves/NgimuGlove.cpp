@@ -5,6 +5,7 @@
 
 #include "core/BackgroundWork.h"
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "gloves/DeviceOutputValue.h"
@@ -16,16 +17,10 @@
 
 namespace
 {
-NgimuGlove::GloveFinder& gloveFinder()
+NgimuHelpers::BoardNetwork boardNetwork()
 {
-    static NgimuGlove::GloveFinder finder;
-    return finder;
-}
-
-NgimuHelpers::BoardNetwork& boardNetwork()
-{
-    static NgimuHelpers::BoardNetwork network;
-    return network;
+    const auto* network = EngineHost::get().getBoardNetwork();
+    return network != nullptr ? *network : NgimuHelpers::BoardNetwork();
 }
 
 juce::String defaultUserDeviceName (const juce::ValueTree& node)
@@ -85,17 +80,6 @@ const NgimuGlove::VibrationPattern NgimuGlove::vibrationPatterns[numVibrationPat
     {"Ramp Down", 70},          {"Ramp Up", 82},           {"Double Tap", 12}};
 
 //==============================================================================
-void NgimuGlove::setGloveFinder (GloveFinder finder)
-{
-    gloveFinder() = std::move (finder);
-}
-
-void NgimuGlove::setBoardNetwork (NgimuHelpers::BoardNetwork network)
-{
-    JUCE_ASSERT_MESSAGE_THREAD;
-    boardNetwork() = std::move (network);
-}
-
 NgimuHelpers::BoardNetwork NgimuGlove::getBoardNetwork()
 {
     return boardNetwork();
@@ -293,7 +277,7 @@ void NgimuGlove::findAndConnectGlove()
 {
     connectionState = 3;
 
-    if (auto& finder = gloveFinder())
+    if (const auto finder = EngineHost::get().getGloveFinder())
     {
         finder (*this);
         return;

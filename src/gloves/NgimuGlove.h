@@ -79,16 +79,10 @@ public:
     static constexpr float connectFlashRate = 0.2f;
     static constexpr int handDetectionAttempts = 5;
 
-    /** Finds the glove this device stands for and calls connectToFoundGlove
-        with it, or gloveNotFound; runs on the message thread and may finish
-        later. Without one (the normal case) the program's glove scanner looks;
-        tests install their own. */
-    using GloveFinder = std::function<void (NgimuGlove& glove)>;
-    static void setGloveFinder (GloveFinder finder);
-
-    /** Where the glove's board ports and serial ports come from; the real ones
-        unless a test sets its own. Message thread, before gloves connect. */
-    static void setBoardNetwork (NgimuHelpers::BoardNetwork network);
+    /** Where the glove's board ports and serial ports come from: the host's
+        stand-in (EngineHost::getBoardNetwork), else the real ones. A glove is
+        found by the host's finder (EngineHost::getGloveFinder), else by the
+        program's glove scanner. */
     static NgimuHelpers::BoardNetwork getBoardNetwork();
 
     explicit NgimuGlove (const juce::ValueTree& deviceState);

@@ -1,26 +1,12 @@
 #include "gloves/NgimuGloveChooser.h"
 
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 
 #include <juce_events/juce_events.h>
 
 namespace NgimuGloveHelpers
 {
-namespace
-{
-ChooserWindow& chooserWindow()
-{
-    static ChooserWindow window;
-    return window;
-}
-} // namespace
-
-void setChooserWindow (ChooserWindow window)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    chooserWindow() = std::move (window);
-}
-
 void chooseGlove (const std::vector<GloveInfo>& gloves, const Device* forDevice, GloveChosen onChosen)
 {
     if (gloves.size() <= 1)
@@ -29,7 +15,7 @@ void chooseGlove (const std::vector<GloveInfo>& gloves, const Device* forDevice,
         return;
     }
 
-    if (const auto& window = chooserWindow())
+    if (const auto window = EngineHost::get().getGloveChooserWindow())
     {
         window (gloves, forDevice, std::move (onChosen));
         return;

@@ -22,13 +22,9 @@ using GloveChosen = std::function<void (const GloveInfo& chosen)>;
     Message thread. */
 void chooseGlove (const std::vector<GloveInfo>& gloves, const Device* forDevice, GloveChosen onChosen);
 
-/** The window in which the user chooses among several gloves, as chooseGlove
-    describes; it tells onChosen exactly once, unless the program shuts down
-    while it is open. Without one, the dialog service's plain list asks.
-    Message thread. */
-using ChooserWindow =
-    std::function<void (const std::vector<GloveInfo>& gloves, const Device* forDevice, GloveChosen onChosen)>;
-void setChooserWindow (ChooserWindow window);
+/* Among several gloves the host's chooser window asks (EngineHost::getGloveChooserWindow);
+   it tells onChosen exactly once, unless the program shuts down while it is
+   open. Without one, the dialog service's plain list asks. */
 
 /** A glove as the chooser lists it: name + " - " + serial number. */
 juce::String describeForChooser (const GloveInfo& glove);

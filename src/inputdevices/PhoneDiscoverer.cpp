@@ -1,5 +1,6 @@
 #include "inputdevices/PhoneDiscoverer.h"
 
+#include "core/EngineHost.h"
 #include "core/Utf8Text.h"
 #include "devices/OscSocket.h"
 #include "devices/OscUdpSender.h"
@@ -12,18 +13,6 @@ namespace
 std::atomic<PhoneDiscoverer*> instance{nullptr};
 juce::CriticalSection instanceLock;
 bool creatingInstance = false;
-
-PhoneDiscoverer::Network& configuredNetwork()
-{
-    static PhoneDiscoverer::Network network;
-    return network;
-}
-
-PhoneDiscoverer::Clock& configuredClock()
-{
-    static PhoneDiscoverer::Clock clock;
-    return clock;
-}
 
 int indexOfPhone (const juce::Array<PhoneInfo>& list, const juce::String& deviceId)
 {
@@ -94,7 +83,7 @@ PhoneDiscoverer* PhoneDiscoverer::getInstance()
     if (instance.load() == nullptr)
     {
         creatingInstance = true;
-        auto* made = new PhoneDiscoverer (configuredNetwork(), configuredClock());
+        auto* made = new PhoneDiscoverer (getNetwork(), EngineHost::get().getPhoneClock());
         creatingInstance = false;
         instance = made;
     }
@@ -114,19 +103,10 @@ void PhoneDiscoverer::deleteInstance()
     delete instance.exchange (nullptr);
 }
 
-void PhoneDiscoverer::setNetwork (Network network)
-{
-    configuredNetwork() = network;
-}
-
 PhoneDiscoverer::Network PhoneDiscoverer::getNetwork()
 {
-    return configuredNetwork();
-}
-
-void PhoneDiscoverer::setClock (Clock clock)
-{
-    configuredClock() = std::move (clock);
+    const auto* network = EngineHost::get().getPhoneNetwork();
+    return network != nullptr ? *network : Network();
 }
 
 //==============================================================================

@@ -48,6 +48,14 @@ struct PhoneInfo
     read, listener registration) is the message thread's. The receive thread
     keeps its own list under a lock and the message thread reads a copy of it,
     brought up to date after each answer. */
+/** The ports of the phone app's protocol; tests give free ones of their own
+    (EngineHost::getPhoneNetwork). */
+struct PhoneNetwork
+{
+    int phonePort = 24990;   // every message to a phone goes here
+    int receivePort = 24991; // every message from a phone arrives here
+};
+
 class PhoneDiscoverer : private OscConnection::Listener,
                         private juce::Timer,
                         public juce::ChangeBroadcaster,
@@ -63,12 +71,7 @@ public:
         virtual void phoneMessageReceived (const OscMessage& message) = 0;
     };
 
-    /** The ports of the app's protocol; tests give free ones of their own. */
-    struct Network
-    {
-        int phonePort = 24990;   // every message to a phone goes here
-        int receivePort = 24991; // every message from a phone arrives here
-    };
+    using Network = PhoneNetwork;
 
     static constexpr int timerIntervalMs = 3000;
     static constexpr int staleAfterMs = 5000;
@@ -90,14 +93,12 @@ public:
     /** Shut-down (the device manager's end). Message thread. */
     static void deleteInstance();
 
-    /** The ports the instance is made with; set before the first getInstance (tests). */
-    static void setNetwork (Network network);
+    /** The ports the instance is made with: the host's stand-in, else the app's. */
     static Network getNetwork();
 
-    /** Wall-clock milliseconds since 1970; any thread. */
+    /** Wall-clock milliseconds since 1970; any thread. The instance is made
+        with the host's stand-in clock, else currentTimeMs. */
     using Clock = std::function<juce::int64()>;
-    /** The clock the instance is made with (empty: currentTimeMs); set before the first getInstance (tests). */
-    static void setClock (Clock clock);
 
     /** Opens the receive port and starts the discovery timer; the first
         discovery goes out one period later. Use getInstance outside tests. */

@@ -4,6 +4,7 @@
 #include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 
+#include "core/EngineHost.h"
 #include "core/InputType.h"
 #include "devices/DeviceManager.h"
 #include "inputdevices/XsensIds.h"
@@ -14,12 +15,6 @@
 
 namespace
 {
-XsensController::LinkPorts& linkPorts()
-{
-    static XsensController::LinkPorts ports;
-    return ports;
-}
-
 constexpr const char* broadcastAddress = "255.255.255.255";
 constexpr uint32_t limitedBroadcast = 0xffffffff;
 constexpr uint32_t loopback = 0x7f000001;
@@ -82,15 +77,10 @@ void XsensController::registerDeviceType()
     DeviceFamilies::registerFactory (getFamily());
 }
 
-void XsensController::setLinkPorts (LinkPorts ports)
-{
-    JUCE_ASSERT_MESSAGE_THREAD;
-    linkPorts() = ports;
-}
-
 XsensController::LinkPorts XsensController::getLinkPorts()
 {
-    return linkPorts();
+    const auto* ports = EngineHost::get().getXsensLinkPorts();
+    return ports != nullptr ? *ports : LinkPorts();
 }
 
 juce::StringArray XsensController::getDefaultPostureNames()

@@ -28,20 +28,22 @@ struct DeviceFamily;
     the posture owner operations on the message thread. The receive thread
     "XsensDataReceiver" reads the socket, counts frames, decodes them, sets the
     input values and runs both classifiers; the body tables are its alone. */
+/** Where the handshake goes and which port the reply and frames arrive on
+    (plus the reply's offset). The streamer's are the defaults; tests give
+    free ports of their own (EngineHost::getXsensLinkPorts). */
+struct XsensLinkPorts
+{
+    int handshakePort = XsensFrame::handshakePort;
+    int receivePort = XsensFrame::handshakePort;
+};
+
 class XsensController : public Device,
                         private UdpReceiveThread::Handler,
                         public PostureClassifierOwner,
                         private juce::Timer
 {
 public:
-    /** Where the handshake goes and which port the reply and frames arrive
-        on (plus the reply's offset). The streamer's are the defaults; tests
-        give free ports of their own. */
-    struct LinkPorts
-    {
-        int handshakePort = XsensFrame::handshakePort;
-        int receivePort = XsensFrame::handshakePort;
-    };
+    using LinkPorts = XsensLinkPorts;
 
     /** Where a reply to the handshake may come from: the host it was sent
         to, or, for the limited broadcast, this computer (127.0.0.1 and every
@@ -67,8 +69,7 @@ public:
     static const DeviceFamily& getFamily();
     static void registerDeviceType();
 
-    /** Message thread; read at each handshake. */
-    static void setLinkPorts (LinkPorts ports);
+    /** The host's stand-in ports, else the streamer's; read at each handshake. */
     static LinkPorts getLinkPorts();
 
     static juce::StringArray getDefaultPostureNames();

@@ -1,6 +1,7 @@
 #include "model/AnalogLab.h"
 
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 #include "core/XmlReader.h"
 #include "model/PresetIds.h"
 #include "platform/FileOpener.h"
@@ -156,7 +157,8 @@ void launch()
 
     if (program.existsAsFile())
     {
-        zarvin::platform::FileOpener::startProgram (program.getFullPathName().toStdString());
+        zarvin::platform::FileOpener::startProgram (program.getFullPathName().toStdString(), {},
+                                                    EngineHost::get().getProgramLauncher());
         return;
     }
 

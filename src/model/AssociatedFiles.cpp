@@ -1,5 +1,6 @@
 #include "model/AssociatedFiles.h"
 
+#include "core/EngineHost.h"
 #include "core/ModelIds.h"
 #include "platform/FileOpener.h"
 
@@ -66,7 +67,8 @@ int open (const juce::StringArray& paths)
     int opened = 0;
 
     for (const auto& path : paths)
-        if (mayOpen (path) && zarvin::platform::FileOpener::openWithDefaultProgram (path.toStdString()))
+        if (mayOpen (path) && zarvin::platform::FileOpener::openWithDefaultProgram (
+                                  path.toStdString(), EngineHost::get().getProgramLauncher()))
             ++opened;
 
     return opened;

@@ -1,6 +1,7 @@
 #include "model/ProjectFiles.h"
 
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 #include "core/ModelIds.h"
 #include "core/XmlReader.h"
 #include "devices/TreeDefaults.h"
@@ -16,9 +17,7 @@ struct State
     juce::String lastReadError;
     bool hasCurrentProjectFile = false;
     bool projectSaved = false;
-    RecentFiles recentFiles;
     juce::File autoSaveFolder;
-    LoadTargets loadTargets;
     juce::String lastSaveError;
 };
 
@@ -309,9 +308,8 @@ juce::String getLastSaveError()
 
 juce::File getDefaultFolder()
 {
-    if (const auto& mostRecent = state().recentFiles.mostRecent)
-        if (const auto file = mostRecent(); file != juce::File())
-            return file.getParentDirectory();
+    if (const auto file = EngineHost::get().getMostRecentFile(); file != juce::File())
+        return file.getParentDirectory();
 
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 }
@@ -328,8 +326,7 @@ void addToRecentFiles (const juce::File& file)
     if (autoSaveFolder != juce::File() && file.isAChildOf (autoSaveFolder))
         return;
 
-    if (const auto& add = state().recentFiles.add)
-        add (file);
+    EngineHost::get().addRecentFile (file);
 }
 
 //==============================================================================
@@ -360,31 +357,17 @@ juce::ValueTree prepareLoadedProject (juce::ValueTree tree)
     return tree;
 }
 
-void setLoadTargets (LoadTargets targets)
-{
-    state().loadTargets = std::move (targets);
-}
-
 juce::ValueTree loadProject (juce::ValueTree tree)
 {
     auto root = prepareLoadedProject (tree);
-    const auto& targets = state().loadTargets;
-
-    if (targets.loadDevices)
-        targets.loadDevices (root);
-
-    if (targets.bindArrangements)
-        targets.bindArrangements (root.getChildWithName (ModelIds::ARRANGEMENTMANAGER));
+    auto& host = EngineHost::get();
+    host.loadDevicesOf (root);
+    host.bindArrangements (root.getChildWithName (ModelIds::ARRANGEMENTMANAGER));
 
     return root;
 }
 
 //==============================================================================
-void setRecentFiles (RecentFiles recentFiles)
-{
-    state().recentFiles = std::move (recentFiles);
-}
-
 void setAutoSaveFolder (const juce::File& folder)
 {
     state().autoSaveFolder = folder;

@@ -142,33 +142,14 @@ juce::String encodeColourGradient (juce::Colour colour1, juce::Colour colour2, f
     caller asks about projects from a newer version before this. */
 juce::ValueTree prepareLoadedProject (juce::ValueTree tree);
 
-/** Where a loaded project is handed on. The application shell fills these in:
-    the device manager rebuilds its devices from the root, the arrangement
-    manager binds to the "ARRANGEMENTMANAGER" child. */
-struct LoadTargets
-{
-    std::function<void (const juce::ValueTree& root)> loadDevices;
-    std::function<void (const juce::ValueTree& arrangementManager)> bindArrangements;
-};
-
-void setLoadTargets (LoadTargets targets);
-
-/** prepareLoadedProject, then the devices and the arrangements are bound, in
-    that order. Returns the root the program now holds. */
+/** prepareLoadedProject, then the engine host binds the devices and the
+    arrangements (EngineHost::loadDevicesOf, bindArrangements), in that order.
+    Returns the root the program now holds. */
 juce::ValueTree loadProject (juce::ValueTree tree);
 
 //==============================================================================
-/** The application's recent-files list (a juce::RecentlyOpenedFilesList,
-    most recent first), reached through these two hooks. */
-struct RecentFiles
-{
-    /** Puts the file first, dropping an earlier entry of it. */
-    std::function<void (const juce::File&)> add;
-    /** The most recent file; juce::File() when the list is empty. */
-    std::function<juce::File()> mostRecent;
-};
-
-void setRecentFiles (RecentFiles recentFiles);
+// The application's recent-files list is the engine host's
+// (EngineHost::addRecentFile, getMostRecentFile).
 
 /** Auto-saved projects never enter the recent files. */
 void setAutoSaveFolder (const juce::File& folder);

@@ -1,5 +1,6 @@
 #include "model/Scene.h"
 
+#include "core/EngineHost.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceManager.h"
 #include "devices/ThreadJobs.h"
@@ -179,8 +180,7 @@ void Scene::updateFlags()
 
 std::shared_ptr<SceneInstrument> Scene::createInstrument (const juce::ValueTree& node)
 {
-    const auto& factory = SceneInstrument::getFactory();
-    return factory ? factory (node, *this, *activity) : nullptr;
+    return EngineHost::get().makeInstrument (node, *this, *activity);
 }
 
 bool Scene::isOwnList (const juce::ValueTree& node, const juce::Identifier& listType) const

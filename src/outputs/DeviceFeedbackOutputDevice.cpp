@@ -1,4 +1,5 @@
 #include "outputs/DeviceFeedbackOutputDevice.h"
+#include "core/EngineHost.h"
 #include "devices/ThreadJobs.h"
 
 #include "devices/DeviceManager.h"
@@ -9,21 +10,26 @@
 
 namespace
 {
-DeviceFeedbackOutputDevice::DeviceAccess deviceAccess;
+const FeedbackDeviceAccess& deviceAccess()
+{
+    static const FeedbackDeviceAccess none;
+    const auto* access = EngineHost::get().getFeedbackDeviceAccess();
+    return access != nullptr ? *access : none;
+}
 
 // Registering and unregistering with a device must never be dropped.
 void callOnDeviceThread (std::function<void()> job)
 {
-    if (deviceAccess.callOnDeviceThread)
-        deviceAccess.callOnDeviceThread (std::move (job));
+    if (const auto& call = deviceAccess().callOnDeviceThread)
+        call (std::move (job));
     else if (auto* manager = DeviceManager::getInstanceWithoutCreating())
         ThreadJobs::postToDeviceThread (std::move (job));
 }
 
 std::shared_ptr<Device> findDevice (int id)
 {
-    if (deviceAccess.findDevice)
-        return deviceAccess.findDevice (id);
+    if (const auto& find = deviceAccess().findDevice)
+        return find (id);
 
     auto* manager = DeviceManager::getInstanceWithoutCreating();
     return manager != nullptr ? manager->getDevice (id) : nullptr;
@@ -31,8 +37,8 @@ std::shared_ptr<Device> findDevice (int id)
 
 juce::ValueTree findDeviceNode (int id)
 {
-    if (deviceAccess.findDeviceNode)
-        return deviceAccess.findDeviceNode (id);
+    if (const auto& find = deviceAccess().findDeviceNode)
+        return find (id);
 
     auto* manager = DeviceManager::getInstanceWithoutCreating();
     return manager != nullptr ? manager->getDeviceTree (id) : juce::ValueTree();
@@ -73,11 +79,6 @@ public:
     const int deviceId;
     std::weak_ptr<RemovalListener> selfReference;
 };
-
-void DeviceFeedbackOutputDevice::setDeviceAccess (DeviceAccess access)
-{
-    deviceAccess = std::move (access);
-}
 
 DeviceFeedbackOutputDevice::DeviceFeedbackOutputDevice (const juce::ValueTree& node)
     : OutputDevice (OutputIds::DEVICEFEEDBACKOUTPUT)

@@ -3,6 +3,19 @@
 #include "devices/Device.h"
 #include "outputs/OutputDevice.h"
 
+/** How device feedback outputs reach the devices: by default through the
+    DeviceManager; each function a host's access (EngineHost::getFeedbackDeviceAccess)
+    sets replaces its default (tests). Set before any output exists. */
+struct FeedbackDeviceAccess
+{
+    /** The running device with the id, or null; "DeviceManager" thread. */
+    std::function<std::shared_ptr<Device> (int deviceUniqueId)> findDevice;
+    /** The project's "DEVICE" node with the id, or an invalid tree; message thread. */
+    std::function<juce::ValueTree (int deviceUniqueId)> findDeviceNode;
+    /** Runs a job on the "DeviceManager" thread. */
+    std::function<void (std::function<void()>)> callOnDeviceThread;
+};
+
 /** The output of a "DEVICEFEEDBACKOUTPUT" node: hands each value, with the
     setting the editor stored ("OutputValue"), to one feedback output of one
     input device (a glove's LED colour, its vibration motor ...).
@@ -15,21 +28,6 @@
 class DeviceFeedbackOutputDevice : public OutputDevice
 {
 public:
-    /** How these outputs reach the devices: by default through the
-        DeviceManager; each function set here replaces its default (tests).
-        Set before any output exists. */
-    struct DeviceAccess
-    {
-        /** The running device with the id, or null; "DeviceManager" thread. */
-        std::function<std::shared_ptr<Device> (int deviceUniqueId)> findDevice;
-        /** The project's "DEVICE" node with the id, or an invalid tree; message thread. */
-        std::function<juce::ValueTree (int deviceUniqueId)> findDeviceNode;
-        /** Runs a job on the "DeviceManager" thread. */
-        std::function<void (std::function<void()>)> callOnDeviceThread;
-    };
-
-    static void setDeviceAccess (DeviceAccess access);
-
     explicit DeviceFeedbackOutputDevice (const juce::ValueTree& node);
     ~DeviceFeedbackOutputDevice() override;
 

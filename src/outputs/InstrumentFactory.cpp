@@ -18,9 +18,3 @@ std::shared_ptr<Instrument> InstrumentFactory::create (const juce::ValueTree& no
 
     return {};
 }
-
-void InstrumentFactory::install()
-{
-    SceneInstrument::setFactory ([] (const juce::ValueTree& node, Scene& scene, const SceneGate& gate)
-                                 { return std::shared_ptr<SceneInstrument> (create (node, scene, gate)); });
-}

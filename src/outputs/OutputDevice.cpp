@@ -1,12 +1,12 @@
 #include "outputs/OutputDevice.h"
 
+#include "core/EngineHost.h"
 #include "outputs/OutputIds.h"
 
 namespace
 {
 std::atomic<bool> globalMute{false};
 std::atomic<int> soloCount{0};
-std::function<juce::ValueTree()> projectRootSource;
 } // namespace
 
 OutputDevice::OutputDevice (const juce::Identifier& nodeType)
@@ -76,12 +76,7 @@ void OutputDevice::setSoloCount (int count) noexcept
     soloCount.store (count, std::memory_order_relaxed);
 }
 
-void OutputDevice::setProjectRootSource (std::function<juce::ValueTree()> source)
-{
-    projectRootSource = std::move (source);
-}
-
 juce::ValueTree OutputDevice::getProjectRoot()
 {
-    return projectRootSource ? projectRootSource() : juce::ValueTree();
+    return EngineHost::get().getOutputsProjectRoot();
 }

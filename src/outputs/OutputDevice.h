@@ -50,9 +50,8 @@ public:
     static int getSoloCount() noexcept;
     static void setSoloCount (int count) noexcept;
 
-    /** Gives the outputs that change the project (scene switch, global mute)
-        the project's root "ZARVIN" node; the application installs it. Message thread. */
-    static void setProjectRootSource (std::function<juce::ValueTree()> source);
+    /** The project's root "ZARVIN" node, which the outputs that change the
+        project (scene switch, global mute) change; the host gives it. Message thread. */
     static juce::ValueTree getProjectRoot();
 
 protected:

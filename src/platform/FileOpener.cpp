@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <fstream>
-#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,43 +13,21 @@ extern char** environ;
 
 namespace zarvin::platform
 {
-namespace
-{
-std::mutex launcherLock;
-
-FileOpener::Launcher& installedLauncher()
-{
-    static FileOpener::Launcher launcher;
-    return launcher;
-}
-} // namespace
-
-bool FileOpener::openWithDefaultProgram (const std::string& path)
+bool FileOpener::openWithDefaultProgram (const std::string& path, const Launcher& launcher)
 {
     if (path.empty())
         return false;
-
-    Launcher launcher;
-    {
-        std::lock_guard<std::mutex> lock (launcherLock);
-        launcher = installedLauncher();
-    }
 
     const std::vector<std::string> arguments{"xdg-open", path};
     return launcher ? launcher (arguments) : spawnDetached (arguments);
 }
 
-bool FileOpener::startProgram (const std::string& programPath, const std::vector<std::string>& arguments)
+bool FileOpener::startProgram (const std::string& programPath, const std::vector<std::string>& arguments,
+                               const Launcher& launcher)
 {
     // An absolute path only: a bare name would be looked up in PATH.
     if (programPath.empty() || programPath.front() != '/')
         return false;
-
-    Launcher launcher;
-    {
-        std::lock_guard<std::mutex> lock (launcherLock);
-        launcher = installedLauncher();
-    }
 
     std::vector<std::string> vector{programPath};
     vector.insert (vector.end(), arguments.begin(), arguments.end());
@@ -103,12 +80,6 @@ bool FileOpener::isProgramOrLauncher (const std::string& path)
 
     return (read >= 2 && start[0] == '#' && start[1] == '!') ||
            (read >= 4 && start[0] == 0x7f && start[1] == 'E' && start[2] == 'L' && start[3] == 'F');
-}
-
-void FileOpener::setLauncher (Launcher launcher)
-{
-    std::lock_guard<std::mutex> lock (launcherLock);
-    installedLauncher() = std::move (launcher);
 }
 
 bool FileOpener::spawnDetached (const std::vector<std::string>& arguments)

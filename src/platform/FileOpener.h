@@ -9,7 +9,8 @@ namespace zarvin::platform
 
 /** Opens documents with the desktop's default program ("xdg-open <path>").
     The program is started from an argument vector, never through a shell,
-    so nothing in a file's name is interpreted. Tests replace the launcher. */
+    so nothing in a file's name is interpreted. A caller may start it with
+    a launcher of its own (tests); an empty one is the real launcher. */
 class FileOpener
 {
 public:
@@ -18,11 +19,12 @@ public:
     using Launcher = std::function<bool (const std::vector<std::string>& arguments)>;
 
     /** Opens one file with its default program; true when the opener started. */
-    static bool openWithDefaultProgram (const std::string& path);
+    static bool openWithDefaultProgram (const std::string& path, const Launcher& launcher = {});
 
     /** Starts an installed program with the given arguments, each passed on
         as it is; true when it was started. */
-    static bool startProgram (const std::string& programPath, const std::vector<std::string>& arguments = {});
+    static bool startProgram (const std::string& programPath, const std::vector<std::string>& arguments = {},
+                              const Launcher& launcher = {});
 
     /** True for a file that would run code when opened rather than be shown:
         anything with an execute permission bit, a program or script by its
@@ -30,9 +32,6 @@ public:
         (".desktop", ".sh", ".exe" ...). Also true when the file cannot be
         read to tell. */
     static bool isProgramOrLauncher (const std::string& path);
-
-    /** Replaces the launcher (an empty function restores the real one). */
-    static void setLauncher (Launcher launcher);
 
     /** The real launcher: posix_spawnp, then the child is reaped in the background. */
     static bool spawnDetached (const std::vector<std::string>& arguments);

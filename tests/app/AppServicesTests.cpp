@@ -7,6 +7,7 @@
 #include "IsolatedServices.h"
 #include "app/AppServices.h"
 #include "app/WebCommunicationManager.h"
+#include "core/EngineHost.h"
 #include "core/GlobalUndoManager.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
@@ -19,12 +20,12 @@
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/ProjectFiles.h"
-#include "model/SceneInstrument.h"
 #include "model/SoloManager.h"
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OutputDevice.h"
 #include "outputs/PrivateTempFolder.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ struct CancellingAnswerer : DialogService::Answerer
 class AppServicesTest : public ::testing::Test
 {
 protected:
-    AppServices::Options options() const { return zarvin::test::isolatedServices (temp.get()); }
+    AppServices::Options options() { return zarvin::test::isolatedServices (temp.get(), &standIns); }
 
     static juce::ValueTree deviceNode (const juce::String& type, int uniqueId)
     {
@@ -59,6 +60,7 @@ protected:
     }
 
     zarvin::test::PrivateTempFolder temp;
+    zarvin::test::EngineStandIns standIns;
     CancellingAnswerer answerer;
     DialogService::ScopedAnswerer scopedAnswerer{answerer};
 };
@@ -68,7 +70,7 @@ TEST_F (AppServicesTest, EveryRegisteredDeviceTypeMakesItsDevice)
 {
     AppServices services (options());
     services.install();
-    PhoneDiscoverer::setNetwork ({0, 0}); // the phone device's discoverer on a free port
+    standIns.phoneNetwork = PhoneNetwork{0, 0}; // the phone device's discoverer on a free port
 
     const auto types = DeviceManager::getDeviceTypes();
 
@@ -93,7 +95,7 @@ TEST_F (AppServicesTest, EveryRegisteredDeviceTypeMakesItsDevice)
 
     services.uninstall();
     PhoneDiscoverer::deleteInstance();
-    PhoneDiscoverer::setNetwork ({});
+    standIns.phoneNetwork.reset();
 }
 
 TEST_F (AppServicesTest, InstallMakesTheProgramWideServices)
@@ -105,7 +107,7 @@ TEST_F (AppServicesTest, InstallMakesTheProgramWideServices)
     EXPECT_EQ (SettingsInterface::getInstance(), &services.getSettings());
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &services.getLookAndFeel());
     EXPECT_EQ (DialogService::getAnswerer(), &answerer); // tests keep answering their own dialogs
-    EXPECT_TRUE (SceneInstrument::getFactory() != nullptr);
+    EXPECT_EQ (&EngineHost::get(), &services);           // the engine's host: instruments, project, windows
     ASSERT_TRUE (ToolbarViews::get().instrumentSelector != nullptr) << "the add-instrument button has its chooser";
     EXPECT_NE (dynamic_cast<InstrumentSelectorComponent*> (ToolbarViews::get().instrumentSelector().get()), nullptr);
     ASSERT_NE (services.getOscControl(), nullptr);
@@ -288,7 +290,7 @@ TEST_F (AppServicesTest, UninstallLeavesNoSingletonBehind)
         WebCommunicationManager::getInstance();
         ASSERT_NE (ArrangementManager::getInstanceWithoutCreating(), nullptr);
         ASSERT_NE (DeviceManager::getInstanceWithoutCreating(), nullptr);
-        PhoneDiscoverer::setNetwork ({0, 0});
+        standIns.phoneNetwork = PhoneNetwork{0, 0};
         ASSERT_NE (PhoneDiscoverer::getInstance(), nullptr);
 
         services.uninstall();
@@ -300,11 +302,11 @@ TEST_F (AppServicesTest, UninstallLeavesNoSingletonBehind)
         EXPECT_EQ (OscDestinationManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (DeviceManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (PhoneDiscoverer::getInstanceWithoutCreating(), nullptr); // it goes with the device manager
-        PhoneDiscoverer::setNetwork ({});
+        standIns.phoneNetwork.reset();
         EXPECT_EQ (WebCommunicationManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (SoloManager::getInstanceWithoutCreating(), nullptr);
         EXPECT_EQ (SettingsInterface::getInstance(), nullptr);
-        EXPECT_TRUE (SceneInstrument::getFactory() == nullptr);
+        EXPECT_NE (&EngineHost::get(), &services);
         EXPECT_FALSE (OutputDevice::globalMuteIsOn());
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), defaultBefore);
         EXPECT_FALSE (services.getProject().isValid());

@@ -6,6 +6,7 @@
 #include "core/ModelIds.h"
 #include "model/ProjectFiles.h"
 #include "outputs/PrivateTempFolder.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedFileSizeLimit.h"
 
@@ -27,13 +28,13 @@ protected:
         ProjectFiles::clearCurrentFile();
         ProjectFiles::setProjectSaved (false);
         ProjectFiles::setAutoSaveFolder (autoSaveFolder);
-        ProjectFiles::setRecentFiles ({[this] (const juce::File& file) { recentFiles.add (file.getFullPathName()); },
-                                       [] { return juce::File(); }});
+        host = std::make_unique<zarvin::test::EngineTestHost>();
+        host->recentFileAdded = [this] (const juce::File& file) { recentFiles.add (file.getFullPathName()); };
     }
 
     void TearDown() override
     {
-        ProjectFiles::setRecentFiles ({});
+        host.reset();
         ProjectFiles::setAutoSaveFolder ({});
         ProjectFiles::clearCurrentFile();
         ProjectFiles::setProjectSaved (false);
@@ -48,6 +49,7 @@ protected:
     juce::File autoSaveFolder = temp.get().getChildFile ("Zarvin").getChildFile ("AutoSave");
     juce::ValueTree project{ModelIds::ZARVIN};
     juce::StringArray recentFiles;
+    std::unique_ptr<zarvin::test::EngineTestHost> host;
 };
 } // namespace
 

@@ -26,6 +26,7 @@
 #include "inputdevices/XsensIds.h"
 #include "outputs/PrivateTempFolder.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -319,10 +320,10 @@ protected:
         const auto ngimuPorts = findFreeUdpPorts (2);
         ngimuNetwork.ahoyPort = ngimuPorts[0];
         ngimuNetwork.ahoyAnswerPort = ngimuPorts[1];
-        PhoneDiscoverer::setNetwork ({findFreePort(), 0});
+        standIns.phoneNetwork = PhoneNetwork{findFreePort(), 0};
         suitReceivePort = findFreePortWithOffset (suitReplyOffset);
         ASSERT_GT (suitReceivePort, 0);
-        XsensController::setLinkPorts ({streamer.getPort(), suitReceivePort});
+        standIns.xsensLinkPorts = XsensLinkPorts{streamer.getPort(), suitReceivePort};
 
         services.install();
         services.startServices();
@@ -375,8 +376,8 @@ protected:
         ngimu.reset();
         services.uninstall();
         pumpFor (200);
-        PhoneDiscoverer::setNetwork ({});
-        XsensController::setLinkPorts ({});
+        standIns.phoneNetwork.reset();
+        standIns.xsensLinkPorts.reset();
     }
 
     std::vector<Target> targets()
@@ -500,7 +501,8 @@ protected:
     FakeXsensSuit streamer;
     NgimuHelpers::BoardNetwork ngimuNetwork;
     int oscDevicePort = -1, gloveReceivePort = -1, suitReceivePort = -1;
-    AppServices services{isolatedServices (temp.get())};
+    EngineStandIns standIns;
+    AppServices services{isolatedServices (temp.get(), &standIns)};
     std::shared_ptr<NgimuHelpers::Discoverer> ngimu;
     double longestWaitMs = 0.0;
 };

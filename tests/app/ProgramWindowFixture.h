@@ -13,6 +13,7 @@
 #include "outputs/PrivateTempFolder.h"
 #include "platform/FileOpener.h"
 #include "support/DesktopInput.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedUser.h"
 
@@ -29,7 +30,7 @@ class ProgramWindowTest : public ::testing::Test
 {
 protected:
     /** The services' options: the program kept to the test's folder; a test may change them. */
-    virtual AppServices::Options makeOptions() { return isolatedServices (temp.get()); }
+    virtual AppServices::Options makeOptions() { return isolatedServices (temp.get(), &standIns); }
 
     void SetUp() override
     {
@@ -39,7 +40,7 @@ protected:
         project = services->loadProject ({});
         getGlobalUndoManager()->clearUndoHistory();
 
-        zarvin::platform::FileOpener::setLauncher (
+        standIns.programLauncher = (
             [this] (const std::vector<std::string>& arguments)
             {
                 launched.push_back (arguments);
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         services->setProjectLoader ({});
-        zarvin::platform::FileOpener::setLauncher ({});
+        standIns.programLauncher = {};
         services->getToolWindows().closeAll();
         host.reset();
         window.reset();
@@ -173,6 +174,7 @@ protected:
     juce::File gallery() const { return juce::File (ZARVIN_GALLERY_DIR); }
 
     PrivateTempFolder temp;
+    EngineStandIns standIns;
     std::unique_ptr<AppServices> services;
     ScriptedUser user;
     std::unique_ptr<DialogService::ScopedAnswerer> answerer;

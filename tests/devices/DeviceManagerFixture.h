@@ -2,6 +2,7 @@
 
 #include "TestDevice.h"
 #include "devices/DeviceManager.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,6 @@ struct DeviceManagerFixture : ::testing::Test
     ~DeviceManagerFixture() override
     {
         DeviceManager::deleteInstance();
-        DeviceManager::setDeviceReferenceHooks ({});
-        DeviceManager::setProjectHooks ({});
         pumpFor (5);
     }
 
@@ -77,6 +76,7 @@ struct DeviceManagerFixture : ::testing::Test
         return std::dynamic_pointer_cast<TestDevice> (manager->getDevice (id));
     }
 
+    zarvin::test::EngineTestHost host;
     DeviceManager* manager = nullptr;
     juce::ValueTree root{ModelIds::ZARVIN};
 };

@@ -520,12 +520,11 @@ TEST_F (DeviceManagerTest, RemoveCurrentDeviceFindsTheDeviceByIdNotByListPositio
     addDeviceNode (TestDevice::typeName, 22222);
     loadProject (1);
     int askedFor = 0;
-    DeviceManager::setDeviceReferenceHooks ({[&] (int id)
-                                             {
-                                                 askedFor = id;
-                                                 return 0;
-                                             },
-                                             {}});
+    host.countReferences = [&] (int id)
+    {
+        askedFor = id;
+        return 0;
+    };
 
     manager->getState().setProperty (DeviceIds::CurrentDevice, 0, nullptr);
     EXPECT_TRUE (manager->removeCurrentDevice());
@@ -546,8 +545,8 @@ TEST_F (DeviceManagerTest, RemoveCurrentDeviceAsksOnlyWhenMappingsUseIt)
     DialogService::ScopedAnswerer scope (cancel);
     juce::Array<int> removedReferences;
     int references = 0;
-    DeviceManager::setDeviceReferenceHooks (
-        {[&] (int) { return references; }, [&] (int id) { removedReferences.add (id); }});
+    host.countReferences = [&] (int) { return references; };
+    host.removeReferences = [&] (int id) { removedReferences.add (id); };
 
     manager->getState().setProperty (DeviceIds::CurrentDevice, 0, nullptr);
     references = 2;
@@ -624,7 +623,8 @@ TEST_F (DeviceManagerTest, ConvertDeviceLoadsTheConvertedProjectThroughTheHooks)
 
     addDeviceNode (TestDevice::typeName, 11111);
     juce::ValueTree loaded;
-    DeviceManager::setProjectHooks ({[this] { return root; }, [&] (juce::ValueTree t) { loaded = t; }});
+    host.project = root;
+    host.projectLoader = [&] (juce::ValueTree t) { loaded = t; };
     manager->convertDevice (11111, "OtherDevice");
 
     ASSERT_TRUE (loaded.isValid());

@@ -1,5 +1,6 @@
 #include "TestDevice.h"
 #include "devices/DirectionNames.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -321,9 +322,12 @@ TEST (Device, UniqueIdUsesTheInstalledDeviceList)
     std::set<int> freeIds;
     const auto list = deviceListWithFewFreeIds (freeIds);
 
-    Device::setDeviceListSource ([list] { return list; });
-    const int id = Device::createUniqueDeviceId();
-    Device::setDeviceListSource (nullptr);
+    int id = 0;
+    {
+        zarvin::test::EngineTestHost host;
+        host.deviceList = list;
+        id = Device::createUniqueDeviceId();
+    }
     EXPECT_EQ (freeIds.count (id), 1u);
 }
 

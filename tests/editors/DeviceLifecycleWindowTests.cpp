@@ -35,6 +35,7 @@
 #include "inputdevices/views/XsensInspectorComponent.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "support/PopupMenuInput.h"
 #include "support/ScriptedUser.h"
@@ -72,7 +73,7 @@ protected:
         settings->setValue (SettingsIds::EnableOstrelDevice, 1);
 
         // A new glove looks for its board; here it finds none (no scan of this machine's ports).
-        NgimuGlove::setGloveFinder ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
+        host.gloveFinder = ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
         AppServices::registerDeviceFamilies();
         manager = DeviceManager::getInstance();
     }
@@ -82,7 +83,8 @@ protected:
         input::release();
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         pumpFor (50);
-        DeviceManager::setProjectHooks ({});
+        host.project = {};
+        host.projectLoader = {};
         InspectorContainerComponent::getInstance()->clearInspector();
         sidebarPanel.reset();
         window.reset();
@@ -90,7 +92,7 @@ protected:
         PhoneDiscoverer::deleteInstance();
         MicrobitManager::deleteInstance();
         pumpFor (50);
-        NgimuGlove::setGloveFinder ({});
+        host.gloveFinder = {};
         SettingsInterface::setInstance (nullptr);
         settings.reset();
         settingsFolder.deleteRecursively();
@@ -233,6 +235,7 @@ protected:
     ScopedZarvinLookAndFeel lookAndFeel;
     ScriptedUser user;
     DialogService::ScopedAnswerer answering{user};
+    zarvin::test::EngineTestHost host;
     juce::File settingsFolder;
     std::unique_ptr<SettingsInterface> settings;
     juce::ValueTree project{ModelIds::ZARVIN};
@@ -433,8 +436,8 @@ TEST_F (DeviceLifecycle, TheConvertMenuConvertsItsDeviceAndClosesWithNoChoiceWhe
 
     // The conversion hands the converted project to the program to load.
     std::vector<juce::ValueTree> loaded;
-    DeviceManager::setProjectHooks (
-        {[this] { return project; }, [&] (juce::ValueTree tree) { loaded.push_back (tree); }});
+    host.project = project;
+    host.projectLoader = [&] (juce::ValueTree tree) { loaded.push_back (tree); };
 
     ASSERT_TRUE (openConvertMenu (*tiles().getTile (1)));
     const auto rows = openMenuEntries();

@@ -69,7 +69,7 @@ class InstrumentEditorsWindowTest : public CanvasTest
 protected:
     InstrumentEditorsWindowTest()
     {
-        InstrumentFactory::install();
+        host.makeInstruments();
         MidiOutputManager::getInstance()->createVirtualPort (midiClock);
     }
 
@@ -82,7 +82,7 @@ protected:
         sync();
         pumpFor (5);
         MidiOutputManager::deleteInstance();
-        SceneInstrument::setFactory ({});
+        host.instrumentMaker = {};
     }
 
     void SetUp() override

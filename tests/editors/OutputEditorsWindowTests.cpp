@@ -23,6 +23,7 @@
 #include "outputs/MidiOutputManager.h"
 #include "outputs/OscDestinationManager.h"
 #include "support/DesktopInput.h"
+#include "support/EngineTestHost.h"
 #include "support/PopupMenuInput.h"
 #include "support/ScriptedUser.h"
 #include "support/TestDevice.h"
@@ -74,7 +75,7 @@ protected:
     {
         MidiOutputManager::deleteInstance();
         OscDestinationManager::deleteInstance();
-        NgimuGlove::setGloveFinder ({});
+        host.gloveFinder = {};
     }
 
     void SetUp() override { showEditorWindow ("Zarvin Output Editors Test", 500, {0, 0, 1300, 900}); }
@@ -213,7 +214,7 @@ protected:
     void addNgimuGlove()
     {
         NgimuGlove::registerDeviceType();
-        NgimuGlove::setGloveFinder ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
+        host.gloveFinder = ([] (NgimuGlove& glove) { glove.gloveNotFound(); });
         juce::ValueTree gloveNode (ModelIds::DEVICE);
         gloveNode.setProperty (DeviceIds::DeviceType, NgimuGloveIds::deviceType.toString(), nullptr)
             .setProperty (DeviceIds::DeviceUniqueId, ngimuGloveId, nullptr)

@@ -9,6 +9,7 @@
 #include "editors/sidebar/SceneListComponent.h"
 #include "outputs/SceneSwitchOutputDevice.h"
 #include "outputs/ZarvinOscControl.h"
+#include "support/EngineTestHost.h"
 #include "support/PopupMenuInput.h"
 
 namespace
@@ -57,6 +58,7 @@ protected:
         ASSERT_TRUE (chooseFromContextMenu (list().getListBox(), rowArea (row), entryPosition));
     }
 
+    zarvin::test::EngineTestHost engineHost;
     std::unique_ptr<PanelHost> host;
 };
 
@@ -186,7 +188,7 @@ TEST_F (SceneListTest, TheRowMenuActsOnTheClickedScene)
 
 TEST_F (SceneListTest, SaveAsPresetOpensTheBuilderOnlyOnceItsMakerIsInstalled)
 {
-    SceneListComponent::setPresetBuilderFactory ({});
+    engineHost.presetBuilderMaker = {};
     showScenes ({"Intro", "Verse"});
 
     // Without a maker the entry is greyed: a click leaves the menu open and opens nothing.
@@ -204,14 +206,13 @@ TEST_F (SceneListTest, SaveAsPresetOpensTheBuilderOnlyOnceItsMakerIsInstalled)
     EXPECT_EQ (list().getPresetDialog(), nullptr);
 
     juce::StringArray madeFor;
-    SceneListComponent::setPresetBuilderFactory (
-        [&] (const juce::ValueTree& scene)
-        {
-            madeFor.add (scene[ModelIds::Title].toString());
-            auto view = std::make_unique<juce::Component>();
-            view->setSize (300, 200);
-            return view;
-        });
+    engineHost.presetBuilderMaker = [&] (const juce::ValueTree& scene) -> std::unique_ptr<juce::Component>
+    {
+        madeFor.add (scene[ModelIds::Title].toString());
+        auto view = std::make_unique<juce::Component>();
+        view->setSize (300, 200);
+        return view;
+    };
 
     chooseFromMenu (1, saveAsPresetEntry);
     ASSERT_TRUE (pumpUntil ([&] { return list().getPresetDialog() != nullptr; }));
@@ -219,7 +220,7 @@ TEST_F (SceneListTest, SaveAsPresetOpensTheBuilderOnlyOnceItsMakerIsInstalled)
     EXPECT_EQ (madeFor, juce::StringArray ({"Verse"}));
 
     delete list().getPresetDialog();
-    SceneListComponent::setPresetBuilderFactory ({});
+    engineHost.presetBuilderMaker = {};
 }
 
 TEST_F (SceneListTest, GlobalScenesAreGreyWhileAnExclusiveSceneIsCurrent)

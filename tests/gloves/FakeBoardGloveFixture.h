@@ -8,6 +8,7 @@
 #include "gloves/NgimuGloveIds.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ protected:
         // A board's answers are awaited a second per try: a loaded machine can delay
         // them past the board protocol's 200 ms, and these tests are not about that.
         network.replyWaitMs = 1000;
-        NgimuGlove::setBoardNetwork (network);
+        host.boardNetwork = network;
         NgimuGlove::registerDeviceType();
         board->setAnswer ("/glove/left", OscMessage ("/glove/left", false)); // a right glove
         manager = DeviceManager::getInstance();
@@ -48,11 +49,11 @@ protected:
     {
         streamer.reset();
         closeViews();
-        NgimuGlove::setGloveFinder ({});
+        host.gloveFinder = {};
         DeviceManager::deleteInstance();
         pumpFor (20);
         NgimuGloveHelpers::Scanner::releaseInstance(); // made on this test's network, if a glove asked it
-        NgimuGlove::setBoardNetwork ({});
+        host.boardNetwork.reset();
     }
 
     /** Closes the test's windows on the glove, once the stream has stopped and before the glove goes. */
@@ -62,7 +63,7 @@ protected:
         to the fake board as the glove found (or finds no board without one). */
     void addGlove (std::optional<NgimuGloveHelpers::GloveInfo> found)
     {
-        NgimuGlove::setGloveFinder (
+        host.gloveFinder = (
             [this, found] (NgimuGlove& glove)
             {
                 if (!found.has_value())
@@ -109,6 +110,7 @@ protected:
     std::shared_ptr<NgimuGlove> glove() { return std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (gloveId)); }
 
     const int gloveId;
+    zarvin::test::EngineTestHost host;
     NgimuHelpers::BoardNetwork network;
     DeviceManager* manager = nullptr;
     juce::ValueTree root{ModelIds::ZARVIN};

@@ -5,6 +5,7 @@
 #include "devices/DeviceManager.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -437,10 +438,12 @@ TEST (GloveScannerInstance, ProgramScannerIsSharedAndReleasedByTheDeviceManager)
     EXPECT_NE (second, first); // a glove device still holding the first keeps it alive
 
     // The program hands the scanner's release to the device manager's shut-down.
-    DeviceManager::setServiceHooks ({{}, &Scanner::releaseInstance});
-    DeviceManager::getInstance();
-    DeviceManager::deleteInstance();
-    DeviceManager::setServiceHooks ({});
+    {
+        zarvin::test::EngineTestHost host;
+        host.deviceServicesReleaser = &Scanner::releaseInstance;
+        DeviceManager::getInstance();
+        DeviceManager::deleteInstance();
+    }
     EXPECT_NE (Scanner::getInstance(), second);
     Scanner::releaseInstance();
 }

@@ -25,6 +25,7 @@
 #include "outputs/PrivateTempFolder.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "ui/UiTestSupport.h"
 
@@ -139,11 +140,11 @@ struct ProjectGlove : UdpBoardSetup
         NgimuHelpers::BoardNetwork network;
         network.retargetBasePort = computerPort - boardLastByte;
         network.replyWaitMs = 1000;
-        NgimuGlove::setBoardNetwork (network);
+        host.boardNetwork = network;
         NgimuGlove::registerDeviceType();
         board->setAnswer ("/glove/left", OscMessage ("/glove/left", false));
 
-        NgimuGlove::setGloveFinder (
+        host.gloveFinder = (
             [this] (NgimuGlove& glove)
             {
                 ++looks;
@@ -165,10 +166,10 @@ struct ProjectGlove : UdpBoardSetup
 
     ~ProjectGlove()
     {
-        NgimuGlove::setGloveFinder ({});
+        host.gloveFinder = {};
         DeviceManager::deleteInstance();
         pumpFor (20);
-        NgimuGlove::setBoardNetwork ({});
+        host.boardNetwork.reset();
     }
 
     std::shared_ptr<NgimuGlove> glove() { return std::dynamic_pointer_cast<NgimuGlove> (manager->getDevice (id)); }
@@ -176,6 +177,7 @@ struct ProjectGlove : UdpBoardSetup
     int state() { return glove() != nullptr ? (int) glove()->getConnectionState().getValue() : -1; }
 
     static constexpr int id = 20037;
+    zarvin::test::EngineTestHost host;
     DeviceManager* manager = nullptr;
     juce::ValueTree root{ModelIds::ZARVIN};
     int looks = 0;

@@ -10,6 +10,7 @@
 #include "gloves/NgimuGloveIds.h"
 #include "motion/OrientationProcessor.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/EngineTestHost.h"
 
 #include <cmath>
 
@@ -59,8 +60,8 @@ struct NgimuGloveEndToEnd : SceneTest
         setup.board->setAnswer ("/glove/left", OscMessage ("/glove/left", false)); // a right glove
 
         NgimuGlove::registerDeviceType();
-        NgimuGlove::setBoardNetwork (network);
-        NgimuGlove::setGloveFinder (
+        host.boardNetwork = network;
+        host.gloveFinder = (
             [this] (NgimuGlove& glove)
             {
                 discoverer = NgimuHelpers::Discoverer::create (network);
@@ -90,8 +91,8 @@ struct NgimuGloveEndToEnd : SceneTest
 
     void TearDown() override
     {
-        NgimuGlove::setGloveFinder ({});
-        NgimuGlove::setBoardNetwork ({});
+        host.gloveFinder = {};
+        host.boardNetwork.reset();
     }
 
     std::shared_ptr<NgimuGlove> startGlove()

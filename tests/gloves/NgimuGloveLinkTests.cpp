@@ -10,6 +10,7 @@
 #include "motion/PatternClassifier.h"
 #include "motion/PostureClassifier.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ struct NgimuConnectedGlove : ::testing::Test, UdpBoardSetup
         // A board's answers are awaited a second per try: a loaded machine can delay
         // them past the board protocol's 200 ms, and these tests are not about that.
         network.replyWaitMs = 1000;
-        NgimuGlove::setBoardNetwork (network);
+        host.boardNetwork = network;
         manager = DeviceManager::getInstance();
         board->setAnswer ("/glove/left", OscMessage ("/glove/left", true));
     }
@@ -80,7 +81,7 @@ struct NgimuConnectedGlove : ::testing::Test, UdpBoardSetup
         pumpFor (20);
         DeviceManager::deleteInstance();
         pumpFor (5);
-        NgimuGlove::setBoardNetwork ({});
+        host.boardNetwork.reset();
     }
 
     /** Makes the glove and connects it to the board; the hand is asked for on the way. */
@@ -135,6 +136,7 @@ struct NgimuConnectedGlove : ::testing::Test, UdpBoardSetup
         return result;
     }
 
+    zarvin::test::EngineTestHost host;
     NgimuHelpers::BoardNetwork network;
     DeviceManager* manager = nullptr;
     std::shared_ptr<NgimuGlove> glove;
@@ -488,10 +490,11 @@ TEST (NgimuUsbGlove, ConnectsOverTheSerialPortAndReadsItsStream)
     FakeSerialNgimuBoard board;
     board.setAnswer ("/glove/left", OscMessage ("/glove/left", false));
 
+    zarvin::test::EngineTestHost host;
     NgimuHelpers::BoardNetwork network;
     network.replyWaitMs = 1000; // a loaded machine can delay the answer to the hand past 200 ms
     network.listSerialPorts = [path = board.getPortPath()] { return std::vector<std::string>{path}; };
-    NgimuGlove::setBoardNetwork (network);
+    host.boardNetwork = network;
     DeviceManager::getInstance();
 
     NgimuGloveHelpers::GloveInfo info;
@@ -534,7 +537,7 @@ TEST (NgimuUsbGlove, ConnectsOverTheSerialPortAndReadsItsStream)
     pumpFor (20);
     DeviceManager::deleteInstance();
     pumpFor (5);
-    NgimuGlove::setBoardNetwork ({});
+    host.boardNetwork.reset();
 }
 
 //==============================================================================

@@ -21,6 +21,7 @@
 #include "gloves/views/NgimuGloveListComponent.h"
 #include "gloves/views/NgimuGlovePanelComponent.h"
 #include "support/DesktopInput.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "support/PopupMenuInput.h"
 #include "ui/BatteryMeterComponent.h"
@@ -388,13 +389,17 @@ NgimuGloveHelpers::DeviceListComponent* waitForChooser()
     failed test left open while the answer can still be taken. */
 struct ChooserAnswer
 {
-    ChooserAnswer() { NgimuGloveHelpers::setChooserWindow (&NgimuGloveHelpers::DeviceListComponent::choose); }
+    explicit ChooserAnswer (zarvin::test::EngineStandIns& hostToUse)
+        : host (hostToUse)
+    {
+        host.gloveChooserWindow = &NgimuGloveHelpers::DeviceListComponent::choose;
+    }
 
     ~ChooserAnswer()
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         pumpFor (100);
-        NgimuGloveHelpers::setChooserWindow ({});
+        host.gloveChooserWindow = {};
     }
 
     NgimuGloveHelpers::GloveChosen taker()
@@ -406,6 +411,7 @@ struct ChooserAnswer
         };
     }
 
+    zarvin::test::EngineStandIns& host;
     NgimuGloveHelpers::GloveInfo chosen;
     int told = 0;
 };
@@ -433,7 +439,8 @@ bool hasInk (const juce::Image& image, juce::Rectangle<int> area)
 TEST (NgimuGloveChooserWindow, EachRowShowsTheHandTheTransportAndTheGloveAndAClickTakesIt)
 {
     ScopedZarvinLookAndFeel lookAndFeel;
-    ChooserAnswer answer;
+    zarvin::test::EngineTestHost host;
+    ChooserAnswer answer (host);
 
     const std::vector<NgimuGloveHelpers::GloveInfo> gloves = {foundGlove ("NGIMU A", "0001", "left", 1),
                                                               foundGlove ("NGIMU B", "0002", "right", 0)};
@@ -524,7 +531,7 @@ TEST_F (NgimuGloveViews, RemovingTheGloveClosesItsBatteryMenuAndSavesNoReport)
 
 TEST_F (NgimuGloveViews, AGloveChosenFromSeveralFoundIsConnected)
 {
-    ChooserAnswer closing;
+    ChooserAnswer closing (host);
     openWithGloveFinding (twoRightGloves (settings));
 
     auto* list = waitForChooser();
@@ -537,7 +544,7 @@ TEST_F (NgimuGloveViews, AGloveChosenFromSeveralFoundIsConnected)
 
 TEST_F (NgimuGloveViews, TheChooserClosesWithNoChoiceWhenItsGloveIsRemoved)
 {
-    ChooserAnswer closing;
+    ChooserAnswer closing (host);
     openWithGloveFinding (twoRightGloves (settings));
 
     auto* list = waitForChooser();
@@ -571,7 +578,7 @@ TEST_F (NgimuGloveViews, FindingAGloveThatAnswersSlowlyNeverHoldsTheWindow)
     network.ahoyPort = ports[0];
     network.ahoyAnswerPort = ports[1];
     network.listSerialPorts = [] { return std::vector<std::string>(); };
-    NgimuGlove::setBoardNetwork (network);
+    host.boardNetwork = network;
     NgimuGloveHelpers::Scanner::releaseInstance();
     // Broadcasts to other networks reach 127.0.0.1 in loopback-only runs; the board's
     // /24 network is the one of 127.0.0.1.

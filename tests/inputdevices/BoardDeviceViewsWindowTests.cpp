@@ -17,6 +17,7 @@
 #include "inputdevices/views/MicrobitComponent.h"
 #include "inputdevices/views/MicrobitInspectorComponent.h"
 #include "inputdevices/views/MicrobitPanelComponent.h"
+#include "support/EngineTestHost.h"
 #include "ui/DrumHitPanelComponent.h"
 #include "ui/OrientationPanelComponent.h"
 
@@ -39,7 +40,7 @@ protected:
     {
         Microbit::registerDeviceType();
         Arduino::registerDeviceType();
-        DeviceManager::setServiceHooks ({{}, [] { MicrobitManager::deleteInstance(); }});
+        host.deviceServicesReleaser = [] { MicrobitManager::deleteInstance(); };
         manager = DeviceManager::getInstance();
     }
 
@@ -47,7 +48,7 @@ protected:
     {
         views.reset();
         DeviceManager::deleteInstance();
-        DeviceManager::setServiceHooks ({});
+        host.deviceServicesReleaser = {};
         pumpFor (20);
     }
 
@@ -95,6 +96,7 @@ protected:
         link.join();
     }
 
+    zarvin::test::EngineTestHost host;
     DeviceManager* manager = nullptr;
     juce::ValueTree root{ModelIds::ZARVIN};
     std::unique_ptr<GloveViewsWindow> views;

@@ -15,6 +15,7 @@
 #include "inputdevices/MicrobitHexFile.h"
 #include "inputdevices/MicrobitIds.h"
 #include "inputdevices/MicrobitManager.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -440,7 +441,8 @@ TEST (MicrobitAutoSelection, TakesTheFirstConnectedBoardOnce)
 TEST (MicrobitRegistryLifetime, GoesWithTheDeviceManager)
 {
     Microbit::registerDeviceType();
-    DeviceManager::setServiceHooks ({{}, [] { MicrobitManager::deleteInstance(); }});
+    zarvin::test::EngineTestHost host;
+    host.deviceServicesReleaser = [] { MicrobitManager::deleteInstance(); };
     auto* manager = DeviceManager::getInstance();
 
     juce::ValueTree root (ModelIds::ZARVIN);
@@ -452,7 +454,6 @@ TEST (MicrobitRegistryLifetime, GoesWithTheDeviceManager)
     DeviceManager::deleteInstance();
     pumpFor (20);
     EXPECT_EQ (MicrobitManager::getInstanceWithoutCreating(), nullptr);
-    DeviceManager::setServiceHooks ({});
 }
 
 //==============================================================================

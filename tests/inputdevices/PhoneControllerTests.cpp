@@ -9,6 +9,7 @@
 #include "inputdevices/PhoneController.h"
 #include "inputdevices/PhoneIds.h"
 #include "outputs/OutputIds.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "ui/UiTestSupport.h"
 
@@ -29,7 +30,7 @@ struct PhoneDevice : ::testing::Test
     void SetUp() override
     {
         // The device's discoverer listens on a free port of its own.
-        PhoneDiscoverer::setNetwork ({findFreeUdpPort(), 0});
+        host.phoneNetwork = PhoneNetwork{findFreeUdpPort(), 0};
         juce::ValueTree node (ModelIds::DEVICE);
         node.setProperty (PhoneIds::ConnectedPhoneDeviceId, "phone-a", nullptr);
         phone = std::make_shared<PhoneController> (node);
@@ -39,7 +40,7 @@ struct PhoneDevice : ::testing::Test
     {
         phone.reset();
         PhoneDiscoverer::deleteInstance();
-        PhoneDiscoverer::setNetwork ({});
+        host.phoneNetwork.reset();
         pumpFor (5);
     }
 
@@ -79,6 +80,7 @@ struct PhoneDevice : ::testing::Test
     int queued() const { return phone->getNumQueuedInputValues(); }
 
     ScopedZarvinLookAndFeel lookAndFeel; // the output editors draw in the program's colours
+    zarvin::test::EngineTestHost host;
     std::shared_ptr<PhoneController> phone;
 };
 } // namespace

@@ -10,6 +10,7 @@
 #include "inputdevices/PhoneIds.h"
 #include "outputs/OutputIds.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/EngineTestHost.h"
 #include "ui/UiTestSupport.h"
 
 #include <map>
@@ -59,7 +60,7 @@ struct PhoneLink : DeviceManagerFixture
     {
         ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
         ASSERT_TRUE (network.isBound());
-        PhoneDiscoverer::setNetwork ({network.getPort(), 0});
+        host.phoneNetwork = PhoneNetwork{network.getPort(), 0};
         PhoneController::registerDeviceType();
     }
 
@@ -68,8 +69,8 @@ struct PhoneLink : DeviceManagerFixture
         // The manager's thread must stop calling the recorder before the members go.
         DeviceManager::deleteInstance();
         PhoneDiscoverer::deleteInstance();
-        PhoneDiscoverer::setNetwork ({});
-        PhoneDiscoverer::setClock ({});
+        host.phoneNetwork.reset();
+        host.phoneClock = {};
         pumpFor (5);
     }
 
@@ -258,7 +259,7 @@ TEST_F (PhoneLink, AStoredPhoneThatGoesMissingIsSoughtUntilItAnswersAgain)
 
 TEST_F (PhoneLink, APhoneWhoseAnswersAreLostKeepsStreamingIntoItsDevice)
 {
-    PhoneDiscoverer::setClock ([this] { return clockMs.load(); });
+    host.phoneClock = ([this] { return clockMs.load(); });
     auto device = addPhoneDevice ("phone-a");
     ASSERT_NE (device, nullptr);
     // Not on the network: it answers only when told to, as if its other answers were lost.

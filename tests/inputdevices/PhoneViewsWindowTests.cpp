@@ -16,6 +16,7 @@
 #include "inputdevices/views/PhonePadsPanelComponent.h"
 #include "inputdevices/views/PhoneSlidersPanelComponent.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/EngineTestHost.h"
 #include "support/PopupMenuInput.h"
 #include "ui/DrumHitPanelComponent.h"
 #include "ui/OrientationPanelComponent.h"
@@ -71,7 +72,7 @@ protected:
     {
         ASSERT_TRUE (zarvin::platform::isLoopbackOnly());
         ASSERT_TRUE (network.isBound());
-        PhoneDiscoverer::setNetwork ({network.getPort(), 0});
+        host.phoneNetwork = PhoneNetwork{network.getPort(), 0};
         PhoneController::registerDeviceType();
         manager = DeviceManager::getInstance();
     }
@@ -82,7 +83,7 @@ protected:
         views.reset();
         DeviceManager::deleteInstance();
         PhoneDiscoverer::deleteInstance();
-        PhoneDiscoverer::setNetwork ({});
+        host.phoneNetwork.reset();
         pumpFor (20);
     }
 
@@ -135,6 +136,7 @@ protected:
     ScopedZarvinLookAndFeel lookAndFeel; // before the device: its output editors draw in the program's colours
     ScopedAdapters adapters{{"127.0.0.1"}};
     FakePhoneNetwork network;
+    zarvin::test::EngineTestHost host;
     DeviceManager* manager = nullptr;
     juce::ValueTree root{ModelIds::ZARVIN};
     std::unique_ptr<FakePhone> alpha, beta;

@@ -8,6 +8,7 @@
 #include "inputdevices/XsensController.h"
 #include "inputdevices/XsensIds.h"
 #include "platform/RuntimeEnvironment.h"
+#include "support/EngineTestHost.h"
 
 #include <cmath>
 #include <map>
@@ -101,7 +102,7 @@ struct SuitLink : DeviceManagerFixture
         ASSERT_GT (receivePort, 0);
 
         XsensController::registerDeviceType();
-        XsensController::setLinkPorts ({streamer.getPort(), receivePort});
+        host.xsensLinkPorts = XsensLinkPorts{streamer.getPort(), receivePort};
     }
 
     void TearDown() override
@@ -109,7 +110,7 @@ struct SuitLink : DeviceManagerFixture
         // The manager's thread must stop calling the recorder before the members go.
         DeviceManager::deleteInstance();
         pumpFor (5);
-        XsensController::setLinkPorts ({});
+        host.xsensLinkPorts.reset();
     }
 
     std::shared_ptr<XsensController> addSuit()

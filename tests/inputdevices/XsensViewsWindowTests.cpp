@@ -17,6 +17,7 @@
 #include "motion/views/PosturePanelComponent.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "support/RepeatingSender.h"
 
@@ -81,7 +82,7 @@ protected:
         receivePort = findFreePortWithOffset (replyOffset);
         ASSERT_GT (receivePort, 0);
         XsensController::registerDeviceType();
-        XsensController::setLinkPorts ({streamer.getPort(), receivePort});
+        host.xsensLinkPorts = XsensLinkPorts{streamer.getPort(), receivePort};
         streamer.answerHandshakes (receivePort, replyOffset);
         manager = DeviceManager::getInstance();
 
@@ -102,7 +103,7 @@ protected:
         views.reset();
         DeviceManager::deleteInstance();
         pumpFor (20);
-        XsensController::setLinkPorts ({});
+        host.xsensLinkPorts.reset();
     }
 
     std::shared_ptr<XsensController> suit()
@@ -123,6 +124,7 @@ protected:
 
     FakeXsensSuit streamer;
     int receivePort = -1;
+    zarvin::test::EngineTestHost host;
     DeviceManager* manager = nullptr;
     juce::ValueTree root{ModelIds::ZARVIN};
     std::unique_ptr<GloveViewsWindow> views;

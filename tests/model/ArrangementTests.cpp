@@ -1,6 +1,7 @@
 #include "SceneTestFixture.h"
 #include "outputs/SceneSwitchOutputDevice.h"
 #include "platform/FileOpener.h"
+#include "support/EngineTestHost.h"
 
 using namespace zarvin::test;
 
@@ -220,7 +221,7 @@ TEST_F (ArrangementTests, AssociatedFiles)
 TEST_F (ArrangementTests, OpensOnlyExistingFilesThroughTheOpener)
 {
     std::vector<std::vector<std::string>> launched;
-    zarvin::platform::FileOpener::setLauncher (
+    host.programLauncher = (
         [&launched] (const std::vector<std::string>& arguments)
         {
             launched.push_back (arguments);
@@ -243,7 +244,7 @@ TEST_F (ArrangementTests, OpensOnlyExistingFilesThroughTheOpener)
     ASSERT_EQ (launched.size(), 1u);
     EXPECT_EQ (launched[0], (std::vector<std::string>{"xdg-open", awkward.getFullPathName().toStdString()}));
 
-    zarvin::platform::FileOpener::setLauncher ({});
+    host.programLauncher = {};
     folder.deleteRecursively();
 }
 

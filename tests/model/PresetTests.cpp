@@ -4,6 +4,7 @@
 #include "model/Preset.h"
 #include "model/PresetIds.h"
 #include "platform/FileOpener.h"
+#include "support/EngineTestHost.h"
 #include "support/ScriptedUser.h"
 
 #include <mutex>
@@ -19,7 +20,7 @@ struct PresetTests : SceneTest
     PresetTests()
     {
         manager->loadDevices (project);
-        zarvin::platform::FileOpener::setLauncher (
+        host.programLauncher = (
             [this] (const std::vector<std::string>& arguments)
             {
                 std::lock_guard<std::mutex> lock (launchedLock);
@@ -28,7 +29,7 @@ struct PresetTests : SceneTest
             });
     }
 
-    ~PresetTests() override { zarvin::platform::FileOpener::setLauncher ({}); }
+    ~PresetTests() override { host.programLauncher = {}; }
 
     std::vector<std::vector<std::string>> takeLaunched()
     {

@@ -12,14 +12,14 @@ void ProjectFilesTest::SetUp()
     ProjectFiles::clearCurrentFile();
     ProjectFiles::setProjectSaved (false);
     ProjectFiles::setAutoSaveFolder (folder.getChildFile ("AutoSave"));
-    ProjectFiles::setLoadTargets ({});
 
-    ProjectFiles::setRecentFiles ({[this] (const juce::File& file)
-                                   {
-                                       recentFiles.removeAllInstancesOf (file);
-                                       recentFiles.insert (0, file);
-                                   },
-                                   [this] { return recentFiles.isEmpty() ? juce::File() : recentFiles[0]; }});
+    host = std::make_unique<EngineTestHost>();
+    host->recentFileAdded = [this] (const juce::File& file)
+    {
+        recentFiles.removeAllInstancesOf (file);
+        recentFiles.insert (0, file);
+    };
+    host->mostRecentFile = [this] { return recentFiles.isEmpty() ? juce::File() : recentFiles[0]; };
 
     answerer = std::make_unique<DialogService::ScopedAnswerer> (static_cast<DialogService::Answerer&> (*this));
 }
@@ -27,7 +27,7 @@ void ProjectFilesTest::SetUp()
 void ProjectFilesTest::TearDown()
 {
     answerer.reset();
-    ProjectFiles::setRecentFiles ({});
+    host.reset();
     ProjectFiles::clearCurrentFile();
     folder.deleteRecursively();
 }

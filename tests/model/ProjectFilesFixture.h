@@ -2,6 +2,7 @@
 
 #include "core/DialogService.h"
 #include "model/ProjectFiles.h"
+#include "support/EngineTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ protected:
     juce::StringArray choosersOpened; // title + " " + wildcard
     juce::StringArray noticesShown;
     juce::StringArray noticeMessages;
+    std::unique_ptr<EngineTestHost> host;
 
 private:
     int answerQuestion (const DialogService::Question& question) override;

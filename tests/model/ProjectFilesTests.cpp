@@ -578,16 +578,16 @@ TEST_F (ProjectFilesTest, LoadedProjectIsConformedAndHandedToDevicesThenArrangem
 {
     juce::StringArray calls;
     juce::ValueTree devicesRoot, arrangements;
-    ProjectFiles::setLoadTargets ({[&] (const juce::ValueTree& root)
-                                   {
-                                       calls.add ("devices");
-                                       devicesRoot = root;
-                                   },
-                                   [&] (const juce::ValueTree& node)
-                                   {
-                                       calls.add ("arrangements");
-                                       arrangements = node;
-                                   }});
+    host->devicesLoader = [&] (const juce::ValueTree& root)
+    {
+        calls.add ("devices");
+        devicesRoot = root;
+    };
+    host->arrangementsBinder = [&] (const juce::ValueTree& node)
+    {
+        calls.add ("arrangements");
+        arrangements = node;
+    };
 
     juce::ValueTree read (ModelIds::ZARVIN, {{"Stray", 1}, {ModelIds::PerformMode, "1"}, {ModelIds::version, "1.0.2"}});
     read.appendChild (juce::ValueTree (ModelIds::DEVICEMANGER, {}, {juce::ValueTree (ModelIds::DEVICE)}), nullptr);

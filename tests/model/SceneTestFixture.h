@@ -8,7 +8,7 @@
 #include "model/SoloManager.h"
 #include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"
-#include "support/ArrangementHooks.h"
+#include "support/EngineTestHost.h"
 
 #include <mutex>
 #include <vector>
@@ -61,6 +61,7 @@ struct SceneTest : MappingChainTest
 {
     SceneTest()
     {
+        host.useArrangementManager();
         MappingOutput::setOutputFactory (
             [this] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
             {
@@ -150,14 +151,14 @@ struct SceneTest : MappingChainTest
     {
         juce::ValueTree project (ModelIds::ZARVIN);
         project.appendChild (arrangementManagerNode, nullptr);
-        ProjectFiles::setLoadTargets ({{}, &ArrangementManager::bindProject});
+        host.arrangementsBinder = &ArrangementManager::bindProject;
         root = ProjectFiles::loadProject (project);
-        ProjectFiles::setLoadTargets ({});
+        host.arrangementsBinder = {};
         sync();
         return *ArrangementManager::getInstance();
     }
 
-    zarvin::test::ScopedArrangementHooks arrangementHooks;
+    zarvin::test::EngineTestHost host;
     SendLog log;
     juce::OwnedArray<Scene> scenes;
     juce::ValueTree root;

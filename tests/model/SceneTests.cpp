@@ -219,7 +219,7 @@ TEST_F (SceneTests, InstrumentsAreMadeByTypeAndKeptAlignedWithTheirNodes)
     };
 
     std::vector<juce::String> events;
-    SceneInstrument::setFactory (
+    host.instrumentMaker = (
         [this, &events] (const juce::ValueTree& node, Scene&, const SceneGate& gate) -> std::shared_ptr<SceneInstrument>
         {
             const auto type = node.getProperty (ModelIds::Type).toString();
@@ -270,7 +270,7 @@ TEST_F (SceneTests, InstrumentsAreMadeByTypeAndKeptAlignedWithTheirNodes)
     // The scene goes while the recorded events still exist.
     scenes.clear();
     sync();
-    SceneInstrument::setFactory ({});
+    host.instrumentMaker = {};
 }
 
 TEST_F (SceneTests, DestroyingASceneRetiresEverythingOnTheMessageThread)

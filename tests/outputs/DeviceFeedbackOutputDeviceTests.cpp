@@ -4,6 +4,7 @@
 #include "outputs/DeviceFeedbackOutputDevice.h"
 #include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ protected:
             devices.push_back (std::make_shared<FeedbackDevice> (node));
         }
 
-        DeviceFeedbackOutputDevice::setDeviceAccess ({
+        host = std::make_unique<zarvin::test::EngineTestHost>();
+        host->feedbackDeviceAccess = FeedbackDeviceAccess{
             [this] (int id) -> std::shared_ptr<Device>
             {
                 for (auto& device : devices)
@@ -55,13 +57,13 @@ protected:
             },
             [this] (int id) { return deviceList.getChildWithProperty (DeviceIds::DeviceUniqueId, id); },
             [this] (std::function<void()> job) { jobs.push_back (std::move (job)); },
-        });
+        };
     }
 
     void TearDown() override
     {
         runDeviceJobs();
-        DeviceFeedbackOutputDevice::setDeviceAccess ({});
+        host.reset();
     }
 
     void runDeviceJobs()
@@ -93,6 +95,7 @@ protected:
     juce::ValueTree deviceList;
     std::vector<std::shared_ptr<FeedbackDevice>> devices;
     std::vector<std::function<void()>> jobs;
+    std::unique_ptr<zarvin::test::EngineTestHost> host;
 };
 } // namespace
 

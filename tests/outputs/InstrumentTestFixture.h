@@ -52,7 +52,7 @@ struct InstrumentTest : SceneTest
     /** steppedPortClock: the port runs on steppedClock instead of midiClock. */
     explicit InstrumentTest (bool steppedPortClock = false)
     {
-        InstrumentFactory::install();
+        host.makeInstruments();
         midi = MidiOutputManager::getInstance();
 
         if (steppedPortClock)
@@ -71,7 +71,7 @@ struct InstrumentTest : SceneTest
         sync();
         pumpFor (5);
         MidiOutputManager::deleteInstance();
-        SceneInstrument::setFactory ({});
+        host.instrumentMaker = {};
     }
 
     /** An active scene outside any arrangement holding one instrument of the type. */

@@ -2,6 +2,7 @@
 #include "devices/DeviceManager.h"
 #include "outputs/MidiNoteGroup.h"
 #include "outputs/MidiOutputManager.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,8 @@ struct MidiOutputPollTest : MidiOutputManagerTest
     void SetUp() override
     {
         MidiOutputManagerTest::SetUp();
-        DeviceManager::setServiceHooks ({&MidiOutputManager::updateAvailableOutputsOfInstance, {}});
+        host = std::make_unique<zarvin::test::EngineTestHost>();
+        host->midiOutputsReceiver = &MidiOutputManager::updateAvailableOutputsOfInstance;
         devices = DeviceManager::getInstance();
         manager->addChangeListener (&changes);
     }
@@ -193,7 +195,7 @@ struct MidiOutputPollTest : MidiOutputManagerTest
             manager->removeChangeListener (&changes);
 
         DeviceManager::deleteInstance();
-        DeviceManager::setServiceHooks ({});
+        host.reset();
         MidiOutputManagerTest::TearDown();
     }
 
@@ -210,6 +212,7 @@ struct MidiOutputPollTest : MidiOutputManagerTest
     }
 
     DeviceManager* devices = nullptr;
+    std::unique_ptr<zarvin::test::EngineTestHost> host;
     ChangeCounter changes;
     juce::WaitableEvent release;
 };

@@ -7,6 +7,7 @@
 #include "outputs/OutputIds.h"
 #include "outputs/SpeechOutputDevice.h"
 #include "outputs/SystemControlOutputDevice.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,13 @@ protected:
         MidiOutputManager::getInstance()->createVirtualPort (clock);
         OutputDevice::setGlobalMuteIsOn (false);
         OutputDevice::setSoloCount (0);
-        OutputDevice::setProjectRootSource ([this] { return root; });
+        host.outputsProjectRoot = [this] { return root; };
         root.setProperty (OutputIds::GlobalMute, false, nullptr);
     }
 
     void TearDown() override
     {
-        OutputDevice::setProjectRootSource ({});
+        host.outputsProjectRoot = {};
         OutputDevice::setGlobalMuteIsOn (false);
         OutputDevice::setSoloCount (0);
         MidiOutputManager::deleteInstance();
@@ -73,6 +74,7 @@ protected:
     ManualClock clock;
     PortReader reader{clock};
     juce::ValueTree root{ModelIds::ZARVIN};
+    zarvin::test::EngineTestHost host;
 };
 } // namespace
 
@@ -170,7 +172,7 @@ TEST_F (OutputDeviceTest, GlobalMuteOutputSetsAndClearsTheProjectsGlobalMute)
     EXPECT_EQ (sentAfterFlush(), 0u);
 
     // Without a project nothing happens.
-    OutputDevice::setProjectRootSource ({});
+    host.outputsProjectRoot = {};
     globalMute->sendValue (1.0f);
     pumpFor (20);
 }

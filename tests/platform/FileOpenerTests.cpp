@@ -13,18 +13,12 @@ namespace
 {
 struct RecordingLauncher
 {
-    RecordingLauncher()
-    {
-        FileOpener::setLauncher (
-            [this] (const std::vector<std::string>& arguments)
-            {
-                calls.push_back (arguments);
-                return true;
-            });
-    }
-    ~RecordingLauncher() { FileOpener::setLauncher ({}); }
-
     std::vector<std::vector<std::string>> calls;
+    FileOpener::Launcher launch = [this] (const std::vector<std::string>& arguments)
+    {
+        calls.push_back (arguments);
+        return true;
+    };
 };
 } // namespace
 
@@ -33,11 +27,11 @@ TEST (FileOpener, PassesThePathAsOneArgumentOfXdgOpen)
     RecordingLauncher launcher;
     const std::string awkward = "/tmp/a b; rm -rf x $(reboot) `id` 'q\".txt";
 
-    EXPECT_TRUE (FileOpener::openWithDefaultProgram (awkward));
+    EXPECT_TRUE (FileOpener::openWithDefaultProgram (awkward, launcher.launch));
     ASSERT_EQ (launcher.calls.size(), 1u);
     EXPECT_EQ (launcher.calls[0], (std::vector<std::string>{"xdg-open", awkward}));
 
-    EXPECT_FALSE (FileOpener::openWithDefaultProgram (""));
+    EXPECT_FALSE (FileOpener::openWithDefaultProgram ("", launcher.launch));
     EXPECT_EQ (launcher.calls.size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include "editors/outputs/OSCOutputComponent.h"
 #include "devices/ThreadJobs.h"
 
+#include "core/EngineHost.h"
 #include "core/HelpText.h"
 #include "core/Icons.h"
 #include "core/MissingHook.h"
@@ -13,12 +14,6 @@
 
 namespace
 {
-std::function<void()>& destinationsOpener()
-{
-    static std::function<void()> opener;
-    return opener;
-}
-
 /** The largest payload of one UDP datagram over IPv4. */
 constexpr size_t maxDatagramSize = 65507;
 } // namespace
@@ -37,11 +32,6 @@ void OscDestinationComboBox::showPopup()
 }
 
 //==============================================================================
-void OSCOutputComponent::setDestinationsOpener (std::function<void()> opener)
-{
-    destinationsOpener() = std::move (opener);
-}
-
 juce::String OSCOutputComponent::checkAddressPattern (const juce::String& pattern)
 {
     OscMessage message;
@@ -93,9 +83,7 @@ OSCOutputComponent::OSCOutputComponent()
         ThreadJobs::postToMessageThread (
             []
             {
-                if (auto& opener = destinationsOpener())
-                    opener();
-                else
+                if (!EngineHost::get().openOscDestinations())
                     reportMissingHook ("the OSC destinations opener");
             });
     };

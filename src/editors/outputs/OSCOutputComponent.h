@@ -34,9 +34,6 @@ public:
     /** Why an address pattern cannot be sent; empty when it can. */
     static juce::String checkAddressPattern (const juce::String& pattern);
 
-    /** Opens the OSC destinations table; the composition root installs it. */
-    static void setDestinationsOpener (std::function<void()> opener);
-
     TextBox addressBox;
     PanelLabel addressLabel;
     IPAddressLabel<TextBox> ipBox;

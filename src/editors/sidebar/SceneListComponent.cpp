@@ -1,6 +1,7 @@
 #include "editors/sidebar/SceneListComponent.h"
 
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 #include "core/HelpText.h"
 #include "core/Icons.h"
 #include "core/ModelIds.h"
@@ -24,22 +25,11 @@ struct ArrangementListBoxUpdateMessage : public juce::Message
     const juce::Identifier property;
 };
 
-SceneListComponent::PresetBuilderFactory& presetBuilderFactory()
-{
-    static SceneListComponent::PresetBuilderFactory factory;
-    return factory;
-}
-
 Arrangement& currentArrangement()
 {
     return ArrangementManager::getInstance()->getArrangement();
 }
 } // namespace
-
-void SceneListComponent::setPresetBuilderFactory (PresetBuilderFactory factory)
-{
-    presetBuilderFactory() = std::move (factory);
-}
 
 SceneListComponent::SceneListComponent()
     : arrangement (ArrangementManager::getInstance()->getCurrentArrangementTree())
@@ -157,7 +147,7 @@ void SceneListComponent::showRowMenu (int row)
     menu.addSeparator();
     menu.addItem (sendInitialisersItem, "Send Initialisers");
     menu.addSeparator();
-    menu.addItem (saveAsPresetItem, "Save As Preset", presetBuilderFactory() != nullptr);
+    menu.addItem (saveAsPresetItem, "Save As Preset", EngineHost::get().getPresetBuilderMaker() != nullptr);
 
     // The choice acts on the scene of the clicked row, wherever it is by then.
     menu.showMenuAsync (juce::PopupMenu::Options(),
@@ -226,16 +216,16 @@ void SceneListComponent::performMenuItem (int row, int menuItem)
 
 void SceneListComponent::showPresetDialog (const juce::ValueTree& scene)
 {
-    const auto& factory = presetBuilderFactory();
+    const auto makeBuilder = EngineHost::get().getPresetBuilderMaker();
 
-    if (factory == nullptr)
+    if (makeBuilder == nullptr)
         return;
 
     delete presetDialog.getComponent();
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Create Preset";
-    options.content.setOwned (factory (scene).release());
+    options.content.setOwned (makeBuilder (scene).release());
     options.dialogBackgroundColour = juce::Colour (0xffd3d3d3);
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;

@@ -37,11 +37,8 @@ public:
     SceneListComponent();
     ~SceneListComponent() override;
 
-    /** Makes the content of the "Create Preset" window for a scene; installed
-        by the application once presets can be built. Without it "Save As
-        Preset" is greyed out. */
-    using PresetBuilderFactory = std::function<std::unique_ptr<juce::Component> (const juce::ValueTree& scene)>;
-    static void setPresetBuilderFactory (PresetBuilderFactory factory);
+    // The content of the "Create Preset" window for a scene is the host's
+    // (EngineHost::getPresetBuilderMaker); without it "Save As Preset" is greyed out.
 
     juce::ListBox& getListBox() noexcept { return listBox; }
     const juce::ValueTree& getArrangement() const noexcept { return arrangement; }
