@@ -229,9 +229,13 @@ TEST_F (PhoneViews, TheChooserListsThePhonesAndTheDeviceFollowsTheChoice)
     EXPECT_EQ (selector.getItemId (0), 1);
     EXPECT_EQ (selector.getItemText (1), "Beta");
     EXPECT_EQ (selector.getItemId (1), 2);
-    ASSERT_TRUE (chooseFromOpenMenu (1));
-
-    ASSERT_TRUE (pumpUntil ([&] { return phone()->getTree()[PhoneIds::ConnectedPhoneDeviceId] == "phone-b"; }));
+    ASSERT_TRUE (chooseFromMenuUntil (
+        [&]
+        {
+            if (!modalWindowIsOpen())
+                input::click (selector);
+        },
+        1, [&] { return phone()->getTree()[PhoneIds::ConnectedPhoneDeviceId] == "phone-b"; }));
     EXPECT_EQ (phone()->getTree()[PhoneIds::ConnectedPhoneName].toString(), "Beta");
     EXPECT_EQ (phone()->getConnectedPhoneDeviceId(), "phone-b");
     ASSERT_TRUE (pumpUntil ([&] { return tile().getPhoneNameLabel().getText() == "Beta"; }));

@@ -160,11 +160,9 @@ TEST_F (MIDIAssignComponentTest, RemoveAssignmentFromTheRightClickMenu)
     node (0).setProperty (ModelIds::MidiAssignment, "Faders;2;2;7", nullptr);
     ASSERT_EQ (fields->a.getDisplayText(), "Faders | CC | 2 | 7");
 
-    DesktopInput::click (fields->a, 3);
-    ASSERT_TRUE (pumpUntil (modalWindowIsOpen));
-    ASSERT_TRUE (chooseFromOpenMenu (openMenuEntries().size() - 1)); // the last entry
-
-    ASSERT_TRUE (pumpUntil ([&] { return node (0)[ModelIds::MidiAssignment].toString().isEmpty(); }));
+    // The last entry of the right-click menu.
+    ASSERT_TRUE (chooseFromMenuUntil ([&] { DesktopInput::click (fields->a, 3); }, -1,
+                                      [&] { return node (0)[ModelIds::MidiAssignment].toString().isEmpty(); }));
     EXPECT_EQ (fields->a.getDisplayText(), "Double-click to assign");
     EXPECT_FALSE (getGlobalUndoManager()->canUndo());
 }

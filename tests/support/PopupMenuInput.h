@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace zarvin::test
 {
@@ -60,6 +61,33 @@ inline bool chooseFromOpenMenu (int entryPosition)
     pumpFor (50);
     DesktopInput::waitOutDoubleClick();
     return closed;
+}
+
+/** Opens a menu with open() (which may do nothing while one is open already) and clicks the
+    entry at the position (from the bottom when negative: -1 is the last) until done() holds, at most
+    three times. On a heavily loaded display a menu can lose the keyboard focus and close before a
+    click reaches it; a person would open it again. False when done() never held. */
+inline bool chooseFromMenuUntil (const std::function<void()>& open, int entryPosition,
+                                 const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        open();
+
+        if (pumpUntil (modalWindowIsOpen, 5000))
+        {
+            const int entries = openMenuEntries().size();
+            const int position = entryPosition < 0 ? entries + entryPosition : entryPosition;
+
+            if (position >= 0 && chooseFromOpenMenu (position) && pumpUntil (done, 5000))
+                return true;
+        }
+
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpFor (100);
+    }
+
+    return false;
 }
 
 /** Right-clicks the area of the component, then clicks the entry of the menu that opens at the
