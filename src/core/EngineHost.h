@@ -1,8 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
+
+namespace juce
+{
+class ValueTree;
+}
 
 class DeviceViewRegistry;
+class OutputDevice;
 
 /** What the engine asks of the program around it: the open project, the
     views of engine objects, the windows a command opens, the services the
@@ -49,6 +56,12 @@ public:
 
     //==============================================================================
     // Windows and services.
+
+    /** The output object of one child node of a "MAPPINGOUTPUT" node, in
+        place of the one the node's output kind makes; null (what this base
+        answers) leaves it to the kind. Tests make recording outputs here.
+        Message thread. */
+    virtual std::shared_ptr<OutputDevice> createOutput (const juce::ValueTree& outputNode);
 
 private:
     static std::atomic<EngineHost*> installed;
