@@ -17,6 +17,7 @@
 #include "outputs/OutputDevice.h"
 #include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
+#include "support/OutputMakerHost.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +66,9 @@ struct ActingScene : SceneGate
 /** A connected glove whose pitch is mapped to one stamping output. */
 struct Rig
 {
+    // First, so that it outlives every output of the rig.
+    zarvin::test::OutputMakerHost outputHost;
+
     Rig()
     {
         network.retargetBasePort = setup.computerPort - UdpBoardSetup::boardLastByte;
@@ -75,8 +79,8 @@ struct Rig
         NgimuGlove::registerDeviceType();
         setup.board->setAnswer ("/glove/left", OscMessage ("/glove/left", true));
 
-        MappingOutput::setOutputFactory (
-            [this] (MappingOutput::Kind, const juce::ValueTree& node)
+        outputHost.setMaker (
+            [this] (OutputKind::Number, const juce::ValueTree& node)
             {
                 auto out = std::make_shared<StampingOutput> (node);
                 stamping = out;
@@ -104,7 +108,7 @@ struct Rig
         input = MappingInput::create (inputNode, &scene);
 
         juce::ValueTree outputNode (ModelIds::MAPPINGOUTPUT);
-        outputNode.appendChild (juce::ValueTree (MappingOutput::getKindNodeType (MappingOutput::midi)), nullptr);
+        outputNode.appendChild (juce::ValueTree (OutputKind::getNodeType (OutputKind::midi)), nullptr);
         output = std::make_shared<MappingOutput> (outputNode);
         sync();
         input->connectOutput (output, 0);
@@ -123,7 +127,6 @@ struct Rig
         sync();
         pumpFor (50);
         DeviceManager::deleteInstance();
-        MappingOutput::setOutputFactory ({});
         host.boardNetwork.reset();
         host.gloveFinder = {};
     }

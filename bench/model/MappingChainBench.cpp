@@ -11,6 +11,7 @@
 #include "model/MappingOutput.h"
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
+#include "support/OutputMakerHost.h"
 #include "support/TestDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -75,12 +76,15 @@ void runOnDeviceThread (std::function<void()> job)
     qualifier, with a warped range), one mapping output with one output. */
 struct Chain
 {
+    // First, so that it outlives every output of the rig.
+    zarvin::test::OutputMakerHost outputHost;
+
     Chain()
     {
         DeviceManager::registerDeviceType (TestDevice::typeName.toString(), "Test Device",
                                            [] (const juce::ValueTree& n) { return std::make_shared<TestDevice> (n); });
-        MappingOutput::setOutputFactory ([] (MappingOutput::Kind, const juce::ValueTree& n)
-                                         { return std::make_shared<CountingOutput> (n); });
+        outputHost.setMaker ([] (OutputKind::Number, const juce::ValueTree& n)
+                             { return std::make_shared<CountingOutput> (n); });
 
         juce::ValueTree deviceNode (ModelIds::DEVICE);
         deviceNode.setProperty (DeviceIds::DeviceType, TestDevice::typeName.toString(), nullptr);
@@ -125,7 +129,6 @@ struct Chain
         device = nullptr;
         DeviceManager::deleteInstance();
         pump (10);
-        MappingOutput::setOutputFactory ({});
     }
 
     // Values that differ from one to the next, so none is skipped as a repeat.

@@ -27,6 +27,7 @@
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"
+#include "support/OutputMakerHost.h"
 #include "support/TestDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -241,14 +242,17 @@ void syncDeviceThread()
     mapping output holding a copy of the given output node. */
 struct Rig
 {
+    // First, so that it outlives every output of the rig.
+    zarvin::test::OutputMakerHost outputHost;
+
     Rig (const juce::ValueTree& outputNode, Timings& timingsToUse)
         : timings (timingsToUse)
     {
         // The measured output is the real one; the speech kind stands in for the stamp.
-        MappingOutput::setOutputFactory (
-            [this] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
+        outputHost.setMaker (
+            [this] (OutputKind::Number kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
             {
-                if (kind == MappingOutput::speech)
+                if (kind == OutputKind::speech)
                     return std::make_shared<StampingOutput> (node, timings);
 
                 return createOutputDevice (node);
@@ -306,7 +310,6 @@ struct Rig
         outputs.clear();
         DeviceManager::deleteInstance();
         pump (10);
-        MappingOutput::setOutputFactory ({});
     }
 
     /** Sends value i at start + i / rate from a thread of its own, to device

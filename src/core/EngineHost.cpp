@@ -28,3 +28,8 @@ const DeviceViewRegistry* EngineHost::getDeviceViews() const
 {
     return nullptr;
 }
+
+std::shared_ptr<OutputDevice> EngineHost::createOutput (const juce::ValueTree&)
+{
+    return nullptr;
+}

@@ -10,6 +10,7 @@
 
 class Device;
 class NgimuGlove;
+class OutputDevice;
 class Scene;
 class SceneGate;
 class SceneInstrument;
@@ -137,6 +138,12 @@ public:
     /** From the device manager's destructor, before its thread stops: releases
         the program-wide helpers of device families. Message thread. */
     virtual void releaseDeviceServices() {}
+
+    /** The output object of one child node of a "MAPPINGOUTPUT" node, in
+        place of the one the node's output kind makes; null (what this base
+        answers) leaves it to the kind. Tests make recording outputs here.
+        Message thread. */
+    virtual std::shared_ptr<OutputDevice> createOutput (const juce::ValueTree& outputNode);
 
     //==============================================================================
     // Stand-ins tests put in place of the machine's own; none by default.

@@ -1,35 +1,17 @@
 #include "model/MappingOutput.h"
 
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
 #include "devices/ThreadJobs.h"
 #include "model/UniqueIdGenerator.h"
 #include "outputs/OutputDevice.h"
-#include "outputs/OutputDeviceFactory.h"
 #include "outputs/OutputIds.h"
+#include "outputs/OutputKind.h"
 
 namespace
 {
-struct KindEntry
-{
-    const juce::Identifier& nodeType;
-    const char* name;
-};
-
-// In the stored numbering; creation tests node types in this order.
-const KindEntry kinds[] = {
-    {OutputIds::MIDIOUTPUT, "MIDI"},
-    {OutputIds::OSCOUTPUT, "OSC"},
-    {OutputIds::SCENESWITCHOUTPUT, "Scene Switch"},
-    {OutputIds::DEVICEFEEDBACKOUTPUT, "Device Feedback"},
-    {OutputIds::GLOBALMUTEOUTPUT, "Global Mute"},
-    {OutputIds::SYSTEMCONTROLOUTPUT, "System Control"},
-    {OutputIds::SPEECHOUTPUT, "Speech"},
-};
-
-static_assert (std::size (kinds) == MappingOutput::numKinds, "one entry per output kind");
-
 UniqueIdGenerator& idGenerator()
 {
     static UniqueIdGenerator generator;
@@ -38,13 +20,6 @@ UniqueIdGenerator& idGenerator()
 
 // Draw the generator's start reading at program start, not at the first id.
 [[maybe_unused]] const auto& generatorAtStart = idGenerator();
-
-MappingOutput::OutputFactory& outputFactory()
-{
-    static MappingOutput::OutputFactory factory;
-    return factory;
-}
-
 } // namespace
 
 MappingOutput::MappingOutput (const juce::ValueTree& node)
@@ -114,30 +89,6 @@ bool MappingOutput::checkCanBeInitialiser (const juce::ValueTree& mappingOutputN
     return true;
 }
 
-juce::String MappingOutput::getKindName (int kind)
-{
-    return juce::isPositiveAndBelow (kind, (int) numKinds) ? juce::String (kinds[kind].name) : juce::String ("ERROR!");
-}
-
-juce::Identifier MappingOutput::getKindNodeType (int kind)
-{
-    return juce::isPositiveAndBelow (kind, (int) numKinds) ? kinds[kind].nodeType : juce::Identifier();
-}
-
-int MappingOutput::getKindOfNodeType (const juce::Identifier& type)
-{
-    for (int kind = 0; kind < numKinds; ++kind)
-        if (kinds[kind].nodeType == type)
-            return kind;
-
-    return -1;
-}
-
-void MappingOutput::setOutputFactory (OutputFactory factory)
-{
-    outputFactory() = std::move (factory);
-}
-
 //==============================================================================
 void MappingOutput::send (float value)
 {
@@ -190,12 +141,15 @@ void MappingOutput::rebuildFromTree()
 
 std::shared_ptr<OutputDevice> MappingOutput::createOutputFor (const juce::ValueTree& child) const
 {
-    const int kind = getKindOfNodeType (child.getType());
+    const auto* kind = OutputKind::find (child.getType());
 
-    if (kind < 0)
+    if (kind == nullptr)
         return nullptr;
 
-    return outputFactory() ? outputFactory() ((Kind) kind, child) : createOutputDevice (child);
+    if (auto made = EngineHost::get().createOutput (child))
+        return made;
+
+    return kind->create (child);
 }
 
 void MappingOutput::retire (std::shared_ptr<OutputDevice> output)

@@ -4,13 +4,13 @@
 #include "core/TreeObjectList.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 class OutputDevice;
 
 /** The output end of a mapping: bound to one "MAPPINGOUTPUT" node, it owns
-    one OutputDevice per output child node and forwards the values of the
+    one OutputDevice per output child node (made by the installed EngineHost,
+    or else by the node's OutputKind) and forwards the values of the
     mapping inputs connected to it through the mute, solo and global-mute
     gates. Always held through std::shared_ptr.
 
@@ -20,23 +20,6 @@ class OutputDevice;
 class MappingOutput : public PropertyOwner, public std::enable_shared_from_this<MappingOutput>
 {
 public:
-    /** The output kinds, in their stored numbering. */
-    enum Kind
-    {
-        midi = 0,
-        osc,
-        sceneSwitch,
-        deviceFeedback,
-        globalMute,
-        systemControl,
-        speech,
-        numKinds
-    };
-
-    /** Makes the output object for one output node of a kind; nullptr when
-        there is none. Message thread. */
-    using OutputFactory = std::function<std::shared_ptr<OutputDevice> (Kind kind, const juce::ValueTree& outputNode)>;
-
     explicit MappingOutput (const juce::ValueTree& node);
     ~MappingOutput() override;
 
@@ -60,17 +43,6 @@ public:
     /** Whether the node may be marked "Initialiser" or "ExitMessage": not
         while it holds a scene switch, which gets a notice. Message thread. */
     static bool checkCanBeInitialiser (const juce::ValueTree& mappingOutputNode);
-
-    /** "MIDI", "OSC", ...; "ERROR!" for a number outside the kinds. */
-    static juce::String getKindName (int kind);
-    /** The node type of a kind; invalid outside the kinds. */
-    static juce::Identifier getKindNodeType (int kind);
-    /** The kind of an output node type; -1 for any other type. */
-    static int getKindOfNodeType (const juce::Identifier& type);
-
-    /** Replaces the maker of output objects (createOutputDevice); an empty
-        function restores it. Tests install recording outputs. Message thread. */
-    static void setOutputFactory (OutputFactory factory);
 
 protected:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;

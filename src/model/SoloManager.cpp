@@ -3,6 +3,7 @@
 #include "core/ModelIds.h"
 #include "core/PropertyOwner.h"
 #include "outputs/OutputIds.h"
+#include "outputs/OutputKind.h"
 
 JUCE_IMPLEMENT_SINGLETON (SoloManager)
 
@@ -31,16 +32,11 @@ SoloManager::~SoloManager()
 
 bool SoloManager::isSoloable (const juce::ValueTree& node)
 {
-    static const juce::Identifier types[] = {
-        ModelIds::MAPPINGOUTPUT,     ModelIds::INSTRUMENT,           OutputIds::MIDIOUTPUT,
-        OutputIds::OSCOUTPUT,        OutputIds::SCENESWITCHOUTPUT,   OutputIds::DEVICEFEEDBACKOUTPUT,
-        OutputIds::GLOBALMUTEOUTPUT, OutputIds::SYSTEMCONTROLOUTPUT, OutputIds::SPEECHOUTPUT};
+    if (node.hasType (ModelIds::MAPPINGOUTPUT) || node.hasType (ModelIds::INSTRUMENT))
+        return true;
 
-    for (const auto& type : types)
-        if (node.hasType (type))
-            return true;
-
-    return false;
+    const auto* kind = OutputKind::find (node.getType());
+    return kind != nullptr && kind->soloable;
 }
 
 void SoloManager::setArrangement (const juce::ValueTree& arrangementNode)

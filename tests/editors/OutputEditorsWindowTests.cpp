@@ -12,9 +12,14 @@
 #include "devices/DeviceIds.h"
 #include "devices/views/ColourDeviceOutputComponents.h"
 #include "devices/views/LEDFeedbackSummaryComponents.h"
+#include "editors/outputs/DeviceFeedbackOutputComponent.h"
+#include "editors/outputs/MIDIOutputComponent.h"
 #include "editors/outputs/MappingOutputComponent.h"
 #include "editors/outputs/MappingOutputInspectorComponent.h"
+#include "editors/outputs/OSCOutputComponent.h"
 #include "editors/outputs/OutputKindViews.h"
+#include "editors/outputs/SceneSwitchOutputComponent.h"
+#include "editors/outputs/SpeechOutputComponent.h"
 #include "gloves/DeviceOutputValue.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
@@ -66,8 +71,7 @@ protected:
     OutputEditorsWindowTest()
     {
         // Outputs added from now on are the program's real ones.
-        MappingOutput::setOutputFactory ([] (MappingOutput::Kind, const juce::ValueTree& node)
-                                         { return createOutputDevice (node); });
+        outputHost.setMaker ({});
         MidiOutputManager::getInstance()->createVirtualPort();
     }
 
@@ -153,10 +157,10 @@ protected:
     {
         auto& inspector = inspect (0);
         auto mappingOutput = outputs().getChild (0);
-        chooseOutputType (inspector, MappingOutput::deviceFeedback);
+        chooseOutputType (inspector, OutputKind::deviceFeedback);
         EXPECT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
         auto feedback = mappingOutput.getChild (1);
-        auto& editor = inspector.settingsPanel->deviceFeedbackOutputComponent;
+        auto& editor = *inspector.settingsPanel->getEditor<DeviceFeedbackOutputComponent>();
         EXPECT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.deviceBox.getNumItems() > devicePosition; }));
 
         pick (editor.deviceBox, devicePosition);
@@ -177,7 +181,8 @@ protected:
     /** The editor the inspector's device feedback editor shows. */
     DeviceOutputComponent* shownFeedbackEditor()
     {
-        return page() != nullptr ? page()->settingsPanel->deviceFeedbackOutputComponent.shownEditor.get() : nullptr;
+        return page() != nullptr ? page()->settingsPanel->getEditor<DeviceFeedbackOutputComponent>()->shownEditor.get()
+                                 : nullptr;
     }
 
     /** A glove on the fake board, and mapping output 0 driving its LED colour,
@@ -282,7 +287,7 @@ TEST_F (OutputEditorsWindowTest, ANodeShowsItsOutputsAndItsInspectorOnAClick)
     EXPECT_EQ (inspector.outputListPanel->list.getNumRows(), 1);
     ASSERT_TRUE (pumpUntil ([&] { return inspector.settingsPanel->currentEditor != nullptr; }))
         << "the first output is shown without a click";
-    EXPECT_EQ (inspector.settingsPanel->currentEditor, &inspector.settingsPanel->midiOutputComponent);
+    EXPECT_EQ (inspector.settingsPanel->currentEditor, inspector.settingsPanel->getEditor<MIDIOutputComponent>());
     EXPECT_EQ (inspector.settingsPanel->caption.getText(), "MIDI Message");
     EXPECT_EQ (mappingOutput.getNumChildren(), 1) << "showing writes nothing";
     screenshot ("output-inspector-midi");
@@ -321,16 +326,16 @@ TEST_F (OutputEditorsWindowTest, AnOscOutputChosenFromTheTypeListSendsWhatItsEdi
 
     auto& inspector = inspect (0);
     auto mappingOutput = outputs().getChild (0);
-    chooseOutputType (inspector, MappingOutput::osc);
+    chooseOutputType (inspector, OutputKind::osc);
 
     ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
     auto osc = mappingOutput.getChild (1);
     EXPECT_TRUE (osc.hasType (OutputIds::OSCOUTPUT));
 
     auto& settings = *inspector.settingsPanel;
-    ASSERT_TRUE (pumpUntil ([&] { return settings.currentEditor == &settings.oscOutputComponent; }));
+    ASSERT_TRUE (pumpUntil ([&] { return settings.currentEditor == settings.getEditor<OSCOutputComponent>(); }));
     EXPECT_EQ (inspector.outputListPanel->list.getSelectedIndex(), 1);
-    auto& editor = settings.oscOutputComponent;
+    auto& editor = *settings.getEditor<OSCOutputComponent>();
     ASSERT_TRUE (pumpUntil ([&] { return editor.addressBox.getText() == "/address"; }))
         << "the model's defaults reach the editor";
 
@@ -354,10 +359,10 @@ TEST_F (OutputEditorsWindowTest, AnAddressWithoutSlashOrAPortOutOfRangeIsRefused
 {
     auto& inspector = inspect (0);
     auto mappingOutput = outputs().getChild (0);
-    chooseOutputType (inspector, MappingOutput::osc);
+    chooseOutputType (inspector, OutputKind::osc);
     ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
     auto osc = mappingOutput.getChild (1);
-    auto& editor = inspector.settingsPanel->oscOutputComponent;
+    auto& editor = *inspector.settingsPanel->getEditor<OSCOutputComponent>();
     ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.addressBox.getText() == "/address"; }));
 
     typeInto (editor.addressBox, "fader 3");
@@ -396,11 +401,11 @@ TEST_F (OutputEditorsWindowTest, AMidiOutputEditedInItsEditorSendsThatMessageAtT
     PortReader reader{zarvin::platform::MonotonicClock::getSystemClock()};
     auto& inspector = inspect (1);
     auto mappingOutput = outputs().getChild (1);
-    chooseOutputType (inspector, MappingOutput::midi);
+    chooseOutputType (inspector, OutputKind::midi);
     ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
     auto midi = mappingOutput.getChild (1);
 
-    auto& editor = inspector.settingsPanel->midiOutputComponent;
+    auto& editor = *inspector.settingsPanel->getEditor<MIDIOutputComponent>();
     ASSERT_TRUE (pumpUntil ([&] { return inspector.outputListPanel->list.getSelectedIndex() == 1; }));
     ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.numberLabel.getText() == "CC Number"; }))
         << "the new output's Control Change default is shown";
@@ -425,8 +430,8 @@ TEST_F (OutputEditorsWindowTest, RemovingOutputsFromTheListWithBackspaceFollowsT
 {
     auto& inspector = inspect (2);
     auto mappingOutput = outputs().getChild (2);
-    chooseOutputType (inspector, MappingOutput::globalMute);
-    chooseOutputType (inspector, MappingOutput::deviceFeedback);
+    chooseOutputType (inspector, OutputKind::globalMute);
+    chooseOutputType (inspector, OutputKind::deviceFeedback);
     ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 3; }));
 
     auto& list = inspector.outputListPanel->list;
@@ -481,10 +486,10 @@ TEST_F (OutputEditorsWindowTest, ASceneSwitchChosenFromTheTypeListSwitchesToTheS
     scene (1).setProperty (ModelIds::Title, "Chorus", nullptr);
     auto& inspector = inspect (2);
     auto mappingOutput = outputs().getChild (2);
-    chooseOutputType (inspector, MappingOutput::sceneSwitch);
+    chooseOutputType (inspector, OutputKind::sceneSwitch);
     ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
     auto sceneSwitch = mappingOutput.getChild (1);
-    auto& editor = inspector.settingsPanel->sceneSwitchOutputComponent;
+    auto& editor = *inspector.settingsPanel->getEditor<SceneSwitchOutputComponent>();
     ASSERT_TRUE (pumpUntil ([&] { return editor.isShowing() && editor.sceneBox.getNumItems() == 2; }));
     EXPECT_EQ (editor.sceneBox.getText(), "Verse");
 
@@ -508,7 +513,7 @@ TEST_F (OutputEditorsWindowTest, AnInitialiserRefusesASceneSwitchFromTheTypeList
     EXPECT_EQ (canvas().getOutputNode (1)->getBadgeText(), "i");
     screenshot ("output-inspector-initialiser");
 
-    chooseOutputType (inspector, MappingOutput::sceneSwitch);
+    chooseOutputType (inspector, OutputKind::sceneSwitch);
     pumpFor (300);
     EXPECT_EQ (mappingOutput.getNumChildren(), 1);
 }
@@ -518,7 +523,7 @@ TEST_F (OutputEditorsWindowTest, SpeechAndSystemControlEditorsShowAndWriteTheirN
     juce::ValueTree speech (OutputIds::SPEECHOUTPUT);
     speech.setProperty (OutputIds::Voice, "Kyoko", nullptr).setProperty (OutputIds::Text, "hello", nullptr);
     auto& settings = showNewOutput (0, speech);
-    auto& speechEditor = settings.speechOutputComponent;
+    auto& speechEditor = *settings.getEditor<SpeechOutputComponent>();
     ASSERT_TRUE (pumpUntil ([&] { return settings.currentEditor == &speechEditor && speechEditor.isShowing(); }));
     EXPECT_EQ (speechEditor.voiceBox.getText(), "Kyoko");
     EXPECT_EQ (speechEditor.localeLabel.getText(), "ja_JP");
@@ -542,7 +547,7 @@ TEST_F (OutputEditorsWindowTest, SpeechAndSystemControlEditorsShowAndWriteTheirN
     juce::ValueTree control (OutputIds::SYSTEMCONTROLOUTPUT);
     control.setProperty (OutputIds::Action, "KeynotePreviousSlide", nullptr);
     auto& controlSettings = showNewOutput (1, control);
-    auto& controlEditor = controlSettings.systemControlOutputComponent;
+    auto& controlEditor = *controlSettings.getEditor<SystemControlOutputComponent>();
     ASSERT_TRUE (pumpUntil ([&] { return controlEditor.isShowing(); }));
     EXPECT_EQ (controlEditor.actionBox.getText(), "Keynote: Previous Slide");
 
@@ -638,7 +643,7 @@ TEST_F (OutputEditorsWindowTest, ADeviceFeedbackOutputKeepsItsGloveWhenADeviceBe
     ASSERT_TRUE (board.isBound());
     ASSERT_NE (showGloveLedColourOutput (board), nullptr);
     auto feedback = outputs().getChild (0).getChild (1);
-    auto& editor = page()->settingsPanel->deviceFeedbackOutputComponent;
+    auto& editor = *page()->settingsPanel->getEditor<DeviceFeedbackOutputComponent>();
 
     // The device first in the list goes, with the mapping inputs that use it.
     ScriptedUser user;
@@ -794,7 +799,7 @@ TEST_F (OutputEditorsWindowTest, AnXoscGlovesVibrationNodeCountsItsPulses)
     FakeXoscBoard board (0);
     ASSERT_TRUE (board.isBound());
     ASSERT_NE (showGloveLedColourOutput (board), nullptr);
-    auto& editor = page()->settingsPanel->deviceFeedbackOutputComponent;
+    auto& editor = *page()->settingsPanel->getEditor<DeviceFeedbackOutputComponent>();
     auto feedback = outputs().getChild (0).getChild (1);
 
     pick (editor.outputBox, 2);
@@ -905,4 +910,74 @@ TEST (OutputViewLayout, TheControllerWarningMarksControllersWithASpecialPurpose)
     for (auto c : {Case{0, true}, Case{11, true}, Case{12, false}, Case{32, true}, Case{70, false}, Case{101, true},
                    Case{102, false}, Case{120, true}, Case{127, true}})
         EXPECT_EQ (MIDIOutputComponent::isSpecialPurposeController (c.number), c.special) << c.number;
+}
+
+TEST (OutputViewLayout, ANodeOfOneOutputPlacesItAsItsKindSays)
+{
+    ScopedZarvinLookAndFeel lookAndFeel;
+
+    // 0 for a text measured to fit, at least the width given for a kind whose name goes beside it.
+    struct Case
+    {
+        juce::Identifier type;
+        bool nameBeside;
+        int textWidth;
+    };
+
+    for (const auto& c :
+         {Case{OutputIds::MIDIOUTPUT, true, 60}, Case{OutputIds::OSCOUTPUT, true, 200},
+          Case{OutputIds::SCENESWITCHOUTPUT, true, 200}, Case{OutputIds::DEVICEFEEDBACKOUTPUT, false, 120},
+          Case{OutputIds::GLOBALMUTEOUTPUT, true, 60}, Case{OutputIds::SYSTEMCONTROLOUTPUT, true, 60},
+          Case{OutputIds::SPEECHOUTPUT, false, 309}})
+    {
+        SCOPED_TRACE (c.type.toString());
+        juce::ValueTree mappingOutput (ModelIds::MAPPINGOUTPUT);
+        mappingOutput.appendChild (juce::ValueTree (c.type), nullptr);
+        MappingOutputComponent node (mappingOutput);
+        node.setSize (400, 30);
+
+        // The row right of the 24 wide icon: 319 wide from x 34, the text 18 high at y 6.
+        const auto text = node.descriptionLabel.getBounds();
+        EXPECT_TRUE (node.descriptionLabel.isVisible());
+        EXPECT_EQ (text.getPosition(), juce::Point<int> (34, 6));
+        EXPECT_EQ (node.nameLabel.isVisible(), c.nameBeside);
+        EXPECT_FALSE (node.expandButton.isVisible());
+
+        if (c.nameBeside)
+        {
+            EXPECT_GE (text.getWidth(), c.textWidth);
+            EXPECT_EQ (node.nameLabel.getX(), text.getRight());
+            EXPECT_EQ (node.nameLabel.getWidth(), juce::jmin (319 - text.getWidth(), c.textWidth == 200 ? 100 : 140));
+        }
+        else
+        {
+            EXPECT_EQ (text.getWidth(), c.textWidth);
+        }
+    }
+}
+
+TEST (OutputViewLayout, TheSettingsPanelShowsTheEditorOfEachKindUnderItsCaption)
+{
+    ScopedZarvinLookAndFeel lookAndFeel;
+    OutputSettingsPanel panel;
+
+    struct Case
+    {
+        juce::Identifier type;
+        const char* caption;
+    };
+
+    for (const auto& c :
+         {Case{OutputIds::MIDIOUTPUT, "MIDI Message"}, Case{OutputIds::OSCOUTPUT, "OSC Message"},
+          Case{OutputIds::SCENESWITCHOUTPUT, "Scene Switch"}, Case{OutputIds::DEVICEFEEDBACKOUTPUT, "Feedback"},
+          Case{OutputIds::GLOBALMUTEOUTPUT, ""}, Case{OutputIds::SYSTEMCONTROLOUTPUT, "System Control"},
+          Case{OutputIds::SPEECHOUTPUT, "Speech"}, Case{"FOOOUTPUT", ""}})
+    {
+        panel.showOutput (juce::ValueTree (c.type));
+        EXPECT_EQ (panel.caption.getText(), c.caption) << c.type.toString();
+        EXPECT_EQ (panel.currentEditor != nullptr, juce::String (c.caption).isNotEmpty()) << c.type.toString();
+    }
+
+    panel.showOutput (juce::ValueTree (OutputIds::SPEECHOUTPUT));
+    EXPECT_EQ (panel.currentEditor, panel.getEditor<SpeechOutputComponent>());
 }

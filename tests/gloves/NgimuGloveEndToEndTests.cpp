@@ -246,13 +246,13 @@ TEST_F (NgimuGloveEndToEnd, NoGloveOnTheNetworkLeavesTheGloveDisconnected)
 TEST_F (NgimuGloveEndToEnd, PitchDrivesTheGlovesLedThroughAFeedbackOutput)
 {
     // Feedback outputs are real here; everything else still logs.
-    MappingOutput::setOutputFactory (
-        [this] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
+    outputHost.setMaker (
+        [this] (OutputKind::Number kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
         {
-            if (kind == MappingOutput::deviceFeedback || kind == MappingOutput::sceneSwitch)
+            if (kind == OutputKind::deviceFeedback || kind == OutputKind::sceneSwitch)
                 return createOutputDevice (node);
 
-            return std::make_shared<LoggingOutput> (node, kind == MappingOutput::globalMute, log);
+            return std::make_shared<LoggingOutput> (node, kind == OutputKind::globalMute, log);
         });
 
     auto glove = startGlove();

@@ -33,8 +33,7 @@ struct OscToolsChain : MappingChainTest
             GTEST_SKIP() << "oscsend and oscdump (liblo-tools) are not installed";
 
         OSCInterface::registerDeviceType();
-        MappingOutput::setOutputFactory ([] (MappingOutput::Kind, const juce::ValueTree& node)
-                                         { return createOutputDevice (node); });
+        outputHost.setMaker ({});
 
         devicePort = findFreePortWithOffset (0);
         dumpPort = findFreePortWithOffset (0);
@@ -74,7 +73,7 @@ TEST_F (OscDeviceEndToEnd, OscsendDrivesAMappingWhoseOscOutputOscdumpCatches)
     auto mapping = makeMappingInput (mappingNode);
 
     juce::ValueTree outputNode (ModelIds::MAPPINGOUTPUT);
-    juce::ValueTree osc (MappingOutput::getKindNodeType (MappingOutput::osc));
+    juce::ValueTree osc (OutputKind::getNodeType (OutputKind::osc));
     osc.setProperty (OutputIds::AddressPattern, "/out", nullptr);
     osc.setProperty (OutputIds::SendPort, dumpPort, nullptr);
     outputNode.appendChild (osc, nullptr);

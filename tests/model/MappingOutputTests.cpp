@@ -19,7 +19,7 @@ struct GateCase
 {
     const char* name;
     bool mappingMute, mappingSolo;
-    MappingOutput::Kind kindA;
+    OutputKind::Number kindA;
     bool muteA, soloA;
     int soloCount;
     bool globalMute;
@@ -38,7 +38,7 @@ TEST_P (SendGates, DecideWhichOutputsReceive)
     juce::ValueTree outputNode (ModelIds::MAPPINGOUTPUT);
     outputNode.setProperty (ModelIds::Mute, c.mappingMute, nullptr);
     outputNode.setProperty (ModelIds::Solo, c.mappingSolo, nullptr);
-    juce::ValueTree a (MappingOutput::getKindNodeType (c.kindA));
+    juce::ValueTree a (OutputKind::getNodeType (c.kindA));
     a.setProperty (ModelIds::Mute, c.muteA, nullptr);
     a.setProperty (ModelIds::Solo, c.soloA, nullptr);
     outputNode.appendChild (a, nullptr);
@@ -58,22 +58,20 @@ TEST_P (SendGates, DecideWhichOutputsReceive)
 INSTANTIATE_TEST_SUITE_P (
     Gates, SendGates,
     ::testing::Values (
-        GateCase{"NothingSoloedEverythingSends", false, false, MappingOutput::midi, false, false, 0, false, true, true},
-        GateCase{"MutedMappingOutputSendsNothing", true, false, MappingOutput::globalMute, false, false, 0, false,
-                 false, false},
-        GateCase{"MutedOutputIsPassedBy", false, false, MappingOutput::osc, true, false, 0, false, false, true},
-        GateCase{"GlobalMuteLetsOnlyTheGlobalMuteOutputAct", false, false, MappingOutput::globalMute, false, false, 0,
-                 true, true, false},
-        GateCase{"GlobalMuteOutputIgnoresItsOwnMute", false, false, MappingOutput::globalMute, true, false, 0, true,
-                 true, false},
-        GateCase{"GlobalMuteStopsSoloedOutputs", false, true, MappingOutput::midi, false, true, 1, true, false, false},
-        GateCase{"SoloElsewhereSilencesThisOne", false, false, MappingOutput::midi, false, false, 1, false, false,
+        GateCase{"NothingSoloedEverythingSends", false, false, OutputKind::midi, false, false, 0, false, true, true},
+        GateCase{"MutedMappingOutputSendsNothing", true, false, OutputKind::globalMute, false, false, 0, false, false,
                  false},
-        GateCase{"SoloedMappingOutputSendsToAllItsOutputs", false, true, MappingOutput::midi, false, false, 1, false,
-                 true, true},
-        GateCase{"SoloedOutputSendsAlone", false, false, MappingOutput::midi, false, true, 2, false, true, false},
-        GateCase{"MutedAndSoloedOutputIsPassedBy", false, false, MappingOutput::midi, true, true, 1, false, false,
-                 false}),
+        GateCase{"MutedOutputIsPassedBy", false, false, OutputKind::osc, true, false, 0, false, false, true},
+        GateCase{"GlobalMuteLetsOnlyTheGlobalMuteOutputAct", false, false, OutputKind::globalMute, false, false, 0,
+                 true, true, false},
+        GateCase{"GlobalMuteOutputIgnoresItsOwnMute", false, false, OutputKind::globalMute, true, false, 0, true, true,
+                 false},
+        GateCase{"GlobalMuteStopsSoloedOutputs", false, true, OutputKind::midi, false, true, 1, true, false, false},
+        GateCase{"SoloElsewhereSilencesThisOne", false, false, OutputKind::midi, false, false, 1, false, false, false},
+        GateCase{"SoloedMappingOutputSendsToAllItsOutputs", false, true, OutputKind::midi, false, false, 1, false, true,
+                 true},
+        GateCase{"SoloedOutputSendsAlone", false, false, OutputKind::midi, false, true, 2, false, true, false},
+        GateCase{"MutedAndSoloedOutputIsPassedBy", false, false, OutputKind::midi, true, true, 1, false, false, false}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (MappingChainTest, MuteAndSoloEditsTakeEffectWithTheNextValue)
@@ -121,8 +119,8 @@ TEST_F (MappingChainTest, RemovingTheMiddleOutputKeepsTheOthersSending)
     startDevice();
     juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
 
-    for (auto kind : {MappingOutput::midi, MappingOutput::osc, MappingOutput::speech})
-        node.appendChild (juce::ValueTree (MappingOutput::getKindNodeType (kind)), nullptr);
+    for (auto kind : {OutputKind::midi, OutputKind::osc, OutputKind::speech})
+        node.appendChild (juce::ValueTree (OutputKind::getNodeType (kind)), nullptr);
 
     auto output = std::make_shared<MappingOutput> (node);
     outputs.add (output);
@@ -275,16 +273,16 @@ TEST_F (MappingChainTest, StoredUniqueIdIsKeptAndNoneIsDrawn)
 
 TEST (MappingOutputKinds, NamesAndNodeTypes)
 {
-    EXPECT_EQ (MappingOutput::getKindName (0), "MIDI");
-    EXPECT_EQ (MappingOutput::getKindName (1), "OSC");
-    EXPECT_EQ (MappingOutput::getKindName (6), "Speech");
-    EXPECT_EQ (MappingOutput::getKindName (7), "ERROR!");
-    EXPECT_EQ (MappingOutput::getKindName (-1), "ERROR!");
+    EXPECT_EQ (OutputKind::getName (0), "MIDI");
+    EXPECT_EQ (OutputKind::getName (1), "OSC");
+    EXPECT_EQ (OutputKind::getName (6), "Speech");
+    EXPECT_EQ (OutputKind::getName (7), "ERROR!");
+    EXPECT_EQ (OutputKind::getName (-1), "ERROR!");
 
-    for (int kind = 0; kind < MappingOutput::numKinds; ++kind)
-        EXPECT_EQ (MappingOutput::getKindOfNodeType (MappingOutput::getKindNodeType (kind)), kind);
+    for (int kind = 0; kind < OutputKind::count(); ++kind)
+        EXPECT_EQ (OutputKind::getNumber (OutputKind::getNodeType (kind)), kind);
 
-    EXPECT_EQ (MappingOutput::getKindOfNodeType ("MAPPINGOUTPUT"), -1);
+    EXPECT_EQ (OutputKind::getNumber ("MAPPINGOUTPUT"), -1);
 }
 
 TEST (MappingOutputInitialisers, SceneSwitchesCannotBeInitialisers)

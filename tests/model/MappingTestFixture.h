@@ -11,6 +11,7 @@
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
 #include "support/MessageLoop.h"
+#include "support/OutputMakerHost.h"
 #include "support/TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,6 @@ struct MappingChainTest : ::testing::Test
         DeviceManager::registerDeviceType (MappingTestDevice::typeName.toString(), "Mapping Test Device",
                                            [] (const juce::ValueTree& node)
                                            { return std::make_shared<MappingTestDevice> (node); });
-        MappingOutput::setOutputFactory (
-            [] (MappingOutput::Kind kind, const juce::ValueTree& node)
-            { return std::make_shared<RecordingOutput> (node, kind == MappingOutput::globalMute); });
         manager = DeviceManager::getInstance();
         OutputDevice::setSoloCount (0);
         OutputDevice::setGlobalMuteIsOn (false);
@@ -96,7 +94,6 @@ struct MappingChainTest : ::testing::Test
         outputs.clear();
         DeviceManager::deleteInstance();
         pumpFor (5);
-        MappingOutput::setOutputFactory ({});
         OutputDevice::setSoloCount (0);
         OutputDevice::setGlobalMuteIsOn (false);
     }
@@ -191,10 +188,10 @@ struct MappingChainTest : ::testing::Test
     }
 
     /** A mapping output with one recording output of the given kind. */
-    std::shared_ptr<MappingOutput> makeMappingOutput (MappingOutput::Kind kind = MappingOutput::midi)
+    std::shared_ptr<MappingOutput> makeMappingOutput (OutputKind::Number kind = OutputKind::midi)
     {
         juce::ValueTree node (ModelIds::MAPPINGOUTPUT);
-        node.appendChild (juce::ValueTree (MappingOutput::getKindNodeType (kind)), nullptr);
+        node.appendChild (juce::ValueTree (OutputKind::getNodeType (kind)), nullptr);
         auto output = std::make_shared<MappingOutput> (node);
         outputs.add (output);
         return output;
@@ -235,6 +232,9 @@ struct MappingChainTest : ::testing::Test
         sync();
     }
 
+    // Outputs record what they are sent, unless a test makes others.
+    OutputMakerHost outputHost{[] (OutputKind::Number kind, const juce::ValueTree& node)
+                               { return std::make_shared<RecordingOutput> (node, kind == OutputKind::globalMute); }};
     ManualMappingClock clock;
     DeviceManager* manager = nullptr;
     TestScene scene;

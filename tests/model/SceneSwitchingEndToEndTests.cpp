@@ -162,13 +162,13 @@ struct HoldingOutput : OutputDevice
 TEST_F (EndToEnd, EveryMappingOneValueReachesIsDecidedAgainstTheSameScene)
 {
     auto made = std::make_shared<std::shared_ptr<HoldingOutput>>();
-    MappingOutput::setOutputFactory (
-        [this, made] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
+    outputHost.setMaker (
+        [this, made] (OutputKind::Number kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
         {
-            if (kind == MappingOutput::sceneSwitch)
+            if (kind == OutputKind::sceneSwitch)
                 return createOutputDevice (node);
 
-            if (kind == MappingOutput::osc)
+            if (kind == OutputKind::osc)
                 return *made = std::make_shared<HoldingOutput> (node);
 
             return std::make_shared<LoggingOutput> (node, false, log);
@@ -186,7 +186,7 @@ TEST_F (EndToEnd, EveryMappingOneValueReachesIsDecidedAgainstTheSameScene)
     switcher.removeAllChildren (nullptr);
     switcher.appendChild (
         juce::ValueTree (OutputIds::SCENESWITCHOUTPUT).setProperty (OutputIds::SceneToSwitchTo, 3, nullptr), nullptr);
-    switcher.appendChild (juce::ValueTree (MappingOutput::getKindNodeType (MappingOutput::osc)), nullptr);
+    switcher.appendChild (juce::ValueTree (OutputKind::getNodeType (OutputKind::osc)), nullptr);
     auto switchInput = addMappingInput (sceneNode (0), "Tap", InputType::event);
     list (sceneNode (0), ModelIds::MAPPINGOUTPUTLIST).appendChild (switcher, nullptr);
     Scene::connect (sceneNode (0), idOf (switchInput), idOf (switcher), 0, nullptr);

@@ -62,14 +62,14 @@ struct SceneTest : MappingChainTest
     SceneTest()
     {
         host.useArrangementManager();
-        MappingOutput::setOutputFactory (
-            [this] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
+        outputHost.setMaker (
+            [this] (OutputKind::Number kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
             {
                 // Scene switches are real: they act on the arrangement.
-                if (kind == MappingOutput::sceneSwitch)
+                if (kind == OutputKind::sceneSwitch)
                     return createOutputDevice (node);
 
-                return std::make_shared<LoggingOutput> (node, kind == MappingOutput::globalMute, log);
+                return std::make_shared<LoggingOutput> (node, kind == OutputKind::globalMute, log);
             });
     }
 

@@ -14,10 +14,10 @@ struct SystemOutputTest : SceneTest
 {
     SystemOutputTest()
     {
-        MappingOutput::setOutputFactory (
-            [this] (MappingOutput::Kind kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
+        outputHost.setMaker (
+            [this] (OutputKind::Number kind, const juce::ValueTree& node) -> std::shared_ptr<OutputDevice>
             {
-                if (kind == MappingOutput::sceneSwitch || kind == MappingOutput::globalMute)
+                if (kind == OutputKind::sceneSwitch || kind == OutputKind::globalMute)
                     return createOutputDevice (node);
 
                 return std::make_shared<LoggingOutput> (node, false, log);

@@ -64,8 +64,23 @@ public:
         window suites' views), so that standing in for the program's services
         does not take the devices' views away. */
     const DeviceViewRegistry* deviceViews = EngineHost::get().getDeviceViews();
+    /** The host installed when these were made. */
+    EngineHost& outer = EngineHost::get();
+
+    /** Makes the output objects of mapping outputs where it gives one (a
+        recording output, say); else the host installed when these were made
+        is asked (a test's output maker), then the output kind. */
+    std::function<std::shared_ptr<OutputDevice> (const juce::ValueTree& outputNode)> outputMaker;
 
     const DeviceViewRegistry* getDeviceViews() const override { return deviceViews; }
+    std::shared_ptr<OutputDevice> createOutput (const juce::ValueTree& node) override
+    {
+        if (outputMaker)
+            if (auto output = outputMaker (node))
+                return output;
+
+        return outer.createOutput (node);
+    }
     juce::ValueTree getProject() const override { return project; }
 
     bool loadProjectTree (juce::ValueTree tree) override

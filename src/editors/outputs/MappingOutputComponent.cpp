@@ -7,9 +7,11 @@
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
 #include "editors/outputs/MappingOutputInspectorComponent.h"
+#include "editors/outputs/OutputKindView.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "model/MappingOutput.h"
 #include "outputs/OutputIds.h"
+#include "outputs/OutputKind.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
@@ -21,10 +23,26 @@ juce::Font boldFont()
 {
     return juce::Font (12.0f, juce::Font::bold);
 }
+
+// How a node holding only this output places it; a type of no kind as MIDI.
+OutputKindView::NodeRow nodeRowOf (const juce::ValueTree& output)
+{
+    const auto* view = OutputKindView::find (output.getType());
+    return view != nullptr ? view->nodeRow : OutputKindView::NodeRow{OutputKindView::NodeRow::textBesideName, 60, 140};
+}
 } // namespace
 
 MappingOutputComponent::MappingOutputComponent (const juce::ValueTree& node)
-    : tree (node)
+    : overviews ([] (const juce::ValueTree&) { return true; },
+                 [] (const juce::ValueTree& output)
+                 {
+                     // Not a child: the canvas shows it, and deleting it takes it off there.
+                     auto row = std::make_unique<SceneViewableOutputOverviewComponent> (output);
+                     row->setWantsKeyboardFocus (true);
+                     return row;
+                 })
+    , kindIcons ((size_t) OutputKind::count())
+    , tree (node)
 {
     setWantsKeyboardFocus (true);
 
@@ -60,8 +78,8 @@ MappingOutputComponent::MappingOutputComponent (const juce::ValueTree& node)
     isInitialiser = (bool) tree[ModelIds::Initialiser];
     isExitMessage = (bool) tree[ModelIds::ExitMessage];
 
-    for (const auto& output : tree)
-        addOverview (output);
+    // Before this node listens, so that a row comes and goes before the node updates.
+    overviews.setNode (tree);
 
     nameLabel.setEditable (false, true, false);
     nameLabel.getTextValue().referTo (tree.getPropertyAsValue (ModelIds::Name, nullptr));
@@ -73,6 +91,7 @@ MappingOutputComponent::MappingOutputComponent (const juce::ValueTree& node)
     updateLabelColour();
 
     tree.addListener (this);
+    update();
     Clipboard::selectOnly (this);
 }
 
@@ -89,13 +108,13 @@ InspectorComponent* MappingOutputComponent::createInspector()
 
 IconComponent* MappingOutputComponent::getKindIcon (const juce::Identifier& outputType)
 {
-    const auto kind = MappingOutput::getKindOfNodeType (outputType);
+    const auto kind = OutputKind::getNumber (outputType);
 
-    if (kind < 0 || kind >= MappingOutput::numKinds)
+    if (kind < 0)
         return nullptr;
 
     // Made when first shown: most nodes only ever show one kind.
-    auto& icon = kindIcons[kind];
+    auto& icon = kindIcons[(size_t) kind];
 
     if (icon == nullptr)
     {
@@ -113,12 +132,6 @@ void MappingOutputComponent::hideKindIcons()
     for (auto& icon : kindIcons)
         if (icon != nullptr)
             icon->setVisible (false);
-}
-
-void MappingOutputComponent::addOverview (const juce::ValueTree& output)
-{
-    auto* row = overviews.add (std::make_unique<SceneViewableOutputOverviewComponent> (output));
-    row->setWantsKeyboardFocus (true);
 }
 
 juce::String MappingOutputComponent::getBadgeText() const
@@ -140,14 +153,50 @@ void MappingOutputComponent::updateLabelColour()
     inputPort.repaint();
 }
 
-void MappingOutputComponent::updateSingleOutputDisplay()
+void MappingOutputComponent::update()
 {
+    const int numOutputs = tree.getNumChildren();
+
     hideKindIcons();
+    emptyLabel.setVisible (numOutputs == 0);
+    descriptionLabel.setVisible (false);
+    nameLabel.setVisible (numOutputs > 1);
+    expandButton.setVisible (numOutputs > 1);
 
-    expandButton.setVisible (false);
-    descriptionLabel.setColour (juce::Label::textColourId, labelColour.contrasting (1.0f));
+    if (numOutputs == 1)
+        showSingleOutput (tree.getChild (0));
+    else
+        deviceOutputEditor.reset();
 
-    const auto output = tree.getChild (0);
+    if (numOutputs > 1)
+        showKindIcons();
+
+    resized();
+    repaint();
+}
+
+void MappingOutputComponent::showKindIcons()
+{
+    const auto contrast = labelColour.contrasting (1.0f);
+    shownKindIcons.clear();
+
+    for (const auto& output : tree)
+        if (auto* icon = getKindIcon (output.getType()))
+            shownKindIcons.add (icon);
+
+    for (auto* icon : shownKindIcons)
+    {
+        icon->setColour (contrast);
+        icon->setVisible (true);
+    }
+
+    expandButton.setIconColour (contrast);
+}
+
+void MappingOutputComponent::showSingleOutput (const juce::ValueTree& output)
+{
+    const auto contrast = labelColour.contrasting (1.0f);
+    descriptionLabel.setColour (juce::Label::textColourId, contrast);
 
     if (auto* icon = getKindIcon (output.getType()))
     {
@@ -156,28 +205,24 @@ void MappingOutputComponent::updateSingleOutputDisplay()
     }
 
     // The summary only shows the stored value; it is edited in the inspector.
-    if (output.hasType (OutputIds::DEVICEFEEDBACKOUTPUT))
+    if (OutputKindViews::hasDeviceSummary (output))
         OutputKindViews::replaceFeedbackSummary (*this, deviceOutputEditor, output);
     else
-    {
         deviceOutputEditor.reset();
-    }
+
+    descriptionLabel.setVisible (deviceOutputEditor == nullptr);
+    nameLabel.setVisible (nodeRowOf (output).layout == OutputKindView::NodeRow::textBesideName);
 
     if (currentKindIcon != nullptr)
+    {
+        currentKindIcon->setColour (contrast);
         currentKindIcon->setVisible (true);
+    }
 }
 
 void MappingOutputComponent::resized()
 {
     const int w = getWidth(), h = getHeight();
-
-    nameLabel.setVisible (false);
-    descriptionLabel.setVisible (false);
-    expandButton.setVisible (false);
-    emptyLabel.setVisible (false);
-
-    if (deviceOutputEditor != nullptr)
-        deviceOutputEditor->setVisible (false);
 
     inputPort.setBounds (0, h / 2 - 5, juce::jmin (w, 4), 11);
 
@@ -187,94 +232,64 @@ void MappingOutputComponent::resized()
     muteButton.setBounds (takeRight (18).withY (6).withHeight (18));
     takeRight (3);
     soloButton.setBounds (takeRight (18).withY (6).withHeight (18));
-    int r = row.getWidth();
+    const int right = row.getWidth();
 
     const int numOutputs = tree.getNumChildren();
 
     if (numOutputs == 0)
+        emptyLabel.setBounds (9, 4, juce::jmax (right - 10, 0), juce::jmax (h - 8, 0));
+    else if (numOutputs == 1)
+        placeSingleOutput (right);
+    else
+        placeOutputs (right);
+}
+
+void MappingOutputComponent::placeSingleOutput (int right)
+{
+    const int h = getHeight();
+    const int r = right - juce::jmin (3, right);
+    const int iconWidth = juce::jmax (0, juce::jmin (r, h - 6));
+
+    if (currentKindIcon != nullptr)
+        currentKindIcon->setBounds (7, 0, iconWidth, h);
+
+    const int rest = r - iconWidth;
+    const int bw = juce::jmax (rest - 6, 0), bh = juce::jmax (h - 6, 0);
+    const int x = 7 + iconWidth + 3, y = (bh - 18) / 2 + 3;
+
+    using Row = OutputKindView::NodeRow;
+    const auto layout = nodeRowOf (tree.getChild (0));
+
+    if (layout.layout == Row::deviceSummary)
     {
-        if (currentKindIcon != nullptr)
-            currentKindIcon->setVisible (false);
-
-        emptyLabel.setBounds (9, 4, juce::jmax (r - 10, 0), juce::jmax (h - 8, 0));
-        emptyLabel.setVisible (true);
-        return;
-    }
-
-    const auto contrast = labelColour.contrasting (1.0f);
-
-    if (numOutputs == 1)
-    {
-        descriptionLabel.setVisible (true);
-        updateSingleOutputDisplay();
-        r -= juce::jmin (3, r);
-
-        const int iconWidth = juce::jmax (0, juce::jmin (r, h - 6));
-        if (currentKindIcon != nullptr)
-        {
-            currentKindIcon->setColour (contrast);
-            currentKindIcon->setBounds (7, 0, iconWidth, h);
-        }
-
-        const int x1 = 7 + iconWidth;
-        const int rest = r - iconWidth;
-        const int bw = juce::jmax (rest - 6, 0), bh = juce::jmax (h - 6, 0);
-        const int x = x1 + 3, y = (bh - 18) / 2 + 3;
-        const auto type = tree.getChild (0).getType();
-
-        if (type == OutputIds::DEVICEFEEDBACKOUTPUT)
-        {
-            if (deviceOutputEditor != nullptr)
-            {
-                deviceOutputEditor->setBounds (x, 7, juce::jmin (bw, 120), juce::jmax (bh - 8, 0));
-                deviceOutputEditor->setVisible (true);
-                descriptionLabel.setVisible (false);
-            }
-            else
-            {
-                descriptionLabel.setBounds (x, y, juce::jmin (bw, 120), 18);
-            }
-        }
-        else if (type == OutputIds::SPEECHOUTPUT)
-        {
-            descriptionLabel.setBounds (x, y, bw - juce::jmin (bw, 10), 18);
-        }
+        if (deviceOutputEditor != nullptr)
+            deviceOutputEditor->setBounds (x, 7, juce::jmin (bw, layout.textWidth), juce::jmax (bh - 8, 0));
         else
-        {
-            const bool wide = type == OutputIds::OSCOUTPUT || type == OutputIds::SCENESWITCHOUTPUT;
-            const int d = wide ? 200 : 60, c = wide ? 100 : 140;
-            // The output's text takes the room it needs, when the node has it, before the name.
-            const auto textWidth =
-                (int) std::ceil (
-                    getLookAndFeel().getLabelFont (descriptionLabel).getStringWidthFloat (descriptionLabel.getText())) +
-                descriptionLabel.getBorderSize().getLeftAndRight() + 1;
-            const int descriptionWidth = juce::jmin (bw, juce::jmax (d, textWidth));
-            descriptionLabel.setBounds (x, y, descriptionWidth, 18);
-            nameLabel.setVisible (true);
-            nameLabel.setBounds (x + descriptionWidth, y, juce::jmin (bw - descriptionWidth, c), 18);
-        }
-
-        return;
+            descriptionLabel.setBounds (x, y, juce::jmin (bw, layout.textWidth), 18);
     }
+    else if (layout.layout == Row::textAlone)
+    {
+        descriptionLabel.setBounds (x, y, bw - juce::jmin (bw, 10), 18);
+    }
+    else
+    {
+        // The output's text takes the room it needs, when the node has it, before the name.
+        const auto textWidth =
+            (int) std::ceil (
+                getLookAndFeel().getLabelFont (descriptionLabel).getStringWidthFloat (descriptionLabel.getText())) +
+            descriptionLabel.getBorderSize().getLeftAndRight() + 1;
+        const int descriptionWidth = juce::jmin (bw, juce::jmax (layout.textWidth, textWidth));
+        descriptionLabel.setBounds (x, y, descriptionWidth, 18);
+        nameLabel.setBounds (x + descriptionWidth, y, juce::jmin (bw - descriptionWidth, layout.nameWidth), 18);
+    }
+}
 
-    // Two or more outputs.
-    hideKindIcons();
-
-    if (deviceOutputEditor != nullptr)
-        removeChildComponent (deviceOutputEditor.get());
-
-    deviceOutputEditor.reset();
-    expandButton.setVisible (true);
-
-    shownKindIcons.clear();
-
-    for (const auto& output : tree)
-        if (auto* icon = getKindIcon (output.getType()))
-            shownKindIcons.add (icon);
-
+void MappingOutputComponent::placeOutputs (int right)
+{
+    const int h = getHeight();
     const int s = h - 6;
     int x = 7;
-    int rest = juce::jmax (r - 6, 0);
+    int rest = juce::jmax (right - 6, 0);
     const auto take = [&rest] (int px)
     {
         const auto taken = juce::jmax (0, juce::jmin (rest, px));
@@ -282,7 +297,6 @@ void MappingOutputComponent::resized()
         return taken;
     };
 
-    expandButton.setIconColour (contrast);
     const int expandWidth = take (s / 2);
     const auto expandBounds = juce::Rectangle<int> (7, (h - 6) / 4 + 3, expandWidth, juce::jmax (s / 2, 0));
     expandButton.setTransform ({});
@@ -299,8 +313,6 @@ void MappingOutputComponent::resized()
     {
         for (auto* icon : shownKindIcons)
         {
-            icon->setColour (contrast);
-            icon->setVisible (true);
             const int iconWidth = take (s);
             icon->setBounds (x, 3, iconWidth, juce::jmax (s, 0));
             x += iconWidth + take (3);
@@ -313,8 +325,6 @@ void MappingOutputComponent::resized()
         for (int i = 0; i < shownKindIcons.size(); ++i)
         {
             auto* icon = shownKindIcons.getUnchecked (i);
-            icon->setColour (contrast);
-            icon->setVisible (true);
 
             if (i % 2 == 0)
             {
@@ -335,7 +345,6 @@ void MappingOutputComponent::resized()
         }
     }
 
-    nameLabel.setVisible (true);
     nameLabel.setBounds (x, 7, juce::jmax (rest, 0), juce::jmax (s - 8, 0));
 }
 
@@ -405,37 +414,20 @@ void MappingOutputComponent::valueTreePropertyChanged (juce::ValueTree& node, co
         }
     }
 
-    resized();
-    repaint();
+    update();
 }
 
-void MappingOutputComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+void MappingOutputComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
 {
-    if (parent == tree)
-        addOverview (child);
-
-    resized();
-    repaint();
+    update();
 }
 
-void MappingOutputComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int index)
+void MappingOutputComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)
 {
-    if (parent == tree)
-    {
-        if (auto* row = overviews[index])
-        {
-            if (auto* canvas = row->getParentComponent())
-                canvas->removeChildComponent (row);
+    if (parent == tree && tree.getNumChildren() <= 1)
+        tree.setProperty (ModelIds::ViewIsExpanded, false, nullptr);
 
-            overviews.remove (index);
-        }
-
-        if (tree.getNumChildren() <= 1)
-            tree.setProperty (ModelIds::ViewIsExpanded, false, nullptr);
-    }
-
-    resized();
-    repaint();
+    update();
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TreeObjectList.h"
 #include "editors/canvas/NameLabel.h"
 #include "editors/canvas/PatchCordPortComponent.h"
 #include "editors/canvas/SelectableComponent.h"
@@ -7,6 +8,8 @@
 #include "ui/IconButton.h"
 #include "ui/IconComponent.h"
 #include "ui/Inspectable.h"
+
+#include <vector>
 
 /** The node of one mapping output on the scene canvas. It shows at a glance
     what the mapping output sends: with one output the icon of its kind and a
@@ -33,7 +36,7 @@ public:
     juce::Point<int> getPortAnchor() const { return inputPort.getPosition() + juce::Point<int> (0, 5); }
 
     /** One row per output node, in child order; the canvas places them. */
-    juce::OwnedArray<SceneViewableOutputOverviewComponent> overviews;
+    TreeObjectList<SceneViewableOutputOverviewComponent> overviews;
     PatchCordPortComponent inputPort;
     juce::int64 uniqueId = 0;
     bool isInitialiser = false, isExitMessage = false;
@@ -43,7 +46,7 @@ public:
     SoloButton soloButton;
     juce::Colour labelColour{0xffffffff};
     IconComponent* currentKindIcon = nullptr;
-    std::unique_ptr<IconComponent> kindIcons[7];
+    std::vector<std::unique_ptr<IconComponent>> kindIcons; // one place per output kind
     IconButton expandButton;
     juce::Array<IconComponent*> shownKindIcons;
 
@@ -61,11 +64,15 @@ public:
     juce::String getBadgeText() const;
 
 private:
+    /** Shows the parts the tree asks for (after any change of it), then places them. */
+    void update();
+    void showSingleOutput (const juce::ValueTree& output);
+    void showKindIcons();
+    void placeSingleOutput (int right);
+    void placeOutputs (int right);
     void hideKindIcons();
     void updateLabelColour();
-    void updateSingleOutputDisplay();
     void showMenu();
-    void addOverview (const juce::ValueTree& output);
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;

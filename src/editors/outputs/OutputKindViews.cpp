@@ -1,14 +1,11 @@
 #include "editors/outputs/OutputKindViews.h"
 
 #include "core/HelpText.h"
-
-#include "core/Icons.h"
 #include "devices/Device.h"
 #include "devices/DeviceManager.h"
+#include "editors/outputs/OutputKindView.h"
 #include "model/MappingOutput.h"
-#include "outputs/MidiOutputDevice.h"
 #include "outputs/OutputIds.h"
-#include "outputs/SceneSwitchOutputDevice.h"
 
 namespace OutputKindViews
 {
@@ -29,60 +26,25 @@ juce::uint8 scaledTowardsWhite (juce::uint8 c)
 
 int getIconSlot (const juce::Identifier& type)
 {
-    if (type == OutputIds::MIDIOUTPUT)
-        return Icons::midiOutput;
-    if (type == OutputIds::OSCOUTPUT)
-        return Icons::oscOutput;
-    if (type == OutputIds::GLOBALMUTEOUTPUT)
-        return Icons::globalMuteOutput;
-    if (type == OutputIds::DEVICEFEEDBACKOUTPUT)
-        return Icons::deviceFeedbackOutput;
-    if (type == OutputIds::SCENESWITCHOUTPUT)
-        return Icons::sceneSwitchOutput;
-    if (type == OutputIds::SYSTEMCONTROLOUTPUT)
-        return Icons::systemControlOutput;
-    if (type == OutputIds::SPEECHOUTPUT)
-        return Icons::speechOutput;
-
-    return -1;
+    const auto* view = OutputKindView::find (type);
+    return view != nullptr ? view->iconSlot : -1;
 }
 
 juce::String getText (const juce::ValueTree& output)
 {
-    const auto type = output.getType();
+    const auto* view = OutputKindView::find (output.getType());
+    return view != nullptr ? view->getText (output) : juce::String();
+}
 
-    if (type == OutputIds::MIDIOUTPUT)
-        return MidiOutputDevice::getDescription (output);
-    if (type == OutputIds::OSCOUTPUT)
-        return output[OutputIds::AddressPattern].toString();
-    if (type == OutputIds::SCENESWITCHOUTPUT)
-        return SceneSwitchOutputDevice::getTargetSceneTitle (output);
-    if (type == OutputIds::DEVICEFEEDBACKOUTPUT)
-        return "Feedback";
-    if (type == OutputIds::GLOBALMUTEOUTPUT)
-        return "Global Mute";
-
-    if (type == OutputIds::SYSTEMCONTROLOUTPUT)
-    {
-        const auto action = output[OutputIds::Action].toString();
-
-        if (action == OutputIds::KeynoteNextSlide.toString())
-            return "Keynote: Next Slide";
-        if (action == OutputIds::KeynotePreviousSlide.toString())
-            return "Keynote: Previous Slide";
-
-        return "System Control Name Error";
-    }
-
-    if (type == OutputIds::SPEECHOUTPUT)
-        return output[OutputIds::Text].toString();
-
-    return {};
+bool hasDeviceSummary (const juce::ValueTree& output)
+{
+    const auto* view = OutputKindView::find (output.getType());
+    return view != nullptr && view->nodeRow.layout == OutputKindView::NodeRow::deviceSummary;
 }
 
 std::unique_ptr<juce::Component> createFeedbackSummary (const juce::ValueTree& output)
 {
-    if (!output.hasType (OutputIds::DEVICEFEEDBACKOUTPUT))
+    if (!hasDeviceSummary (output))
         return {};
 
     auto* manager = DeviceManager::getInstanceWithoutCreating();

@@ -16,6 +16,10 @@ int getIconSlot (const juce::Identifier& outputType);
 /** The node's one-line text of a single output, on a node and in a row alike. */
 juce::String getText (const juce::ValueTree& outputNode);
 
+/** Whether a device's summary may stand for the node's text, as it does for
+    a device feedback output. */
+bool hasDeviceSummary (const juce::ValueTree& outputNode);
+
 /** The device's read-only summary of a feedback output (the caller owns
     it), when the node names an output identifier (not "NULL" or empty) of a
     device in the device list and the device makes one; otherwise null. The

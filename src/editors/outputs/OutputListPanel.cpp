@@ -6,6 +6,7 @@
 #include "core/ModelIds.h"
 #include "model/MappingOutput.h"
 #include "outputs/OutputIds.h"
+#include "outputs/OutputKind.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace
@@ -24,11 +25,20 @@ OutputListComponent::OutputListComponent (const juce::ValueTree& node, juce::Com
     : panel (owningPanel)
     , mappingOutput (node)
     , selectionReceiver (receiver)
+    , rows ([] (const juce::ValueTree&) { return true; },
+            [this] (const juce::ValueTree& output)
+            {
+                auto row = std::make_unique<InspectorOutputOverviewComponent> (output);
+                addAndMakeVisible (*row); // ~Component takes it off again
+                return row;
+            })
 {
     setTooltip (HelpText::getText (71));
+    rows.onChanged = [this] { update(); };
+    // Following the node before this list listens to it: the rows change before the list acts on a change.
+    rows.setNode (mappingOutput);
     mappingOutput.addListener (this);
     setWantsKeyboardFocus (true);
-    rebuildRows();
 }
 
 OutputListComponent::~OutputListComponent()
@@ -42,16 +52,8 @@ void OutputListComponent::postSelection()
         selectionReceiver->postCommandMessage (selectedIndex);
 }
 
-void OutputListComponent::rebuildRows()
+void OutputListComponent::update()
 {
-    for (auto* row : rows)
-        removeChildComponent (row);
-
-    rows.clear();
-
-    for (const auto& output : mappingOutput)
-        addAndMakeVisible (rows.add (std::make_unique<InspectorOutputOverviewComponent> (output)));
-
     if (panel != nullptr)
         panel->resized();
 
@@ -61,7 +63,7 @@ void OutputListComponent::rebuildRows()
 
 void OutputListComponent::addOutput (int kind)
 {
-    if (kind == MappingOutput::sceneSwitch &&
+    if (kind == OutputKind::sceneSwitch &&
         ((bool) mappingOutput[ModelIds::Initialiser] || (bool) mappingOutput[ModelIds::ExitMessage]))
     {
         DialogService::showNotice ("Scene Switches Can't Be Initialisers or Exit Messages",
@@ -69,14 +71,14 @@ void OutputListComponent::addOutput (int kind)
                                    "initialiser or an exit message.",
                                    DialogService::Icon::NoIcon);
     }
-    else if (kind >= 0 && kind < MappingOutput::numKinds)
+    else if (kind >= 0 && kind < OutputKind::count())
     {
-        juce::ValueTree output (MappingOutput::getKindNodeType (kind));
+        juce::ValueTree output (OutputKind::getNodeType (kind));
         mappingOutput.appendChild (output, nullptr);
         selectOutput (output);
     }
 
-    rebuildRows();
+    update();
 }
 
 void OutputListComponent::selectOutput (const juce::ValueTree& output)
@@ -130,7 +132,7 @@ void OutputListComponent::mouseDown (const juce::MouseEvent& e)
 
     for (int i = 0; i < rows.size(); ++i)
     {
-        auto* row = rows.getUnchecked (i);
+        auto* row = rows[i];
 
         if (e.eventComponent == row || row->isParentOf (e.eventComponent))
         {
@@ -141,8 +143,7 @@ void OutputListComponent::mouseDown (const juce::MouseEvent& e)
 
     grabKeyboardFocus();
     postSelection();
-    // The clicked row goes with the others; nothing of it is used afterwards.
-    rebuildRows();
+    update();
 }
 
 bool OutputListComponent::keyPressed (const juce::KeyPress& key)
@@ -157,7 +158,7 @@ bool OutputListComponent::keyPressed (const juce::KeyPress& key)
         if (selectedIndex == mappingOutput.getNumChildren())
             selectedIndex = -1;
 
-        rebuildRows();
+        update();
     }
 
     return true;
@@ -183,7 +184,7 @@ void OutputListComponent::valueTreePropertyChanged (juce::ValueTree& node, const
 void OutputListComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
 {
     if (parent == mappingOutput)
-        rebuildRows();
+        update();
 }
 
 void OutputListComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int index)
@@ -204,7 +205,7 @@ void OutputListComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::
         }
     }
 
-    rebuildRows();
+    update();
 }
 
 //==============================================================================
@@ -234,9 +235,9 @@ void OutputListPanel::resizeContent (juce::Rectangle<int> area)
 OutputFormatSelectorModel::OutputFormatSelectorModel (OutputListComponent& listToAddTo)
     : list (&listToAddTo)
 {
-    // System control and speech outputs cannot be added here.
-    for (int kind = 0; kind < MappingOutput::systemControl; ++kind)
-        names.add (MappingOutput::getKindName (kind));
+    // The kinds offered come first, so that a row is its kind's number.
+    for (int kind = 0; kind < OutputKind::count() && OutputKind::at (kind)->offered; ++kind)
+        names.add (OutputKind::getName (kind));
 }
 
 void OutputFormatSelectorModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TreeObjectList.h"
 #include "editors/outputs/OutputOverviewComponent.h"
 #include "ui/InspectorPanelComponent.h"
 
@@ -27,7 +28,8 @@ public:
     void addOutput (int kind);
     /** Selects the row of that output node (none when it is not one) and reports it. */
     void selectOutput (const juce::ValueTree& output);
-    void rebuildRows();
+    /** Places the rows again and repaints, after a change of rows or selection. */
+    void update();
 
     int getSelectedIndex() const noexcept { return selectedIndex; }
     int getNumRows() const noexcept { return rows.size(); }
@@ -51,8 +53,8 @@ private:
     OutputListPanel* panel;
     int selectedIndex = -1;
     juce::ValueTree mappingOutput;
-    juce::OwnedArray<InspectorOutputOverviewComponent> rows;
     juce::Component::SafePointer<juce::Component> selectionReceiver;
+    TreeObjectList<InspectorOutputOverviewComponent> rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputListComponent)
 };

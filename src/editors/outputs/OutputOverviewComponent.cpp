@@ -55,7 +55,7 @@ void OutputOverviewComponent::resized()
 
     label.setText (OutputKindViews::getText (output), juce::dontSendNotification);
 
-    if (output.hasType (OutputIds::DEVICEFEEDBACKOUTPUT) &&
+    if (OutputKindViews::hasDeviceSummary (output) &&
         !OutputKindViews::replaceFeedbackSummary (*this, deviceOutputEditor, output))
         label.setText ("Feedback", juce::dontSendNotification);
 
@@ -174,7 +174,7 @@ InspectorOutputOverviewComponent::InspectorOutputOverviewComponent (const juce::
 
 void InspectorOutputOverviewComponent::overviewClicked (const juce::MouseEvent& e)
 {
-    // The list may delete and rebuild every row, this one included.
+    // The list selects the row the click came from.
     if (auto* list = getParentComponent())
         list->mouseDown (e);
 }

@@ -1,15 +1,16 @@
 #include "editors/outputs/OutputSettingsPanel.h"
 
-#include "outputs/OutputIds.h"
-
 OutputSettingsPanel::OutputSettingsPanel()
     : InspectorPanelComponent ("Settings")
-    , editors{&midiOutputComponent,           &oscOutputComponent,        &sceneSwitchOutputComponent,
-              &deviceFeedbackOutputComponent, &globalMuteOutputComponent, &systemControlOutputComponent,
-              &speechOutputComponent}
 {
-    for (auto* editor : editors)
-        addChildComponent (editor);
+    for (int i = 0; i < OutputKindView::count(); ++i)
+    {
+        if (const auto* editor = OutputKindView::get (i).editor)
+        {
+            addChildComponent (editors.add (editor->create()));
+            editorKinds.add (editor);
+        }
+    }
 
     caption.setText ({}, juce::dontSendNotification);
     caption.setJustificationType (juce::Justification::centredLeft);
@@ -34,29 +35,17 @@ void OutputSettingsPanel::resizeContent (juce::Rectangle<int> area)
 
 void OutputSettingsPanel::showOutput (const juce::ValueTree& output)
 {
-    const auto type = output.getType();
+    const auto* view = OutputKindView::find (output.getType());
+    const auto index = view != nullptr ? editorKinds.indexOf (view->editor) : -1;
     juce::String text;
     currentEditor = nullptr;
 
-    const auto show = [&] (auto& editor, const char* captionText)
+    if (auto* editor = editors[index])
     {
-        editor.setOutputTree (output);
-        currentEditor = &editor;
-        text = captionText;
-    };
-
-    if (type == OutputIds::MIDIOUTPUT)
-        show (midiOutputComponent, "MIDI Message");
-    else if (type == OutputIds::OSCOUTPUT)
-        show (oscOutputComponent, "OSC Message");
-    else if (type == OutputIds::SCENESWITCHOUTPUT)
-        show (sceneSwitchOutputComponent, "Scene Switch");
-    else if (type == OutputIds::DEVICEFEEDBACKOUTPUT)
-        show (deviceFeedbackOutputComponent, "Feedback");
-    else if (type == OutputIds::SYSTEMCONTROLOUTPUT)
-        show (systemControlOutputComponent, "System Control");
-    else if (type == OutputIds::SPEECHOUTPUT)
-        show (speechOutputComponent, "Speech");
+        view->editor->show (*editor, output);
+        currentEditor = editor;
+        text = view->editor->caption;
+    }
 
     caption.setText (text, juce::dontSendNotification);
     resized();
