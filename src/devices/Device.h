@@ -81,7 +81,7 @@ public:
     /** Rebuilds a user-defined input list; "DeviceManager" thread. */
     virtual void updateInputs() {}
     // The views of the device come from its family's views that the program
-    // registered (EngineHost::findDeviceViews); without them: none.
+    // registered (EngineHost::getDeviceViews); without them: none.
     virtual juce::Path getIconPath() const;
     virtual DeviceComponent* createDeviceComponent();
     /** What the canvas shows for one of the device's feedback outputs; null for one it does not show. */

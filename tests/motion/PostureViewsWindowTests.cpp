@@ -130,9 +130,12 @@ protected:
         return *panel;
     }
 
-    void chooseFromMenu (juce::Component& c, juce::Rectangle<int> area, int entryPosition)
+    /** Right-clicks the area and picks the entry until done() holds (a loaded display may close
+        the menu before the click arrives). */
+    void chooseFromMenu (juce::Component& c, juce::Rectangle<int> area, int entryPosition,
+                         const std::function<bool()>& done)
     {
-        ASSERT_TRUE (chooseFromContextMenu (c, area, entryPosition));
+        ASSERT_TRUE (chooseFromMenuUntil ([&] { input::clickIn (c, area, 3); }, entryPosition, done));
     }
 
     /** Clicks the posture's button n times while the device holds it. */
@@ -296,13 +299,15 @@ TEST_F (PostureViews, AButtonsMenuRemovesItsExamplesAndRenamesIt)
     input::click (p.getTrainButton());
     ASSERT_TRUE (pumpUntil ([&] { return device.classifier->isTrained(); }));
 
-    chooseFromMenu (*p.getPostureButton (2), p.getPostureButton (2)->getLocalBounds(), 0);
+    chooseFromMenu (*p.getPostureButton (2), p.getPostureButton (2)->getLocalBounds(), 0,
+                    [&] { return device.classifier->getNumExamples (2) == 0; });
     ASSERT_TRUE (pumpUntil ([&] { return device.classifier->getNumExamples (2) == 0; }));
     EXPECT_EQ (device.classifier->getNumExamples (0), 2);
     EXPECT_TRUE (pumpUntil ([&] { return device.classifier->isTrained(); })); // trained again on what is left
     EXPECT_EQ (p.getPostureButton (2)->getCountLabel().getText(), "");
 
-    chooseFromMenu (*p.getPostureButton (0), p.getPostureButton (0)->getLocalBounds(), 1);
+    chooseFromMenu (*p.getPostureButton (0), p.getPostureButton (0)->getLocalBounds(), 1,
+                    [&] { return p.getPostureButton (0)->getNameLabel().isBeingEdited(); });
     ASSERT_TRUE (pumpUntil ([&] { return p.getPostureButton (0)->getNameLabel().isBeingEdited(); }));
     enterName (p.getPostureButton (0)->getNameLabel(), "Rock");
     ASSERT_TRUE (pumpUntil ([&] { return device.owner.state["PostureName1"].toString() == "Rock"; }));
@@ -330,7 +335,7 @@ TEST_F (PostureViews, PostureDataSavedFromOneDeviceLoadsIntoAnotherOfItsTypeOnly
     ASSERT_TRUE (pumpUntil ([&] { return device.classifier->isTrained(); }));
 
     answers.file = folder.getChildFile ("saved/Right Glove.postures");
-    chooseFromMenu (p, {60, 240, 4, 4}, 1);
+    chooseFromMenu (p, {60, 240, 4, 4}, 1, [&] { return answers.file.existsAsFile(); });
     ASSERT_TRUE (pumpUntil ([&] { return answers.file.existsAsFile(); }));
     EXPECT_EQ (answers.requests[0], "Save Posture Data | Right Glove.postures | *.postures");
 
@@ -339,7 +344,7 @@ TEST_F (PostureViews, PostureDataSavedFromOneDeviceLoadsIntoAnotherOfItsTypeOnly
     second.owner.state.setProperty ("PostureName1", "Other", nullptr);
     panel.reset();
     auto& q = showPanel (second);
-    chooseFromMenu (q, {60, 240, 4, 4}, 2);
+    chooseFromMenu (q, {60, 240, 4, 4}, 2, [&] { return second.classifier->isTrained(); });
     ASSERT_TRUE (pumpUntil ([&] { return second.classifier->isTrained(); }));
     EXPECT_EQ (second.classifier->getTrainingSet(), device.classifier->getTrainingSet());
     EXPECT_EQ (second.owner.state["PostureName1"].toString(), "Fist");
@@ -377,8 +382,7 @@ TEST_F (PostureViews, PostureDataSavedFromOneDeviceLoadsIntoAnotherOfItsTypeOnly
         answers.alerts.clear();
         answers.file = folder.getChildFile ("refused.postures");
         ASSERT_TRUE (answers.file.replaceWithText (c.content));
-        chooseFromMenu (r, {60, 240, 4, 4}, 2);
-        ASSERT_TRUE (pumpUntil ([&] { return answers.alerts.size() == 1; }));
+        chooseFromMenu (r, {60, 240, 4, 4}, 2, [&] { return answers.alerts.size() == 1; });
         EXPECT_EQ (answers.alerts[0], juce::String (c.expectedAlert));
         EXPECT_EQ (third.classifier->getNumExamples(), 0);
         EXPECT_FALSE (third.classifier->isTrained());
@@ -395,7 +399,7 @@ TEST_F (PostureViews, TheRecognitionTestPromptsStoresAndScores)
     input::click (p.getTrainButton());
     ASSERT_TRUE (pumpUntil ([&] { return device.classifier->isTrained(); }));
 
-    chooseFromMenu (p, {60, 240, 4, 4}, 0);
+    chooseFromMenu (p, {60, 240, 4, 4}, 0, [&] { return p.getTestMode() == 1; });
     ASSERT_EQ (p.getTestMode(), 1);
     auto& test = p.getTestComponent();
     EXPECT_TRUE (test.isVisible());
@@ -463,7 +467,7 @@ TEST_F (PostureViews, StoringWithoutAnyRecognisedPostureWarnsAndLeavesTheTest)
 {
     FakeDevice device;
     auto& p = showPanel (device, 3);
-    chooseFromMenu (p, {60, 240, 4, 4}, 0);
+    chooseFromMenu (p, {60, 240, 4, 4}, 0, [&] { return p.getTestMode() == 1; });
     auto& test = p.getTestComponent();
     input::click (test.getBeginButton());
     ASSERT_TRUE (pumpUntil ([&] { return test.getState() == PostureRecognitionTestComponent::running; }));
@@ -621,7 +625,8 @@ TEST_F (PostureViews, ALargePostureFileTrainsWhileThePanelSaysSo)
 
     FakeDevice device;
     auto& p = showPanel (device);
-    chooseFromMenu (p, {60, 240, 4, 4}, 2);
+    chooseFromMenu (p, {60, 240, 4, 4}, 2,
+                    [&] { return device.classifier->getNumExamples() == PatternClassifier::maxExamplesRead; });
     ASSERT_TRUE (pumpUntil ([&] { return device.classifier->getNumExamples() == PatternClassifier::maxExamplesRead; }));
     EXPECT_TRUE (device.classifier->isTraining());
     EXPECT_EQ (p.getStatusLabel().getText(), "Training...");

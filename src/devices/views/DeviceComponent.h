@@ -18,9 +18,10 @@ class Device;
     How a device type plugs its tile in: derive a tile from DeviceComponent
     (in the family's views/ folder), call layoutHeader() first in resized()
     and fill the area it returns, make the family's inspector page in
-    createInspector(), and define the device's createDeviceComponent() in the
-    tile's own .cpp file as `return new FamilyComponent (*this);` (the caller
-    owns the result at once). The engine header only forward-declares the tile.
+    createInspector(), and name the tile's maker in the family's views
+    (getFamilyViews(), registered with the program's device views): the
+    device's createDeviceComponent() asks for it there (the caller owns the
+    result at once). The engine header only forward-declares the tile.
 
     The tile holds the device's node and id, never the device: the device is
     looked up in the device manager each time it is needed (getDevice), so a
