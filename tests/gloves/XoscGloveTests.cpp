@@ -300,15 +300,14 @@ TEST_F (ConnectedGlove, ButtonReadsPressedWhenInputThirteenIsLow)
     std::vector<int> states (16, 1);
     states[12] = 0;
     board.sendDigital (states, appPort);
-    ASSERT_TRUE (pumpUntil ([&] { return input ("ButtonDown") == 1.0f; }));
-    EXPECT_TRUE (glove->isButtonDown());
-    EXPECT_EQ (input ("ButtonUp"), 0.0f);
+    // The receive thread sets the inputs and the state one after the other: wait for all.
+    EXPECT_TRUE (pumpUntil (
+        [&] { return input ("ButtonDown") == 1.0f && input ("ButtonUp") == 0.0f && glove->isButtonDown(); }));
 
     states[12] = 1;
     board.sendDigital (states, appPort);
-    ASSERT_TRUE (pumpUntil ([&] { return input ("ButtonUp") == 1.0f; }));
-    EXPECT_FALSE (glove->isButtonDown());
-    EXPECT_EQ (input ("ButtonDown"), 0.0f);
+    EXPECT_TRUE (pumpUntil (
+        [&] { return input ("ButtonUp") == 1.0f && input ("ButtonDown") == 0.0f && !glove->isButtonDown(); }));
 }
 
 TEST_F (ConnectedGlove, DigitalMessageWithoutTheButtonStateIsNotAPress)

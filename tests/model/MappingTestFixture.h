@@ -10,6 +10,7 @@
 #include "model/MappingOutput.h"
 #include "model/SceneGate.h"
 #include "outputs/OutputDevice.h"
+#include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "support/OutputMakerHost.h"
 #include "support/TestDevice.h"
@@ -235,6 +236,9 @@ struct MappingChainTest : ::testing::Test
     // Outputs record what they are sent, unless a test makes others.
     OutputMakerHost outputHost{[] (OutputKind::Number kind, const juce::ValueTree& node)
                                { return std::make_shared<RecordingOutput> (node, kind == OutputKind::globalMute); }};
+    /** What else the engine asks of its host; made before the device manager and
+        gone after it, as its thread asks (feedback outputs, for one). */
+    EngineTestHost host;
     ManualMappingClock clock;
     DeviceManager* manager = nullptr;
     TestScene scene;

@@ -158,7 +158,6 @@ struct SceneTest : MappingChainTest
         return *ArrangementManager::getInstance();
     }
 
-    zarvin::test::EngineTestHost host;
     SendLog log;
     juce::OwnedArray<Scene> scenes;
     juce::ValueTree root;
