@@ -60,25 +60,14 @@ public:
     std::optional<PhoneNetwork> phoneNetwork;
     std::function<juce::int64()> phoneClock;
     ProgramLauncher programLauncher;
-    /** The device views of the host installed when these were made (the
-        window suites' views), so that standing in for the program's services
-        does not take the devices' views away. */
-    const DeviceViewRegistry* deviceViews = EngineHost::get().getDeviceViews();
-    /** The host installed when these were made. */
+    /** The host installed when these were made: the device views and the
+        output makers of a test (or the window suites' views) still come from
+        it, so standing in for the program's services takes none of them away. */
     EngineHost& outer = EngineHost::get();
 
-    /** Makes the output objects of mapping outputs where it gives one (a
-        recording output, say); else the host installed when these were made
-        is asked (a test's output maker), then the output kind. */
-    std::function<std::shared_ptr<OutputDevice> (const juce::ValueTree& outputNode)> outputMaker;
-
-    const DeviceViewRegistry* getDeviceViews() const override { return deviceViews; }
+    const DeviceViewRegistry* getDeviceViews() const override { return outer.getDeviceViews(); }
     std::shared_ptr<OutputDevice> createOutput (const juce::ValueTree& node) override
     {
-        if (outputMaker)
-            if (auto output = outputMaker (node))
-                return output;
-
         return outer.createOutput (node);
     }
     juce::ValueTree getProject() const override { return project; }
