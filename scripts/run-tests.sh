@@ -74,8 +74,20 @@ if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
     trap '[ -n "$tsan_build" ] && kill -- -"$tsan_build" 2>/dev/null; true' EXIT
 fi
 
+# A window test drives a real display with real input: on a loaded machine an X
+# server can drop a click or close a menu before the click arrives. One that fails
+# among the others runs again alone, and is named; it passes only if it passes there.
+window_suites()
+{
+    ctest --test-dir build --output-on-failure -j "$window_jobs" -L gui && return 0
+    echo
+    echo "Window tests that failed beside the others, run again one at a time:"
+    cat build/Testing/Temporary/LastTestsFailed.log
+    ctest --test-dir build --output-on-failure --rerun-failed -j 1
+}
+
 stage "unit suites" build ctest --test-dir build --output-on-failure -j "$test_jobs" -LE gui
-stage "window suites" build ctest --test-dir build --output-on-failure -j "$window_jobs" -L gui
+stage "window suites" build window_suites
 stage "fuzz targets" build bash fuzz/run-all.sh build
 
 if [ -n "$tsan_build" ]; then

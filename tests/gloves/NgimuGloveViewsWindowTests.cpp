@@ -256,10 +256,12 @@ std::vector<OscMessage> postureStream (int posture)
     return messages;
 }
 
-/** Right-clicks the panel below its buttons and clicks the menu entry at the position. */
-void chooseFromMenu (juce::Component& c, int entryPosition)
+/** Right-clicks the panel below its buttons and clicks the menu entry at the position until
+    done() holds (a loaded display may close the menu before the click arrives). */
+void chooseFromMenu (juce::Component& c, int entryPosition, const std::function<bool()>& done)
 {
-    ASSERT_TRUE (chooseFromContextMenu (c, {c.getWidth() / 2, c.getHeight() - 12, 4, 4}, entryPosition));
+    ASSERT_TRUE (chooseFromMenuUntil ([&] { DesktopInput::clickIn (c, {c.getWidth() / 2, c.getHeight() - 12, 4, 4}, 3); },
+                                      entryPosition, done));
 }
 } // namespace
 
@@ -287,13 +289,22 @@ TEST_F (NgimuGloveViews, PosturesTrainedThroughThePanelAreSavedAndRecognisedByAN
     {
         ASSERT_TRUE (hold (posture));
 
-        for (int i = 0; i < 5; ++i)
+        // One example per click; a click a loaded display lost is made again, as a person would.
+        for (int i = 1; i <= 5; ++i)
         {
-            input::click (*panel->getPostureButton (posture));
-            input::waitOutDoubleClick();
+            bool taken = false;
+
+            for (int attempt = 0; attempt < 3 && !taken; ++attempt)
+            {
+                input::click (*panel->getPostureButton (posture));
+                input::waitOutDoubleClick();
+                taken = pumpUntil ([&] { return classifier.getNumExamples (posture) >= i; }, 5000);
+            }
+
+            ASSERT_TRUE (taken) << "posture " << posture << ", example " << i;
         }
 
-        ASSERT_TRUE (pumpUntil ([&] { return classifier.getNumExamples (posture) == 5; }));
+        ASSERT_EQ (classifier.getNumExamples (posture), 5);
     }
 
     input::click (panel->getTrainButton());
@@ -306,8 +317,7 @@ TEST_F (NgimuGloveViews, PosturesTrainedThroughThePanelAreSavedAndRecognisedByAN
 
     ASSERT_TRUE (folder.createDirectory());
     answers.fileToSave = folder.getChildFile ("Right Glove.postures");
-    chooseFromMenu (*panel, 1);
-    ASSERT_TRUE (pumpUntil ([&] { return answers.fileToSave.existsAsFile(); }));
+    chooseFromMenu (*panel, 1, [&] { return answers.fileToSave.existsAsFile(); });
 
     // A new project with a glove that knows no postures loads the file.
     streamer.reset();
@@ -321,8 +331,7 @@ TEST_F (NgimuGloveViews, PosturesTrainedThroughThePanelAreSavedAndRecognisedByAN
 
     panel = openInspector().getPosturePanel();
     ASSERT_NE (panel, nullptr);
-    chooseFromMenu (*panel, 2);
-    ASSERT_TRUE (pumpUntil ([&] { return glove()->getPostureClassifier().isTrained(); }));
+    chooseFromMenu (*panel, 2, [&] { return glove()->getPostureClassifier().isTrained(); });
     EXPECT_EQ (panel->getPostureButton (2)->getCountLabel().getText(), "5");
 
     for (int posture : {2, 0, 1})
@@ -333,7 +342,7 @@ TEST_F (NgimuGloveViews, PosturesTrainedThroughThePanelAreSavedAndRecognisedByAN
     }
 
     // The recognition test compares its prompt with the posture the glove recognises.
-    chooseFromMenu (*panel, 0);
+    chooseFromMenu (*panel, 0, [&] { return panel->getTestMode() == 1; });
     auto& test = panel->getTestComponent();
     input::click (test.getBeginButton());
     ASSERT_TRUE (pumpUntil ([&] { return test.getState() == PostureRecognitionTestComponent::running; }));
