@@ -50,6 +50,17 @@ zarvin_configure()
     cmake -S . -B "$dir" -G Ninja "$@"
 }
 
+# zarvin_configure_with_clang DIR ARGS...: configures DIR with clang; a folder
+# configured earlier with another compiler would keep it, so it starts afresh.
+zarvin_configure_with_clang()
+{
+    local dir="$1"
+    if [ -f "$dir/CMakeCache.txt" ] && ! grep -Eq '^CMAKE_CXX_COMPILER:[A-Z]+=.*clang\+\+[-.0-9]*$' "$dir/CMakeCache.txt"; then
+        rm -rf "$dir"
+    fi
+    CC=clang CXX=clang++ zarvin_configure "$@"
+}
+
 zarvin_build()
 {
     local dir="$1"

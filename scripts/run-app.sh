@@ -10,11 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 zarvin_install_missing_packages
-# A build folder made earlier with g++ would keep it: it starts afresh instead.
-if [ -f build-app/CMakeCache.txt ] && ! grep -Eq '^CMAKE_CXX_COMPILER:[A-Z]+=.*clang\+\+[-.0-9]*$' build-app/CMakeCache.txt; then
-    rm -rf build-app
-fi
-CC=clang CXX=clang++ zarvin_configure build-app -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+zarvin_configure_with_clang build-app -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DZARVIN_BUILD_TESTS=OFF -DZARVIN_BUILD_BENCH=OFF
 zarvin_build build-app --target Zarvin

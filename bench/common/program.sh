@@ -89,6 +89,6 @@ zarvin_program_build()
 {
     ZARVIN_PACKAGES+=(python3 x11-utils x11-xserver-utils "$@")
     zarvin_install_missing_packages
-    zarvin_configure build-bench -DCMAKE_BUILD_TYPE=Release -DZARVIN_BUILD_TESTS=OFF >/dev/null
+    zarvin_configure_with_clang build-bench -DCMAKE_BUILD_TYPE=Release -DZARVIN_BUILD_TESTS=OFF >/dev/null
     zarvin_build build-bench --target Zarvin >/dev/null
 }
