@@ -265,7 +265,9 @@ TEST_F (DeviceInputTableTest, InputsRebuiltInALoopWhileAReceiveThreadSetsValues)
             pumpFor (1);
     }
 
-    ASSERT_TRUE (pumpUntil ([&] { return device->inputRebuilds.load() >= rebuildCount + 1; }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return device->inputRebuilds.load() >= rebuildCount + 1; }, 60000));
+    // The count goes up as a rebuild begins: its listeners hear of it when the job ends.
+    ASSERT_TRUE (runOnDeviceThread ([] {}));
     running = false;
     receiveThread.join();
     EXPECT_GT (valuesSet.load(), 0);

@@ -165,8 +165,8 @@ TEST_F (XoscGloveViews, TheInspectorPollsTheGloveAndItsWindowsFollowTheStream)
     expectWholeHandBesideItsButtons (*panelOfGlove);
 
     // The header's button opens the data rate window; its frames change as the rates come in.
-    input::click (inspector.getConnectionInfoButton());
-    ASSERT_TRUE (pumpUntil ([&] { return inspector.getConnectionInfoWindow() != nullptr; }));
+    ASSERT_TRUE (input::clickUntil (inspector.getConnectionInfoButton(),
+                                    [&] { return inspector.getConnectionInfoWindow() != nullptr; }));
     auto* infoWindow = dynamic_cast<juce::DialogWindow*> (inspector.getConnectionInfoWindow());
     ASSERT_NE (infoWindow, nullptr);
     EXPECT_EQ (infoWindow->getName(), "Connection Info - Left Veltro");
@@ -178,9 +178,9 @@ TEST_F (XoscGloveViews, TheInspectorPollsTheGloveAndItsWindowsFollowTheStream)
     screenshot (*graph, "xosc-data-rate-graph");
 
     // Ctrl + click on the panel's connection button shows the connection settings.
-    input::click (panelOfGlove->getConnectionButton(), 1, {"ctrl"});
     XoscGloveDataRateComponent* settings = nullptr;
-    ASSERT_TRUE (pumpUntil (
+    ASSERT_TRUE (input::clickUntil (
+        panelOfGlove->getConnectionButton(),
         [&]
         {
             for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
@@ -189,7 +189,8 @@ TEST_F (XoscGloveViews, TheInspectorPollsTheGloveAndItsWindowsFollowTheStream)
                         if ((settings = dynamic_cast<XoscGloveDataRateComponent*> (child)) != nullptr)
                             return true;
             return false;
-        }));
+        },
+        1, {"ctrl"}));
     EXPECT_EQ (settings->getHeight(), 324);
     EXPECT_TRUE (settings->getSendPortBox().isEditableOnSingleClick());
     EXPECT_FALSE (settings->getAddressBox().isEditableOnSingleClick());

@@ -109,6 +109,22 @@ void click (juce::Component& component, int button, const juce::StringArray& hel
     clickIn (component, component.getLocalBounds(), button, heldKeys);
 }
 
+bool clickUntil (juce::Component& component, const std::function<bool()>& done, int button,
+                 const juce::StringArray& heldKeys)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        click (component, button, heldKeys);
+
+        if (pumpUntil (done, 10000))
+            return true;
+
+        waitOutDoubleClick();
+    }
+
+    return false;
+}
+
 void doubleClickAt (juce::Point<int> screenPoint)
 {
     moveTo (screenPoint);

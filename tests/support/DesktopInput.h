@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace zarvin::test
 {
 
@@ -30,6 +32,12 @@ void click (juce::Component& component, int button = 1, const juce::StringArray&
 void clickIn (juce::Component& component, juce::Rectangle<int> localArea, int button = 1,
               const juce::StringArray& heldKeys = {});
 void doubleClick (juce::Component& component);
+
+/** Clicks the component until done() holds, at most three times, as a person would click again
+    when a loaded display lost the first click. Only for clicks that do no harm when repeated
+    after they took effect. False when done() never held. */
+bool clickUntil (juce::Component& component, const std::function<bool()>& done, int button = 1,
+                 const juce::StringArray& heldKeys = {});
 
 /** A click whose button stays down a moment, long enough for an open menu,
     which looks at the mouse on a timer, to see it. */
