@@ -260,8 +260,11 @@ std::vector<OscMessage> postureStream (int posture)
     done() holds (a loaded display may close the menu before the click arrives). */
 void chooseFromMenu (juce::Component& c, int entryPosition, const std::function<bool()>& done)
 {
-    ASSERT_TRUE (chooseFromMenuUntil ([&] { DesktopInput::clickIn (c, {c.getWidth() / 2, c.getHeight() - 12, 4, 4}, 3); },
-                                      entryPosition, done));
+    ASSERT_TRUE (chooseFromMenuUntil (
+        [&] {
+            DesktopInput::clickIn (c, {c.getWidth() / 2, c.getHeight() - 12, 4, 4}, 3);
+        },
+        entryPosition, done));
 }
 } // namespace
 
