@@ -39,15 +39,19 @@ if [ "$jobs" -le 2 ]; then window_jobs=$((jobs * 2)); fi
 status=0
 failed=()
 failed_tests=
+timings=
 
 # Runs one stage; a failing stage and its failed tests are named again at the
 # end, where the log's last lines (all that some CI pages show) carry them.
 stage()
 {
-    local name="$1" dir="$2"
+    local name="$1" dir="$2" started=$SECONDS
     shift 2
     rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
-    if ! "$@"; then
+    local result=0
+    "$@" || result=$?
+    timings+="$name: $((SECONDS - started)) s"$'\n'
+    if [ "$result" != 0 ]; then
         status=1
         failed+=("$name")
         if [ -f "$dir/Testing/Temporary/LastTestsFailed.log" ]; then
@@ -62,6 +66,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 CC=clang CXX=clang++ zarvin_configure build -DZARVIN_SANITIZER=address -DZARVIN_BUILD_FUZZ=ON -DZARVIN_SHARED_LIBRARIES=ON
 zarvin_build build
+timings+="packages and the sanitizer build: $SECONDS s"$'\n'
 
 tsan_build=
 if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
@@ -95,7 +100,9 @@ if [ -n "$tsan_build" ]; then
     # starve the rest of the build (raising a priority needs root; else it stays).
     renice -n 0 -g "$tsan_build" >/dev/null 2>&1 || true
     built=0
+    waited=$SECONDS
     wait "$tsan_build" && built=1
+    timings+="waiting for the ThreadSanitizer build: $((SECONDS - waited)) s"$'\n'
     tsan_build=
     if [ "$built" = 1 ]; then
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
@@ -107,6 +114,10 @@ if [ -n "$tsan_build" ]; then
         failed+=("ThreadSanitizer build")
     fi
 fi
+
+echo
+echo "Time since the start: $SECONDS s; the stages:"
+printf '%s' "$timings"
 
 if [ "$status" != 0 ]; then
     echo
