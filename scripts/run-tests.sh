@@ -72,9 +72,12 @@ tsan_build=
 if [ "${ZARVIN_SKIP_TSAN:-0}" != 1 ]; then
     CC=clang CXX=clang++ zarvin_configure build-tsan -DZARVIN_SANITIZER=thread -DZARVIN_BUILD_BENCH=OFF -DZARVIN_SHARED_LIBRARIES=ON >/dev/null
     # A process group of its own, so that it can be given normal priority (and
-    # stopped) as a whole.
-    setsid nice -n 19 cmake --build build-tsan --parallel "$jobs" --target zarvin_threaded_tests \
-        >build-tsan/build.log 2>&1 &
+    # stopped) as a whole. A new session is also a new scheduling group where the
+    # kernel groups processes by session (autogroup): a nice value counts only
+    # within its group, so the group itself is made nice too, or the compiler
+    # would take half the processors from the suites.
+    setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"' tsan-build \
+        cmake --build build-tsan --parallel "$jobs" --target zarvin_threaded_tests >build-tsan/build.log 2>&1 &
     tsan_build=$!
     trap '[ -n "$tsan_build" ] && kill -- -"$tsan_build" 2>/dev/null; true' EXIT
 fi
@@ -99,6 +102,7 @@ if [ -n "$tsan_build" ]; then
     # Nothing of ours is left to yield to: other work on the machine must not
     # starve the rest of the build (raising a priority needs root; else it stays).
     renice -n 0 -g "$tsan_build" >/dev/null 2>&1 || true
+    echo 0 >"/proc/$tsan_build/autogroup" 2>/dev/null || true
     built=0
     waited=$SECONDS
     wait "$tsan_build" && built=1
