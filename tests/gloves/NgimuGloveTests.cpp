@@ -1,6 +1,5 @@
 #include "FakeNgimuBoard.h"
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
@@ -9,6 +8,7 @@
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
 #include "support/MessageLoop.h"
+#include "ui/Icons.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "FakeXoscBoard.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
@@ -7,6 +6,7 @@
 #include "gloves/XoscGlove.h"
 #include "gloves/XoscGloveIds.h"
 #include "support/MessageLoop.h"
+#include "ui/Icons.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // the rebuild that drops it.
 
 #include "OscDeviceFixture.h"
-#include "core/Icons.h"
+#include "ui/Icons.h"
 
 #include "devices/DeviceManagerFixture.h"
 

@@ -2,12 +2,12 @@
 // names, the inputs one frame sets, both posture classifiers, and whether the
 // add-device menu offers it.
 
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "inputdevices/XsensController.h"
 #include "inputdevices/XsensIds.h"
 #include "support/MessageLoop.h"
+#include "ui/Icons.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "core/DialogService.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "model/ArrangementManager.h"
+#include "ui/Icons.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include "core/GlobalUndoManager.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "model/ArrangementManager.h"
 #include "model/Scene.h"
+#include "ui/Icons.h"
 
 namespace
 {
