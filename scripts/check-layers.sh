@@ -4,7 +4,8 @@
 # Each folder of src/ is a subsystem; the views of an engine subsystem live in
 # its views/ subfolder. The table below says, for each of them, which folders
 # its files may include, bottom layer first. The engine (everything above ui
-# in the table) never includes ui/, editors/, app/ or any views/ folder.
+# in the table) never includes ui/, editors/, app/ or any views/ folder, nor
+# JUCE's window modules, which its library does not link.
 #
 # Usage: scripts/check-layers.sh [source-root]   (default: src)
 set -euo pipefail
@@ -81,5 +82,18 @@ while IFS= read -r line; do
         status=1
     fi
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$root" || true)
+
+# JUCE's window modules, by any engine file: zarvin_engine does not link them.
+window_pattern='^(.+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]+<(juce_gui_(basics|extra)/[^>]*)>'
+
+while IFS= read -r line; do
+    [[ "$line" =~ $window_pattern ]] || continue
+    relative="${BASH_REMATCH[1]#"$root"/}"
+    layer_of "$relative"
+    if [[ " $engine " == *" $layer "* ]]; then
+        echo "$relative:${BASH_REMATCH[2]}: '$layer' may not include <${BASH_REMATCH[3]}>" >&2
+        status=1
+    fi
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+<juce_gui_' "$root" || true)
 
 exit $status

@@ -24,7 +24,6 @@
 #include "editors/presets/PresetBuilderComponent.h"
 #include "editors/tables/MappingOverviewComponent.h"
 #include "editors/tables/OscDestinationListComponent.h"
-#include "editors/toolbars/ToolbarViews.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveChooser.h"
 #include "gloves/NgimuGloveScanner.h"
@@ -145,21 +144,19 @@ void AppServices::installHooks()
 
     ProjectFiles::setAutoSaveFolder (getAutoSaveFolder());
     makeWindowOpeners();
-    hostInstallation.emplace (*this);
-
-    installToolbarViews();
+    makeToolbarViews();
+    hostInstallation.emplace (*this); // the open toolbars enable their buttons
 }
 
-void AppServices::installToolbarViews()
+void AppServices::makeToolbarViews()
 {
-    ToolbarViews views;
+    auto& views = toolbarViews;
     views.sceneNotes = [] { return std::make_unique<SceneNotesComponent>(); };
     views.instrumentSelector = [] { return std::make_unique<InstrumentSelectorComponent>(); };
     views.userFeedback = makeFeedbackForm();
     views.associatedFiles = [] (const juce::ValueTree& arrangement)
     { return std::make_unique<AssociatedFilesViewerComponent> (arrangement); };
     views.presetBrowser = [] { return std::make_unique<PresetBrowserComponent>(); };
-    ToolbarViews::install (std::move (views));
 }
 
 void AppServices::makeWindowOpeners()
@@ -312,9 +309,9 @@ void AppServices::uninstall()
 void AppServices::removeHooks()
 {
     Clipboard::clearSelectionAndClipboard();
-    hostInstallation.reset();
+    hostInstallation.reset(); // the open toolbars disable their buttons
     windowOpeners.clear();
-    ToolbarViews::install ({});
+    toolbarViews = {};
     PresetFiles::setTemporaryFolder ({});
 }
 

@@ -4,6 +4,7 @@
 #include "core/EngineHost.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceViews.h"
+#include "editors/toolbars/ToolbarViews.h"
 #include "outputs/ZarvinMidiControl.h"
 #include "outputs/ZarvinOscControl.h"
 #include "platform/PrivateTempFolder.h"
@@ -26,9 +27,10 @@
 
     install() makes, in this order: the look and feel (the default of every
     component), the settings (the instance everything reads), the dialog
-    windows, the device types, the engine host, the openers of the commands'
-    tool windows and the views the toolbars open, the MIDI and OSC remote
-    controls and the crash handler;
+    windows, the device types, the openers of the commands' tool windows and
+    the views the toolbars open, the engine host (the open toolbars then
+    enable their buttons), the MIDI and OSC remote controls and the crash
+    handler;
     startServices() then opens the virtual MIDI port "Zarvin" and reads the OSC
     destinations from the settings (the start-up continuation).
     uninstall() closes the tool windows, deletes the MIDI output manager, the
@@ -134,6 +136,7 @@ public:
     //==============================================================================
     // The engine's host.
     const DeviceViewRegistry* getDeviceViews() const override { return &deviceViews; }
+    const ToolbarViews* getToolbarViews() const override { return &toolbarViews; }
     bool loadProjectTree (juce::ValueTree tree) override;
     void loadDevicesOf (const juce::ValueTree& root) override;
     void bindArrangements (const juce::ValueTree& arrangementManager) override;
@@ -167,7 +170,8 @@ private:
     void makeWindowOpeners();
     /** The maker of the feedback form, which the command and the toolbar's button open. */
     std::function<std::unique_ptr<juce::Component>()> makeFeedbackForm();
-    void installToolbarViews();
+    /** The makers of the views the toolbars open, answered while this is the host. */
+    void makeToolbarViews();
     /** "Load Preset": a chosen "*.preset" file becomes the current preset and is loaded. */
     void loadPresetFile();
     /** "Import Preset": a chosen "*.preset" file is copied into the user preset folder. */
@@ -179,6 +183,7 @@ private:
     const Options options;
     bool installed = false;
     DeviceViewRegistry deviceViews;
+    ToolbarViews toolbarViews;
 
     ZarvinLookAndFeel lookAndFeel;
     std::unique_ptr<SettingsInterface> settings;

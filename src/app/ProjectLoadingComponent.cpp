@@ -1,6 +1,6 @@
 #include "app/ProjectLoadingComponent.h"
 
-#include "platform/WindowSystemEvents.h"
+#include "platform/views/WindowSystemEvents.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "app/ZarvinWindow.h"
 
 #include "app/ShellConstants.h"
-#include "platform/WindowSystemEvents.h"
+#include "platform/views/WindowSystemEvents.h"
 
 ZarvinWindow::ZarvinWindow (juce::ApplicationCommandManager* commandManagerToUse)
     : juce::DocumentWindow (Shell::applicationName, juce::Colour (0xff999999), juce::DocumentWindow::allButtons, true)

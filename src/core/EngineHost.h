@@ -34,6 +34,7 @@ struct BoardNetwork;
 }
 
 class DeviceViewRegistry;
+struct ToolbarViews;
 
 /** What the engine asks of the program around it: the open project, the
     views of engine objects, the windows a command opens, the services the
@@ -45,7 +46,8 @@ class DeviceViewRegistry;
     one call; a test installs its own host for the length of a scope.
 
     get() may be called from any thread; install() only while no other
-    thread of the engine runs (at start-up and shut-down). */
+    thread of the engine runs (at start-up and shut-down). Views that show
+    what the host answers listen for a host being installed or removed. */
 class EngineHost
 {
 public:
@@ -69,11 +71,29 @@ public:
         EngineHost* previous;
     };
 
+    /** Told when a host is installed or removed (by install() or Scoped), on
+        the message thread: a view that shows what the host answers asks again.
+        Listeners are added and removed on the message thread; a host installed
+        on another thread (a headless test) tells nobody. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void engineHostChanged() = 0;
+    };
+
+    static void addListener (Listener*);
+    static void removeListener (Listener*);
+
     //==============================================================================
     // Views the program makes for engine objects.
 
     /** The views of the device families; null: devices have no views. */
     virtual const DeviceViewRegistry* getDeviceViews() const;
+
+    /** The views the toolbars open that belong to other parts of the program
+        (presets, feedback, instruments, scene notes, associated files); null:
+        none, and their buttons stay disabled. Message thread. */
+    virtual const ToolbarViews* getToolbarViews() const { return nullptr; }
 
     //==============================================================================
     // The open project.
@@ -177,4 +197,6 @@ public:
 
 private:
     static std::atomic<EngineHost*> installed;
+
+    static void tellListeners();
 };

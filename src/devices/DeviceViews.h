@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/Icons.h"
-
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -39,13 +37,6 @@ struct DeviceViews
     static std::function<DeviceComponent*(Device&)> tileOf()
     {
         return [] (Device& device) -> DeviceComponent* { return new Tile (static_cast<Family&> (device)); };
-    }
-
-    /** An entry of the icon table, whatever the device's state (views only:
-        the table is drawn with the window modules). */
-    static std::function<juce::Path (const Device&)> fixedIcon (int iconIndex)
-    {
-        return [iconIndex] (const Device&) { return Icons::get (iconIndex); };
     }
 };
 

@@ -1,5 +1,5 @@
 #include "gloves/NgimuGlove.h"
-#include "core/Icons.h"
+#include "core/IconIndex.h"
 #include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"
 

@@ -1,6 +1,6 @@
 #include "devices/DeviceFamily.h"
 
-#include "core/Icons.h"
+#include "core/IconIndex.h"
 #include "core/SettingsInterface.h"
 #include "gloves/NgimuGlove.h"
 #include "gloves/XoscGlove.h"

@@ -1,5 +1,5 @@
 #include "inputdevices/LeapMotion.h"
-#include "core/Icons.h"
+#include "core/IconIndex.h"
 #include "devices/DeviceFamily.h"
 
 #include "core/InputType.h"

@@ -1,5 +1,5 @@
 #include "inputdevices/XsensController.h"
-#include "core/Icons.h"
+#include "core/IconIndex.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceFamily.h"
 #include "devices/ThreadJobs.h"

@@ -1,6 +1,6 @@
 #include "ui/BatteryMeterComponent.h"
 
-#include "core/Icons.h"
+#include "ui/Icons.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "ui/DeleteComponent.h"
 
-#include "core/Icons.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 DeleteComponent::DeleteComponent()

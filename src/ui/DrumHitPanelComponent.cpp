@@ -1,7 +1,7 @@
 #include "ui/DrumHitPanelComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

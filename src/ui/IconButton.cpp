@@ -1,7 +1,7 @@
 #include "ui/IconButton.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 IconButton::IconButton()

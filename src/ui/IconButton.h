@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Icons.h"
+#include "ui/Icons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "ui/ZarvinLookAndFeel.h"
 
-#include "core/Icons.h"
+#include "ui/Icons.h"
 
 #include <ZarvinBinaryData.h>
 

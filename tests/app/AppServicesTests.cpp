@@ -108,6 +108,7 @@ TEST_F (AppServicesTest, InstallMakesTheProgramWideServices)
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &services.getLookAndFeel());
     EXPECT_EQ (DialogService::getAnswerer(), &answerer); // tests keep answering their own dialogs
     EXPECT_EQ (&EngineHost::get(), &services);           // the engine's host: instruments, project, windows
+    ASSERT_NE (services.getToolbarViews(), nullptr);
     ASSERT_TRUE (ToolbarViews::get().instrumentSelector != nullptr) << "the add-instrument button has its chooser";
     EXPECT_NE (dynamic_cast<InstrumentSelectorComponent*> (ToolbarViews::get().instrumentSelector().get()), nullptr);
     ASSERT_NE (services.getOscControl(), nullptr);

@@ -1,11 +1,15 @@
 // The program-wide services the device manager relies on: the dialog
-// service, the global undo manager and the deferred-deletion base.
+// service, the global undo manager, the deferred-deletion base and the
+// engine's host.
 
 #include "core/DialogService.h"
+#include "core/EngineHost.h"
 #include "core/GlobalUndoManager.h"
 #include "core/SafelyDeleted.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -112,4 +116,42 @@ TEST (SafelyDeleted, StateOnlyMovesForward)
     EXPECT_TRUE (object.isDetached());
     EXPECT_EQ (object.markForDeletion(), SafelyDeleted::detached);
     EXPECT_TRUE (object.isDetached());
+}
+
+TEST (EngineHost, ListenersHearEveryHostComeAndGoOnTheMessageThread)
+{
+    struct ProjectHost : EngineHost
+    {
+        juce::ValueTree getProject() const override { return juce::ValueTree ("ZARVIN"); }
+    };
+
+    // What each notice sees: whether the host then installed answers a project.
+    struct Recorder : EngineHost::Listener
+    {
+        void engineHostChanged() override { heard.push_back (EngineHost::get().getProject().isValid()); }
+        std::vector<bool> heard;
+    };
+
+    ProjectHost host;
+    Recorder recorder;
+    EngineHost::addListener (&recorder);
+
+    {
+        EngineHost::Scoped installed (host);
+        EXPECT_EQ (recorder.heard, (std::vector<bool>{true}));
+    }
+
+    EXPECT_EQ (recorder.heard, (std::vector<bool>{true, false}));
+
+    EngineHost::install (&host);
+    EngineHost::install (nullptr);
+    EXPECT_EQ (recorder.heard, (std::vector<bool>{true, false, true, false}));
+
+    // A host installed on another thread (a headless engine) tells no view.
+    std::thread ([&host] { EngineHost::Scoped installed (host); }).join();
+    EXPECT_EQ (recorder.heard.size(), 4u);
+
+    EngineHost::removeListener (&recorder);
+    EngineHost::Scoped afterwards (host);
+    EXPECT_EQ (recorder.heard.size(), 4u);
 }

@@ -8,7 +8,6 @@
 #include "../outputs/MidiTestSupport.h"
 #include "CanvasTestFixture.h"
 #include "EditorWindowFixture.h"
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/ColourDeviceOutputComponents.h"
 #include "devices/views/LEDFeedbackSummaryComponents.h"
@@ -32,6 +31,7 @@
 #include "support/PopupMenuInput.h"
 #include "support/ScriptedUser.h"
 #include "support/TestDevice.h"
+#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 
 using namespace zarvin::test;

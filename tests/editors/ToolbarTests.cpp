@@ -6,6 +6,8 @@
 #include "editors/toolbars/ToolbarComponent.h"
 #include "support/PopupMenuInput.h"
 
+#include <optional>
+
 namespace
 {
 using namespace zarvin::test;
@@ -432,20 +434,32 @@ struct StandInNotes : SceneNotesView
     void updateScene() override {}
 };
 
+/** A host that answers the toolbars' views with stand-ins, and the rest as
+    the host it was installed over does. */
+struct StandInViewsHost : EngineHost
+{
+    ToolbarViews views;
+    EngineHost& outer = EngineHost::get();
+
+    const ToolbarViews* getToolbarViews() const override { return &views; }
+    const DeviceViewRegistry* getDeviceViews() const override { return outer.getDeviceViews(); }
+};
+
 class ToolbarViewsTest : public ToolbarTest
 {
 protected:
-    void SetUp() override
-    {
-        ToolbarTest::SetUp();
-        ToolbarViews::install ({});
-    }
-
     void TearDown() override
     {
         closeOpenViews();
         ToolbarTest::TearDown();
-        ToolbarViews::install ({});
+        installation.reset();
+    }
+
+    /** Installs a host with the stand-ins, as the program installs its own. */
+    void installStandIns()
+    {
+        host.views = standIns();
+        installation.emplace (host);
     }
 
     static ToolbarViews standIns()
@@ -511,6 +525,9 @@ protected:
         return {&toolbar->getPresetsButton(), &toolbar->getFeedbackButton(), &toolbar->getAddInstrumentButton(),
                 &toolbar->getSceneNotesButton(), &toolbar->getArrangementToolbar().getAssociatedFilesButton()};
     }
+
+    StandInViewsHost host;
+    std::optional<EngineHost::Scoped> installation;
 };
 
 TEST_F (ToolbarViewsTest, ButtonsWhoseViewIsNotInstalledStayDisabledUntilItIs)
@@ -533,8 +550,8 @@ TEST_F (ToolbarViewsTest, ButtonsWhoseViewIsNotInstalledStayDisabledUntilItIs)
         EXPECT_EQ (openViewNames(), "") << button->getTooltip();
     }
 
-    // Installing the makers enables the open toolbar's buttons at once.
-    ToolbarViews::install (standIns());
+    // Installing a host with the makers enables the open toolbar's buttons at once.
+    installStandIns();
 
     for (auto* button : viewButtons())
         EXPECT_TRUE (button->isEnabled()) << button->getTooltip();
@@ -561,8 +578,8 @@ TEST_F (ToolbarViewsTest, ButtonsWhoseViewIsNotInstalledStayDisabledUntilItIs)
         closeOpenViews();
     }
 
-    // Taking them away again (as the program does at shut-down) disables the buttons.
-    ToolbarViews::install ({});
+    // Removing the host again (as the program does at shut-down) disables the buttons.
+    installation.reset();
 
     for (auto* button : viewButtons())
         EXPECT_FALSE (button->isEnabled()) << button->getTooltip();

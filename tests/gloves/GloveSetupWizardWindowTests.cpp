@@ -8,7 +8,6 @@
 #include "UsbModemName.h"
 #include "core/BackgroundWork.h"
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceIds.h"
@@ -27,6 +26,7 @@
 #include "support/DesktopInput.h"
 #include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
+#include "ui/Icons.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "FakeNgimuBoard.h"
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
@@ -131,11 +130,9 @@ TEST (NgimuGloveModel, NameAndHandFollowTheNode)
         juce::var hand;
         const char* name;
         char letter;
-        int icon;
     };
-    const Case cases[] = {{juce::var(), "Orbek Glove", 'L', Icons::ngimuGlove},
-                          {0, "Orbek Glove Left", 'L', Icons::ngimuGlove},
-                          {1, "Orbek Glove Right", 'R', Icons::ngimuGloveOtherHand}};
+    const Case cases[] = {
+        {juce::var(), "Orbek Glove", 'L'}, {0, "Orbek Glove Left", 'L'}, {1, "Orbek Glove Right", 'R'}};
 
     for (const auto& c : cases)
     {
@@ -143,7 +140,6 @@ TEST (NgimuGloveModel, NameAndHandFollowTheNode)
         const auto& node = glove->getTree();
         EXPECT_EQ (node[DeviceIds::UserDeviceName].toString(), c.name);
         EXPECT_EQ (glove->getHandLetter(), c.letter);
-        EXPECT_EQ (glove->getIconPath(), Icons::get (c.icon));
         EXPECT_TRUE (node.hasProperty (NgimuGloveIds::Hand));
         EXPECT_EQ ((int) node[NgimuGloveIds::ConnectionType], 2);
         EXPECT_EQ ((int) node[NgimuGloveIds::PredefinedButtonBehaviour], 0);

@@ -1,5 +1,4 @@
 #include "FakeXoscBoard.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
@@ -119,11 +118,8 @@ TEST (XoscGloveModel, PortsFollowTheHandOfTheNewNode)
         juce::var hand;
         int sendPort, receivePort;
         char letter;
-        int icon;
     };
-    const Case cases[] = {{juce::var(), 9111, 8111, 'L', Icons::xoscGlove},
-                          {0, 9111, 8111, 'L', Icons::xoscGlove},
-                          {1, 9222, 8222, 'R', Icons::xoscGloveOtherHand}};
+    const Case cases[] = {{juce::var(), 9111, 8111, 'L'}, {0, 9111, 8111, 'L'}, {1, 9222, 8222, 'R'}};
 
     for (const auto& c : cases)
     {
@@ -134,7 +130,6 @@ TEST (XoscGloveModel, PortsFollowTheHandOfTheNewNode)
         EXPECT_EQ (glove->getSendPort(), c.sendPort);
         EXPECT_EQ (glove->getReceivePort(), c.receivePort);
         EXPECT_EQ (glove->getHandLetter(), c.letter);
-        EXPECT_EQ (glove->getIconPath(), Icons::get (c.icon));
         EXPECT_TRUE (node.hasProperty (XoscGloveIds::Hand));
         EXPECT_EQ (node[DeviceIds::UserDeviceName].toString(), "Orbek Veltro");
         EXPECT_EQ (node[XoscGloveIds::IPAddress].toString(), "192.168.1.33");

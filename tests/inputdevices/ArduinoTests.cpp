@@ -12,7 +12,6 @@
 #include "inputdevices/Microbit.h"
 #include "inputdevices/MicrobitIds.h"
 #include "inputdevices/MicrobitManager.h"
-#include "inputdevices/views/DigitalPinOutputComponent.h"
 #include "model/ProjectFiles.h"
 #include "support/MessageLoop.h"
 
@@ -80,26 +79,10 @@ TEST (ArduinoDevice, HasFourteenDigitalAndSixAnalogInputsAndFourteenOutputs)
 
     EXPECT_EQ (node[DeviceIds::UserDeviceName].toString(), "Arduino");
     EXPECT_EQ (node[ArduinoIds::SerialPortToUse].toString(), "");
-    EXPECT_FALSE (arduino.getIconPath().isEmpty());
 
     // Nothing a mapping sends reaches anything; nothing arrives.
     arduino.sendOutput (ArduinoIds::digitalPinOutput (3), 1, 1.0f);
     EXPECT_EQ (arduino.getNumQueuedInputValues(), 0);
-}
-
-TEST (ArduinoDevice, OutputEditorsExistForThePinOutputsOnly)
-{
-    auto node = makeArduinoNode();
-    Arduino arduino (node);
-    juce::ValueTree outputNode ("DEVICEFEEDBACKOUTPUT");
-
-    std::unique_ptr<juce::Component> editor (arduino.createOutputComponent ("DigitalPinOutput13", outputNode));
-    ASSERT_NE (dynamic_cast<DigitalPinOutputComponent*> (editor.get()), nullptr);
-    EXPECT_EQ (static_cast<DigitalPinOutputComponent&> (*editor).getOutputNode(), outputNode);
-
-    for (const char* other : {"DigitalPinOutput14", "DigitalPinInput3", "SetForwards", "digitalPinOutput1"})
-        EXPECT_EQ (std::unique_ptr<juce::Component> (arduino.createOutputComponent (other, outputNode)), nullptr)
-            << other;
 }
 
 TEST (ArduinoDevice, FollowsItsSerialPortProperty)

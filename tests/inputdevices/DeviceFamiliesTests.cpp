@@ -1,7 +1,7 @@
 // The one list of device families: what the menus and the device list are
 // generated from must describe each family once and number its items apart.
 
-#include "core/Icons.h"
+#include "core/IconIndex.h"
 #include "devices/DeviceFamily.h"
 
 #include <gtest/gtest.h>

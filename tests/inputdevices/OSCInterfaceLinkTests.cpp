@@ -4,7 +4,6 @@
 // the rebuild that drops it.
 
 #include "OscDeviceFixture.h"
-#include "core/Icons.h"
 
 #include "devices/DeviceManagerFixture.h"
 
@@ -108,7 +107,6 @@ TEST_F (OscDeviceInManager, TheFactoryMakesTheDeviceWithTheInputsOfItsNodes)
     ASSERT_EQ (device->getNumInputs(), 2);
     EXPECT_EQ (device->getInput (0)->name, "OSC_one");
     EXPECT_EQ (device->getInput (1)->description, "/two");
-    EXPECT_EQ (device->getIconPath(), Icons::get (Icons::oscDevice));
 }
 
 TEST_F (OscDeviceInManager, ValuesReachListenersOnTheDeviceManagerThread)

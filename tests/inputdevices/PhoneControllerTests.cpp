@@ -2,7 +2,7 @@
 // message of its phone does to them (messages handed in as the discoverer's
 // receive thread hands them on).
 
-#include "FakeNgimuBoard.h"
+#include "PhoneDeviceFixture.h"
 #include "core/InputType.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
@@ -11,10 +11,8 @@
 #include "outputs/OutputIds.h"
 #include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
-#include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <limits>
@@ -25,25 +23,8 @@ namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
 
-struct PhoneDevice : ::testing::Test
+struct PhoneDevice : PhoneDeviceFixture
 {
-    void SetUp() override
-    {
-        // The device's discoverer listens on a free port of its own.
-        host.phoneNetwork = PhoneNetwork{findFreeUdpPort(), 0};
-        juce::ValueTree node (ModelIds::DEVICE);
-        node.setProperty (PhoneIds::ConnectedPhoneDeviceId, "phone-a", nullptr);
-        phone = std::make_shared<PhoneController> (node);
-    }
-
-    void TearDown() override
-    {
-        phone.reset();
-        PhoneDiscoverer::deleteInstance();
-        host.phoneNetwork.reset();
-        pumpFor (5);
-    }
-
     static OscMessage message (const char* address, const std::string& id = "phone-a")
     {
         OscMessage m (address, id);
@@ -78,10 +59,6 @@ struct PhoneDevice : ::testing::Test
     float valueOf (const char* input) const { return phone->getInput (phone->getInputIndex (input))->getValue(); }
 
     int queued() const { return phone->getNumQueuedInputValues(); }
-
-    ScopedZarvinLookAndFeel lookAndFeel; // the output editors draw in the program's colours
-    zarvin::test::EngineTestHost host;
-    std::shared_ptr<PhoneController> phone;
 };
 } // namespace
 
@@ -327,34 +304,6 @@ TEST_F (PhoneDevice, WithoutAChosenPhoneNothingIsTaken)
     sendFloat ("/pitch", 0.0f, "phone-a");
     sendFloat ("/pitch", 0.0f, "phone-b");
     EXPECT_EQ (queued(), 1);
-}
-
-TEST_F (PhoneDevice, TheCanvasSummariesNameTheStoredChoice)
-{
-    const std::pair<juce::var, const char*> vibrations[] = {
-        {0, "Vibration: A"}, {2, "Vibration: C"}, {3, "Vekta Vibration"}, {-1, "Vekta Vibration"}};
-
-    for (const auto& [stored, text] : vibrations)
-    {
-        juce::ValueTree output ("DEVICEFEEDBACKOUTPUT");
-        output.setProperty (OutputIds::OutputValue, stored, nullptr);
-        std::unique_ptr<juce::Component> summary (phone->createOutputComponent (PhoneIds::Vibrate, output));
-        auto* label = dynamic_cast<juce::Label*> (summary.get());
-        ASSERT_NE (label, nullptr);
-        EXPECT_EQ (label->getText(), text);
-    }
-
-    juce::ValueTree output ("DEVICEFEEDBACKOUTPUT");
-    std::unique_ptr<juce::Component> forwards (phone->createOutputComponent (PhoneIds::SetForwards, output));
-    ASSERT_NE (dynamic_cast<juce::Label*> (forwards.get()), nullptr);
-    EXPECT_EQ (dynamic_cast<juce::Label*> (forwards.get())->getText(), "Set Forwards");
-
-    std::unique_ptr<juce::Component> colour (phone->createOutputComponent (PhoneIds::FeedbackColour, output));
-    EXPECT_NE (colour, nullptr);
-    EXPECT_EQ (phone->createOutputComponent ("Other", output), nullptr);
-
-    for (int i = 0; i < phone->getNumOutputs(); ++i)
-        EXPECT_NE (phone->getOutput (i)->component, nullptr);
 }
 
 TEST_F (PhoneDevice, APresetCopyCarriesNoPhone)

@@ -11,7 +11,6 @@
 #include "outputs/OutputIds.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/EngineTestHost.h"
-#include "ui/UiTestSupport.h"
 
 #include <map>
 #include <mutex>
@@ -125,7 +124,6 @@ struct PhoneLink : DeviceManagerFixture
             }));
     }
 
-    ScopedZarvinLookAndFeel lookAndFeel; // the output editors draw in the program's colours
     // In loopback-only runs the discovery broadcast reaches 127.0.0.1.
     ScopedAdapters adapters{{"127.0.0.1", "192.168.1.20"}};
     FakePhoneNetwork network;

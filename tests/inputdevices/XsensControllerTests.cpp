@@ -2,7 +2,6 @@
 // names, the inputs one frame sets, both posture classifiers, and whether the
 // add-device menu offers it.
 
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "inputdevices/XsensController.h"
@@ -90,7 +89,6 @@ TEST_F (SuitDevice, DeclaresNinetyFourInputsInFourSets)
     EXPECT_EQ (suit->getInputSetName (1), "Upper Body Posture");
     EXPECT_EQ (suit->getInputSetName (2), "Position");
     EXPECT_EQ (suit->getInputSetName (3), "Body Features");
-    EXPECT_EQ (suit->getIconPath(), Icons::get (Icons::xsensSuit));
 
     const auto names = XsensController::getDefaultPostureNames();
     ASSERT_EQ (names.size(), 9);
@@ -142,7 +140,6 @@ TEST_F (SuitDevice, DeclaresNinetyFourInputsInFourSets)
     // Nothing is made of the per-segment angle identifiers, and there are no outputs.
     EXPECT_FALSE (suit->hasInput ("HipsPitch"));
     EXPECT_EQ (suit->getNumOutputs(), 0);
-    EXPECT_EQ (suit->createOutputComponent ("Anything", {}), nullptr);
 }
 
 TEST_F (SuitDevice, BindingGivesTheNodeItsDefaultsAndKeepsStoredNames)

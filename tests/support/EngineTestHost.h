@@ -60,12 +60,14 @@ public:
     std::optional<PhoneNetwork> phoneNetwork;
     std::function<juce::int64()> phoneClock;
     ProgramLauncher programLauncher;
-    /** The host installed when these were made: the device views and the
-        output makers of a test (or the window suites' views) still come from
-        it, so standing in for the program's services takes none of them away. */
+    /** The host installed when these were made: the device views, the
+        toolbars' views and the output makers of a test (or the window
+        suites' views) still come from it, so standing in for the program's
+        services takes none of them away. */
     EngineHost& outer = EngineHost::get();
 
     const DeviceViewRegistry* getDeviceViews() const override { return outer.getDeviceViews(); }
+    const ToolbarViews* getToolbarViews() const override { return outer.getToolbarViews(); }
     std::shared_ptr<OutputDevice> createOutput (const juce::ValueTree& node) override
     {
         return outer.createOutput (node);

@@ -11,7 +11,7 @@ namespace zarvin::test
     output objects with a function of the test (recording or logging ones);
     where the function gives null, or while there is none, the output kind
     makes the program's own. Everything else it asks of the host it was
-    installed over (the device views of a window test, for one). */
+    installed over (the device views of a window test and the toolbars' views). */
 class OutputMakerHost : public EngineHost
 {
 public:
@@ -23,6 +23,7 @@ public:
     }
 
     const DeviceViewRegistry* getDeviceViews() const override { return outer.getDeviceViews(); }
+    const ToolbarViews* getToolbarViews() const override { return outer.getToolbarViews(); }
 
     /** Outputs made from now on come from this function. */
     void setMaker (Maker makerToUse) { maker = std::move (makerToUse); }

@@ -3,7 +3,6 @@
 
 #include "UiTestSupport.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "ui/BatteryMeterComponent.h"
 #include "ui/ColourPalette.h"
 #include "ui/ConnectionStateButton.h"
@@ -12,6 +11,7 @@
 #include "ui/IPAddressLabel.h"
 #include "ui/IconButton.h"
 #include "ui/IconComponent.h"
+#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/Labels.h"
 #include "ui/LedButton.h"

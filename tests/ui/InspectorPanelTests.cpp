@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "support/MessageLoop.h"
 #include "ui/DrumHitPanelComponent.h"
+#include "ui/Icons.h"
 #include "ui/InspectorComponent.h"
 #include "ui/OrientationPanelComponent.h"
 

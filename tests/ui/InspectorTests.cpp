@@ -1,5 +1,5 @@
 #include "UiTestSupport.h"
-#include "core/Icons.h"
+#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 
 #include <gtest/gtest.h>

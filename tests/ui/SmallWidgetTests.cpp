@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
-#include "core/Icons.h"
 #include "support/MessageLoop.h"
 #include "ui/ColourPalette.h"
 #include "ui/DeleteComponent.h"
+#include "ui/Icons.h"
 #include "ui/RepeatedTask.h"
 
 #include <gtest/gtest.h>

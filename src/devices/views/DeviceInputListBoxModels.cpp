@@ -1,12 +1,12 @@
 #include "devices/views/DeviceInputListBoxModels.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "devices/views/DeviceComponent.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "diagnostics/views/HealthcheckBeginComponent.h"
 
-#include "core/Icons.h"
 #include "diagnostics/views/NgimuGloveAnalysisComponent.h"
 #include "diagnostics/views/NgimuGloveHealthcheckComponent.h"
+#include "ui/Icons.h"
 
 namespace Healthcheck
 {

@@ -1,7 +1,7 @@
 #include "diagnostics/views/HealthcheckSaveResultsComponent.h"
 
-#include "core/Icons.h"
 #include "diagnostics/views/NgimuGloveHealthcheckComponent.h"
+#include "ui/Icons.h"
 
 namespace Healthcheck
 {

@@ -1,8 +1,8 @@
 #include "diagnostics/views/HealthcheckVibrationMotorTestComponent.h"
 
-#include "core/Icons.h"
 #include "diagnostics/views/NgimuGloveHealthcheckComponent.h"
 #include "gloves/NgimuGlove.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace Healthcheck

@@ -1,10 +1,10 @@
 #include "editors/arrangement/ArrangementManagerComponent.h"
 
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "editors/arrangement/AssociatedFileListComponent.h"
 #include "model/ArrangementManager.h"
 #include "outputs/views/MIDIAssignComponent.h"
+#include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/ZarvinLookAndFeel.h"
 

@@ -2,9 +2,9 @@
 #include "devices/ThreadJobs.h"
 
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "model/AssociatedFiles.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

@@ -1,7 +1,6 @@
 #include "editors/canvas/InstrumentComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "editors/canvas/Clipboard.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
@@ -9,6 +8,7 @@
 #include "editors/instruments/NoteMatrixInspectorComponent.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "outputs/InstrumentIds.h"
+#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

@@ -1,11 +1,11 @@
 #include "editors/devices/DeviceManagerComponent.h"
 
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "core/SettingsInterface.h"
 #include "devices/DeviceFamily.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
+#include "ui/Icons.h"
 
 namespace
 {

@@ -1,7 +1,6 @@
 #include "editors/inputs/MappingInputComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "editors/canvas/Clipboard.h"
@@ -11,6 +10,7 @@
 #include "editors/outputs/OutputKindViews.h"
 #include "model/MappingInput.h"
 #include "model/SignalHistory.h"
+#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 
 namespace

@@ -1,9 +1,9 @@
 #include "editors/inputs/MappingInputInspectorComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "model/MappingInput.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 MappingInputInspectorComponent::MappingInputInspectorComponent (const juce::ValueTree& node)

@@ -1,13 +1,13 @@
 #include "editors/instruments/ChordMachineInspectorComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "editors/instruments/ChordNames.h"
 #include "editors/instruments/InstrumentHeader.h"
 #include "model/InputCombination.h"
 #include "outputs/ChordMachine.h"
 #include "outputs/InstrumentIds.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "editors/instruments/InstrumentHeader.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "outputs/InstrumentIds.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace InstrumentHeader

@@ -1,10 +1,10 @@
 #include "editors/instruments/InstrumentSelectorComponent.h"
 
 #include "core/GlobalUndoManager.h"
-#include "core/Icons.h"
 #include "model/Arrangement.h"
 #include "model/ArrangementManager.h"
 #include "model/Scene.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 InstrumentOption::InstrumentOption (const juce::Path& iconPath, const juce::String& text, int typeToAdd,

@@ -1,9 +1,9 @@
 #include "editors/instruments/NoteMatrixInspectorComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "editors/instruments/InstrumentHeader.h"
 #include "outputs/InstrumentIds.h"
+#include "ui/Icons.h"
 
 NoteMatrixInspectorComponent::NoteMatrixInspectorComponent (const juce::ValueTree& instrument)
     : instrumentTree (instrument)

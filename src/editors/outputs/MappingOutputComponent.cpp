@@ -1,7 +1,6 @@
 #include "editors/outputs/MappingOutputComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "editors/canvas/Clipboard.h"
 #include "editors/canvas/PlainNodeFace.h"
@@ -12,6 +11,7 @@
 #include "model/MappingOutput.h"
 #include "outputs/OutputIds.h"
 #include "outputs/OutputKind.h"
+#include "ui/Icons.h"
 #include "ui/InspectorContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

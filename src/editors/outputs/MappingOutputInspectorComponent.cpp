@@ -1,10 +1,10 @@
 #include "editors/outputs/MappingOutputInspectorComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "outputs/OutputIds.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 #include <limits>

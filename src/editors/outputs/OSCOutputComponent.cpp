@@ -3,7 +3,6 @@
 
 #include "core/EngineHost.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/MissingHook.h"
 #include "devices/OscMessage.h"
 #include "editors/outputs/OutputKindViews.h"
@@ -11,6 +10,7 @@
 #include "outputs/OscOutputDevice.h"
 #include "outputs/OutputIds.h"
 #include "ui/CallOutMessage.h"
+#include "ui/Icons.h"
 
 namespace
 {

@@ -1,6 +1,5 @@
 #include "editors/outputs/OutputKindView.h"
 
-#include "core/Icons.h"
 #include "editors/outputs/DeviceFeedbackOutputComponent.h"
 #include "editors/outputs/MIDIOutputComponent.h"
 #include "editors/outputs/OSCOutputComponent.h"
@@ -9,6 +8,7 @@
 #include "outputs/MidiOutputDevice.h"
 #include "outputs/OutputIds.h"
 #include "outputs/SceneSwitchOutputDevice.h"
+#include "ui/Icons.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 
 #include "core/DialogService.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "model/MappingOutput.h"
 #include "outputs/OutputIds.h"
 #include "outputs/OutputKind.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

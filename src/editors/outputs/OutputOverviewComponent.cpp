@@ -1,10 +1,10 @@
 #include "editors/outputs/OutputOverviewComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "outputs/OutputIds.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 OutputOverviewComponent::OutputOverviewComponent (const juce::ValueTree& outputNode, bool isSceneViewable)

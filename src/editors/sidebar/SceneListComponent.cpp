@@ -3,10 +3,10 @@
 #include "core/DialogService.h"
 #include "core/EngineHost.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "editors/canvas/Clipboard.h"
 #include "model/ArrangementManager.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

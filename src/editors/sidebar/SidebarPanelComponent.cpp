@@ -1,7 +1,7 @@
 #include "editors/sidebar/SidebarPanelComponent.h"
 
-#include "core/Icons.h"
 #include "editors/sidebar/SidebarIds.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 const juce::String SidebarPanelComponent::dragDescription{"SidebarPanel"};

@@ -1,11 +1,11 @@
 #include "editors/tables/OscDestinationListComponent.h"
 
 #include "core/DialogService.h"
-#include "core/Icons.h"
 #include "outputs/OscDestinationManager.h"
 #include "outputs/OutputIds.h"
 #include "ui/DeleteComponent.h"
 #include "ui/IPAddressLabel.h"
+#include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/NumberBox.h"
 #include "ui/ZarvinLookAndFeel.h"

@@ -2,9 +2,9 @@
 
 #include "core/DialogService.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "model/ArrangementManager.h"
+#include "ui/Icons.h"
 
 namespace
 {
@@ -79,19 +79,20 @@ ArrangementToolbarComponent::ArrangementToolbarComponent (juce::ValueTree rootNo
     addAndMakeVisible (selector);
     selector.getComboBox().addListener (this);
     root.addListener (this);
-    ToolbarViews::addListener (this);
-    toolbarViewsChanged();
+    EngineHost::addListener (this);
+    engineHostChanged();
     refreshArrangementList();
 }
 
 ArrangementToolbarComponent::~ArrangementToolbarComponent()
 {
-    ToolbarViews::removeListener (this);
+    EngineHost::removeListener (this);
     delete associatedFilesDialog.getComponent();
     root.removeListener (this);
 }
 
-void ArrangementToolbarComponent::toolbarViewsChanged()
+// A host installed or removed: the buttons follow which of its views exist.
+void ArrangementToolbarComponent::engineHostChanged()
 {
     ToolbarViews::enableWhileInstalled (associatedFilesButton, ToolbarViews::get().associatedFiles != nullptr);
 }

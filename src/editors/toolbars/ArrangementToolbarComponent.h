@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EngineHost.h"
 #include "editors/toolbars/ToolbarViews.h"
 #include "ui/IconButton.h"
 #include "ui/ZarvinLookAndFeel.h"
@@ -33,7 +34,7 @@ class ArrangementToolbarComponent : public juce::Component,
                                     public juce::Button::Listener,
                                     public juce::ComboBox::Listener,
                                     private juce::ValueTree::Listener,
-                                    private ToolbarViews::Listener
+                                    private EngineHost::Listener
 {
 public:
     explicit ArrangementToolbarComponent (juce::ValueTree rootNode);
@@ -57,7 +58,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
-    void toolbarViewsChanged() override;
+    void engineHostChanged() override;
 
     void askForNewArrangement();
     void deleteCurrentArrangement();

@@ -2,10 +2,10 @@
 
 #include "core/GlobalUndoManager.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "model/ArrangementManager.h"
 #include "model/Scene.h"
+#include "ui/Icons.h"
 
 namespace
 {
@@ -128,15 +128,15 @@ ToolbarComponent::ToolbarComponent (juce::ValueTree rootNode)
 
     addChildComponent (newVersionButton);
     root.addListener (this);
-    ToolbarViews::addListener (this);
-    toolbarViewsChanged();
+    EngineHost::addListener (this);
+    engineHostChanged();
     bindArrangement();
     refreshFromProject();
 }
 
 ToolbarComponent::~ToolbarComponent()
 {
-    ToolbarViews::removeListener (this);
+    EngineHost::removeListener (this);
     newVersionAvailable.removeListener (this);
     root.removeListener (this);
     arrangement.removeListener (this);
@@ -372,7 +372,8 @@ void ToolbarComponent::buttonClicked (juce::Button* button)
     }
 }
 
-void ToolbarComponent::toolbarViewsChanged()
+// A host installed or removed: the buttons follow which of its views exist.
+void ToolbarComponent::engineHostChanged()
 {
     const auto& views = ToolbarViews::get();
     ToolbarViews::enableWhileInstalled (presetsButton, views.presetBrowser != nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EngineHost.h"
 #include "editors/toolbars/ArrangementToolbarComponent.h"
 #include "editors/toolbars/ToolbarViews.h"
 #include "ui/ZarvinTextButton.h"
@@ -30,7 +31,7 @@ class ToolbarComponent : public juce::Component,
                          private juce::ValueTree::Listener,
                          public juce::Button::Listener,
                          private juce::Value::Listener,
-                         private ToolbarViews::Listener
+                         private EngineHost::Listener
 {
 public:
     explicit ToolbarComponent (juce::ValueTree rootNode);
@@ -68,7 +69,7 @@ private:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
     void valueChanged (juce::Value&) override;
-    void toolbarViewsChanged() override;
+    void engineHostChanged() override;
 
     void bindArrangement();
     void bindSceneName();

@@ -1,40 +1,12 @@
 #include "editors/toolbars/ToolbarViews.h"
 
-namespace
-{
-ToolbarViews& installed()
-{
-    static ToolbarViews views;
-    return views;
-}
-
-juce::ListenerList<ToolbarViews::Listener>& listeners()
-{
-    static juce::ListenerList<ToolbarViews::Listener> list;
-    return list;
-}
-} // namespace
-
-void ToolbarViews::install (ToolbarViews views)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    installed() = std::move (views);
-    listeners().call ([] (Listener& l) { l.toolbarViewsChanged(); });
-}
+#include "core/EngineHost.h"
 
 const ToolbarViews& ToolbarViews::get()
 {
-    return installed();
-}
-
-void ToolbarViews::addListener (Listener* listener)
-{
-    listeners().add (listener);
-}
-
-void ToolbarViews::removeListener (Listener* listener)
-{
-    listeners().remove (listener);
+    static const ToolbarViews none;
+    const auto* views = EngineHost::get().getToolbarViews();
+    return views != nullptr ? *views : none;
 }
 
 void ToolbarViews::enableWhileInstalled (juce::Button& button, bool isInstalled)

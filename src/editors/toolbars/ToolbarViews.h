@@ -15,17 +15,11 @@ public:
 
 /** The views the toolbars open whose classes belong to other parts of the
     program (presets, feedback, instruments, scene notes, associated files).
-    The application installs the makers once; a button whose maker is missing
-    stays disabled until one is installed. Message thread only. */
+    The program's host answers them (EngineHost::getToolbarViews); a button
+    whose maker is missing stays disabled, and the toolbars ask again when a
+    host is installed or removed (EngineHost::Listener). Message thread only. */
 struct ToolbarViews
 {
-    /** Told after every install, so buttons can follow which makers exist. */
-    struct Listener
-    {
-        virtual ~Listener() = default;
-        virtual void toolbarViewsChanged() = 0;
-    };
-
     using Maker = std::function<std::unique_ptr<juce::Component>()>;
 
     Maker presetBrowser;
@@ -36,10 +30,8 @@ struct ToolbarViews
     /** The associated files of an arrangement node. */
     std::function<std::unique_ptr<juce::Component> (const juce::ValueTree& arrangement)> associatedFiles;
 
-    static void install (ToolbarViews views);
+    /** The installed host's views; none when it has none. */
     static const ToolbarViews& get();
-    static void addListener (Listener*);
-    static void removeListener (Listener*);
     /** Enables a button exactly while its maker is installed; a disabled one is drawn faded. */
     static void enableWhileInstalled (juce::Button&, bool installed);
 };

@@ -1,10 +1,10 @@
 #include "gloves/views/GloveInspectorComponent.h"
 
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "gloves/GloveMotion.h"
 #include "gloves/NgimuGloveIds.h"
 #include "ui/DrumHitPanelComponent.h"
+#include "ui/Icons.h"
 #include "ui/OrientationPanelComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

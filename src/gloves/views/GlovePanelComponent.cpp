@@ -1,7 +1,7 @@
 #include "gloves/views/GlovePanelComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
+#include "ui/Icons.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #include "gloves/views/GloveTileComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DirectionNames.h"
 #include "gloves/NgimuGloveIds.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "gloves/views/NgimuGloveComponent.h"
 
-#include "core/Icons.h"
 #include "gloves/views/GloveOutputViews.h"
+#include "ui/Icons.h"
 
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"

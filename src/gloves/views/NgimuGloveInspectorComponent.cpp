@@ -2,7 +2,6 @@
 
 #include "core/DialogService.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/DirectionNames.h"
 #include "diagnostics/views/ConnectionAnalysisComponent.h"
@@ -11,6 +10,7 @@
 #include "gloves/NgimuGloveIds.h"
 #include "gloves/views/NgimuGlovePanelComponent.h"
 #include "ui/DrumHitPanelComponent.h"
+#include "ui/Icons.h"
 #include "ui/OrientationPanelComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

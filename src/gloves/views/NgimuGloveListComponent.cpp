@@ -1,8 +1,8 @@
 #include "gloves/views/NgimuGloveListComponent.h"
 
-#include "core/Icons.h"
 #include "devices/views/DeviceRemovalWatcher.h"
 #include "gloves/NgimuGloveChooser.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace NgimuGloveHelpers

@@ -1,8 +1,8 @@
 #include "gloves/views/XoscGloveComponent.h"
 
-#include "core/Icons.h"
 #include "gloves/XoscGloveIds.h"
 #include "gloves/views/GloveOutputViews.h"
+#include "ui/Icons.h"
 
 #include "devices/DeviceIds.h"
 #include "gloves/XoscGlove.h"

@@ -1,11 +1,11 @@
 #include "gloves/views/XoscGloveInspectorComponent.h"
 
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "diagnostics/views/DeviceDataRateComponent.h"
 #include "gloves/XoscGloveIds.h"
 #include "gloves/views/XoscGlovePanelComponent.h"
 #include "ui/DrumHitPanelComponent.h"
+#include "ui/Icons.h"
 #include "ui/OrientationPanelComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

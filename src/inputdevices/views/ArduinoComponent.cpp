@@ -1,9 +1,10 @@
 #include "inputdevices/views/ArduinoComponent.h"
 
-#include "core/Icons.h"
+#include "devices/views/DeviceIcons.h"
 #include "inputdevices/Arduino.h"
 #include "inputdevices/views/ArduinoInspectorComponent.h"
 #include "inputdevices/views/DigitalPinOutputComponent.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 DeviceViews ArduinoComponent::getFamilyViews()
@@ -11,7 +12,7 @@ DeviceViews ArduinoComponent::getFamilyViews()
     DeviceViews views;
     views.makeTile = DeviceViews::tileOf<Arduino, ArduinoComponent>();
     // The Arduino device shows the OSC device's icon.
-    views.icon = DeviceViews::fixedIcon (Icons::oscDevice);
+    views.icon = DeviceIcons::fixed (Icons::oscDevice);
     views.makeOutputSummary = [] (Device&, const juce::Identifier& outputId,
                                   const juce::ValueTree& outputNode) -> juce::Component*
     {

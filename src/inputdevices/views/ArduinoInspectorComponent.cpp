@@ -1,9 +1,9 @@
 #include "inputdevices/views/ArduinoInspectorComponent.h"
 
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/DeviceComponent.h"
 #include "inputdevices/Arduino.h"
+#include "ui/Icons.h"
 
 ArduinoInspectorComponent::ArduinoInspectorComponent (Arduino& device)
     : deviceUniqueId (device.getDeviceUniqueId())

@@ -1,16 +1,17 @@
 #include "inputdevices/views/LeapMotionComponent.h"
 
-#include "core/Icons.h"
+#include "devices/views/DeviceIcons.h"
 #include "inputdevices/LeapMotion.h"
 #include "inputdevices/LeapMotionIds.h"
 #include "inputdevices/views/LeapMotionInspectorComponent.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 DeviceViews LeapMotionComponent::getFamilyViews()
 {
     DeviceViews views;
     views.makeTile = DeviceViews::tileOf<LeapMotion, LeapMotionComponent>();
-    views.icon = DeviceViews::fixedIcon (Icons::leapMotion);
+    views.icon = DeviceIcons::fixed (Icons::leapMotion);
     return views;
 }
 

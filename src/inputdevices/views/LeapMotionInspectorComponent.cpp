@@ -1,7 +1,6 @@
 #include "inputdevices/views/LeapMotionInspectorComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "inputdevices/LeapMotion.h"
 #include "inputdevices/LeapMotionIds.h"
@@ -9,6 +8,7 @@
 #include "inputdevices/views/LeapMotionFlexPanel.h"
 #include "motion/views/PosturePanelComponent.h"
 #include "ui/DrumHitPanelComponent.h"
+#include "ui/Icons.h"
 #include "ui/OrientationPanelComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

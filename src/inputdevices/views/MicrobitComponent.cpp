@@ -2,17 +2,18 @@
 
 #include "inputdevices/views/MicrobitOutputViews.h"
 
-#include "core/Icons.h"
+#include "devices/views/DeviceIcons.h"
 #include "inputdevices/Microbit.h"
 #include "inputdevices/MicrobitIds.h"
 #include "inputdevices/views/MicrobitInspectorComponent.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 DeviceViews MicrobitComponent::getFamilyViews()
 {
     DeviceViews views;
     views.makeTile = DeviceViews::tileOf<Microbit, MicrobitComponent>();
-    views.icon = DeviceViews::fixedIcon (Icons::microbit);
+    views.icon = DeviceIcons::fixed (Icons::microbit);
     views.makeOutputSummary = MicrobitOutputViews::makeSummary;
     views.giveOutputEditors = MicrobitOutputViews::giveEditors;
     return views;

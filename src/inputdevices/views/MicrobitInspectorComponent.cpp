@@ -1,7 +1,6 @@
 #include "inputdevices/views/MicrobitInspectorComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/DeviceComponent.h"
 #include "devices/views/DeviceWindow.h"
@@ -10,6 +9,7 @@
 #include "inputdevices/MicrobitIds.h"
 #include "inputdevices/views/MicrobitPanelComponent.h"
 #include "ui/DrumHitPanelComponent.h"
+#include "ui/Icons.h"
 #include "ui/OrientationPanelComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

@@ -1,7 +1,7 @@
 #include "inputdevices/views/MicrobitPanelComponent.h"
 
-#include "core/Icons.h"
 #include "inputdevices/Microbit.h"
+#include "ui/Icons.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #include "inputdevices/views/OSCInterfaceComponent.h"
 
-#include "core/Icons.h"
+#include "devices/views/DeviceIcons.h"
+#include "ui/Icons.h"
 
 #include "inputdevices/OSCInterface.h"
 #include "inputdevices/views/OSCInterfaceInspectorComponent.h"
@@ -10,7 +11,7 @@ DeviceViews OSCInterfaceComponent::getFamilyViews()
 {
     DeviceViews views;
     views.makeTile = DeviceViews::tileOf<OSCInterface, OSCInterfaceComponent>();
-    views.icon = DeviceViews::fixedIcon (Icons::oscDevice);
+    views.icon = DeviceIcons::fixed (Icons::oscDevice);
     return views;
 }
 

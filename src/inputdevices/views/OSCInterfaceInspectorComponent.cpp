@@ -1,6 +1,5 @@
 #include "inputdevices/views/OSCInterfaceInspectorComponent.h"
 
-#include "core/Icons.h"
 #include "core/InputType.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/DeviceComponent.h"
@@ -12,6 +11,7 @@
 #include "inputdevices/views/OSCInterfaceMovementPanel.h"
 #include "inputdevices/views/OSCInterfaceQualifierPanel.h"
 #include "inputdevices/views/OSCInterfaceQualifierSetPanel.h"
+#include "ui/Icons.h"
 
 OSCInterfaceInspectorComponent::OSCInterfaceInspectorComponent (OSCInterface& device)
     : DeviceInputMessageThreadReceiver (device)

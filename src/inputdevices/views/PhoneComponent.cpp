@@ -2,17 +2,18 @@
 
 #include "inputdevices/views/PhoneOutputViews.h"
 
-#include "core/Icons.h"
+#include "devices/views/DeviceIcons.h"
 #include "inputdevices/PhoneController.h"
 #include "inputdevices/PhoneIds.h"
 #include "inputdevices/views/PhoneInspectorComponent.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 DeviceViews PhoneComponent::getFamilyViews()
 {
     DeviceViews views;
     views.makeTile = DeviceViews::tileOf<PhoneController, PhoneComponent>();
-    views.icon = DeviceViews::fixedIcon (Icons::phone);
+    views.icon = DeviceIcons::fixed (Icons::phone);
     views.makeOutputSummary = PhoneOutputViews::makeSummary;
     views.giveOutputEditors = PhoneOutputViews::giveEditors;
     return views;

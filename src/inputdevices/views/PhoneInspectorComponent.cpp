@@ -1,7 +1,6 @@
 #include "inputdevices/views/PhoneInspectorComponent.h"
 
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/DeviceComponent.h"
 #include "diagnostics/views/ConnectionAnalysisComponent.h"
@@ -11,6 +10,7 @@
 #include "inputdevices/views/PhonePadsPanelComponent.h"
 #include "inputdevices/views/PhoneSlidersPanelComponent.h"
 #include "ui/DrumHitPanelComponent.h"
+#include "ui/Icons.h"
 #include "ui/OrientationPanelComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 

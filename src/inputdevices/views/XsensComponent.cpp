@@ -1,15 +1,16 @@
 #include "inputdevices/views/XsensComponent.h"
 
-#include "core/Icons.h"
+#include "devices/views/DeviceIcons.h"
 #include "inputdevices/XsensController.h"
 #include "inputdevices/views/XsensInspectorComponent.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 DeviceViews XsensComponent::getFamilyViews()
 {
     DeviceViews views;
     views.makeTile = DeviceViews::tileOf<XsensController, XsensComponent>();
-    views.icon = DeviceViews::fixedIcon (Icons::xsensSuit);
+    views.icon = DeviceIcons::fixed (Icons::xsensSuit);
     return views;
 }
 

@@ -1,6 +1,5 @@
 #include "inputdevices/views/XsensInspectorComponent.h"
 
-#include "core/Icons.h"
 #include "devices/DeviceIds.h"
 #include "devices/views/DeviceComponent.h"
 #include "diagnostics/views/ConnectionAnalysisComponent.h"
@@ -8,6 +7,7 @@
 #include "inputdevices/XsensController.h"
 #include "inputdevices/views/StickPersonPanel.h"
 #include "motion/views/PosturePanelComponent.h"
+#include "ui/Icons.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 
 #include "core/DialogService.h"
 #include "core/HelpText.h"
-#include "core/Icons.h"
 #include "core/ModelIds.h"
 #include "devices/DeviceIds.h"
 #include "motion/PostureDataFile.h"
+#include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "diagnostics/views/glovesetup/ConnectionTypeSelectionComponent.h"
 
-#include "core/Icons.h"
 #include "diagnostics/views/glovesetup/NetworkDetailsComponent.h"
 #include "diagnostics/views/glovesetup/NgimuConfigurationComponent.h"
+#include "ui/Icons.h"
 
 namespace ConfigScreens
 {

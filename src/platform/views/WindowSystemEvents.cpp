@@ -1,4 +1,4 @@
-#include "platform/WindowSystemEvents.h"
+#include "platform/views/WindowSystemEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
