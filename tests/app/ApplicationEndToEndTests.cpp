@@ -385,9 +385,12 @@ TEST_F (ApplicationEndToEndTest, AGloveDrivesTheProjectsOscOutputUntilTheGlobalM
 
     // The glove connects to the board; the first flex values travel through
     // the mapping to the catcher, exactly.
+    // The program opens the project and connects the glove on its own time: on a loaded
+    // machine that can take most of a minute.
     std::optional<float> value;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 120000;
 
-    for (int attempt = 0; attempt < 100 && !value; ++attempt)
+    while (!value && juce::Time::getMillisecondCounter() < giveUpAt)
     {
         board.sendAnalogue (GloveProject::flexAt (0.25f), appPort);
         value = catcher.nextFlex (200);

@@ -90,20 +90,40 @@ inline bool chooseFromMenuUntil (const std::function<void()>& open, int entryPos
     return false;
 }
 
+/** Opens a menu with open() and clicks the entry at the position (from the top, separators
+    counted), again (at most three times) when no menu opened or it stayed open after the click:
+    a loaded display can lose either click, and neither chose anything. False when it never closed
+    on the click. */
+inline bool openAndChooseFromMenu (const std::function<void()>& open, int entryPosition)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        open();
+
+        if (chooseFromOpenMenu (entryPosition))
+            return true;
+
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        pumpFor (100);
+        DesktopInput::waitOutDoubleClick();
+    }
+
+    return false;
+}
+
 /** Right-clicks the area of the component, then clicks the entry of the menu that opens at the
     position (from the top, separators counted) as a person would. False when no menu opened, it
     has no such entry, or it stayed open. */
 inline bool chooseFromContextMenu (juce::Component& component, juce::Rectangle<int> localArea, int entryPosition)
 {
-    DesktopInput::clickIn (component, localArea, 3);
-    return chooseFromOpenMenu (entryPosition);
+    return openAndChooseFromMenu ([&] { DesktopInput::clickIn (component, localArea, 3); }, entryPosition);
 }
 
 /** Opens a combo box's list with a held click and clicks the entry at the position. */
 inline bool chooseFromComboBox (juce::ComboBox& box, int entryPosition)
 {
-    DesktopInput::clickAndHold (box.getScreenBounds().getCentre());
-    return chooseFromOpenMenu (entryPosition);
+    return openAndChooseFromMenu ([&] { DesktopInput::clickAndHold (box.getScreenBounds().getCentre()); },
+                                  entryPosition);
 }
 
 } // namespace zarvin::test
