@@ -458,12 +458,12 @@ TEST_F (OutputEditorsWindowTest, TheExpandButtonShowsOneRowPerOutputUnderTheNode
     mappingOutput.appendChild (juce::ValueTree (OutputIds::OSCOUTPUT), nullptr);
     mappingOutput.appendChild (juce::ValueTree (OutputIds::GLOBALMUTEOUTPUT), nullptr);
     auto* node = canvas().getOutputNode (0);
-    ASSERT_TRUE (pumpUntil ([&] { return node->expandButton.isVisible() && node->overviews.size() == 3; }));
-    EXPECT_EQ (node->shownKindIcons.size(), 3);
+    ASSERT_TRUE (pumpUntil ([&] { return node->expandButton.isVisible() && node->shownKindIcons.size() == 3; }));
+    EXPECT_TRUE (node->overviews.isEmpty()) << "a folded node makes no rows";
 
     click (node->expandButton);
     ASSERT_TRUE (pumpUntil ([&] { return (bool) mappingOutput[ModelIds::ViewIsExpanded]; }));
-    ASSERT_TRUE (pumpUntil ([&] { return node->overviews[2]->isShowing(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return node->overviews.size() == 3 && node->overviews[2]->isShowing(); }));
     EXPECT_EQ (node->overviews[1]->label.getText(), "/address");
     screenshot ("output-node-expanded");
 
@@ -478,6 +478,7 @@ TEST_F (OutputEditorsWindowTest, TheExpandButtonShowsOneRowPerOutputUnderTheNode
     ASSERT_TRUE (pumpUntil ([&] { return mappingOutput.getNumChildren() == 2; }));
     mappingOutput.removeChild (1, nullptr);
     EXPECT_TRUE (pumpUntil ([&] { return !(bool) mappingOutput[ModelIds::ViewIsExpanded]; }));
+    EXPECT_TRUE (node->overviews.isEmpty()) << "the rows go when the node folds";
 }
 
 TEST_F (OutputEditorsWindowTest, ASceneSwitchChosenFromTheTypeListSwitchesToTheSceneItsEditorNames)

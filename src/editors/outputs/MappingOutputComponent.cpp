@@ -78,9 +78,6 @@ MappingOutputComponent::MappingOutputComponent (const juce::ValueTree& node)
     isInitialiser = (bool) tree[ModelIds::Initialiser];
     isExitMessage = (bool) tree[ModelIds::ExitMessage];
 
-    // Before this node listens, so that a row comes and goes before the node updates.
-    overviews.setNode (tree);
-
     nameLabel.setEditable (false, true, false);
     nameLabel.getTextValue().referTo (tree.getPropertyAsValue (ModelIds::Name, nullptr));
     nameLabel.setFont (boldFont());
@@ -155,6 +152,7 @@ void MappingOutputComponent::updateLabelColour()
 
 void MappingOutputComponent::update()
 {
+    updateRows();
     const int numOutputs = tree.getNumChildren();
 
     hideKindIcons();
@@ -173,6 +171,20 @@ void MappingOutputComponent::update()
 
     resized();
     repaint();
+}
+
+void MappingOutputComponent::updateRows()
+{
+    // Most nodes are never expanded: their rows would cost memory and time at every load.
+    const bool expanded = (bool) tree[ModelIds::ViewIsExpanded];
+
+    if (expanded == overviews.getNode().isValid())
+        return;
+
+    if (expanded)
+        overviews.setNode (tree);
+    else
+        overviews.clear();
 }
 
 void MappingOutputComponent::showKindIcons()

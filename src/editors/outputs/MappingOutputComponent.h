@@ -21,8 +21,9 @@
     has lost its device. A click selects it and shows its inspector page, a
     right click opens its menu, Ctrl+Shift+double-click sends its value once.
 
-    The rows of its outputs (overviews), which the canvas shows below it
-    while "ViewIsExpanded" is true, are not its children. Message thread only. */
+    The rows of its outputs (overviews), which the canvas shows below it, are
+    made only while "ViewIsExpanded" is true and are not its children. Message
+    thread only. */
 class MappingOutputComponent : public SelectableComponent, public Inspectable, private juce::ValueTree::Listener
 {
 public:
@@ -35,7 +36,8 @@ public:
     /** Where cords end, relative to the node. */
     juce::Point<int> getPortAnchor() const { return inputPort.getPosition() + juce::Point<int> (0, 5); }
 
-    /** One row per output node, in child order; the canvas places them. */
+    /** One row per output node, in child order, while the node is expanded
+        (empty otherwise); the canvas places them. */
     TreeObjectList<SceneViewableOutputOverviewComponent> overviews;
     PatchCordPortComponent inputPort;
     juce::int64 uniqueId = 0;
@@ -66,6 +68,8 @@ public:
 private:
     /** Shows the parts the tree asks for (after any change of it), then places them. */
     void update();
+    /** Makes the rows when the node is expanded, and lets them go when it folds. */
+    void updateRows();
     void showSingleOutput (const juce::ValueTree& output);
     void showKindIcons();
     void placeSingleOutput (int right);
