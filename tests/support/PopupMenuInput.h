@@ -74,7 +74,7 @@ inline bool chooseFromMenuUntil (const std::function<void()>& open, int entryPos
     {
         open();
 
-        if (pumpUntil (modalWindowIsOpen, 5000))
+        if (pumpUntil (modalWindowIsOpen))
         {
             const int entries = openMenuEntries().size();
             const int position = entryPosition < 0 ? entries + entryPosition : entryPosition;
@@ -85,26 +85,6 @@ inline bool chooseFromMenuUntil (const std::function<void()>& open, int entryPos
 
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         pumpFor (100);
-    }
-
-    return false;
-}
-
-/** Opens a menu with open() and clicks the entry at the position (from the top, separators
-    counted), again (at most three times) when no menu opened or it stayed open after the click:
-    a loaded display can lose either click, and neither chose anything. False when it never closed
-    on the click. */
-inline bool openAndChooseFromMenu (const std::function<void()>& open, int entryPosition)
-{
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        open();
-
-        if (chooseFromOpenMenu (entryPosition))
-            return true;
-
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pumpFor (100);
         DesktopInput::waitOutDoubleClick();
     }
 
@@ -112,18 +92,19 @@ inline bool openAndChooseFromMenu (const std::function<void()>& open, int entryP
 }
 
 /** Right-clicks the area of the component, then clicks the entry of the menu that opens at the
-    position (from the top, separators counted) as a person would. False when no menu opened, it
-    has no such entry, or it stayed open. */
+    position (from the top, separators counted) as a person would; again, at most three times, when
+    no menu opened or it stayed open after the click. False when it never closed on the click. */
 inline bool chooseFromContextMenu (juce::Component& component, juce::Rectangle<int> localArea, int entryPosition)
 {
-    return openAndChooseFromMenu ([&] { DesktopInput::clickIn (component, localArea, 3); }, entryPosition);
+    return chooseFromMenuUntil ([&] { DesktopInput::clickIn (component, localArea, 3); }, entryPosition,
+                                [] { return true; });
 }
 
 /** Opens a combo box's list with a held click and clicks the entry at the position. */
 inline bool chooseFromComboBox (juce::ComboBox& box, int entryPosition)
 {
-    return openAndChooseFromMenu ([&] { DesktopInput::clickAndHold (box.getScreenBounds().getCentre()); },
-                                  entryPosition);
+    return chooseFromMenuUntil ([&] { DesktopInput::clickAndHold (box.getScreenBounds().getCentre()); }, entryPosition,
+                                [] { return true; });
 }
 
 } // namespace zarvin::test
