@@ -147,7 +147,15 @@ TEST_F (LeapMotionViews, TheInspectorFollowsTheHandAndChoosesWhichHand)
     // The hand 400 mm up, to the right and towards the user, fingers half bent.
     tracker.deliver (handAt ({100.0f, 400.0f, 100.0f}, juce::MathConstants<float>::halfPi / 2.0f));
     auto* position = inspector.getHandPositionPanel();
-    ASSERT_TRUE (pumpUntil ([&] { return std::abs (position->height - 0.8f) < 1e-4f; }));
+    // Each panel hears its inputs in its own batch: wait until the last of them has arrived.
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            return std::abs (position->height - 0.8f) < 1e-4f && std::abs (position->leftToRight - 0.75f) < 1e-4f &&
+                   std::abs (position->frontToBack - 0.25f) < 1e-4f &&
+                   std::abs (inspector.getFlexPanel()->getFlexValue (13) - 0.5f) < 1e-3f &&
+                   std::abs (inspector.getOrientationPanel()->pitchBar.value - 0.5f) < 1e-4f;
+        }));
     EXPECT_NEAR (position->leftToRight, 0.75f, 1e-4f);
     EXPECT_NEAR (position->frontToBack, 0.25f, 1e-4f);
     EXPECT_NEAR (inspector.getFlexPanel()->getFlexValue (13), 0.5f, 1e-3f);
