@@ -9,6 +9,7 @@
 #include "core/ModelIds.h"
 #include "devices/ThreadJobs.h"
 #include "model/ProjectFiles.h"
+#include "platform/ProcessMemory.h"
 
 #include <array>
 
@@ -121,6 +122,8 @@ bool MainWindowHost::loadProject (juce::ValueTree tree, const juce::File& file)
         mainWindow->setName (converted ? ZarvinComponent::titleOfUnsavedProject()
                                        : ZarvinComponent::titleOfSavedProject());
 
+    // The file's text, the parser's buffers and the project replaced are gone.
+    zarvin::platform::releaseFreedMemory();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,9 @@ public:
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
-    /** Registers a stored property with its default; a second call replaces the default. */
+    /** Registers a stored property with its default; a second call replaces the default.
+        Objects of one node type that register the same defaults in the same
+        order share one table of them. */
     void addProperty (const juce::Identifier& name, const juce::var& defaultValue);
 
     /** Registers a stored property whose default is made only for a node that
@@ -68,10 +71,17 @@ private:
     void applyDefaults();
     juce::var makeDefault (const juce::Identifier& name, const juce::var& value) const;
     void addRequiredChildren();
+    void makeOwnDefaults();
+    const juce::NamedValueSet& getDefaults();
 
     const juce::Identifier nodeType;
     juce::ValueTree tree;
-    juce::NamedValueSet defaults;
+    // Registration follows the table registered first for this node type
+    // while it matches (numDefaultsMatched entries so far) and makes a table
+    // of its own from the first difference on.
+    std::shared_ptr<const juce::NamedValueSet> sharedDefaults;
+    std::shared_ptr<juce::NamedValueSet> ownDefaults;
+    int numDefaultsMatched = 0;
     std::vector<std::pair<juce::Identifier, std::function<juce::var()>>> defaultMakers;
     juce::Array<juce::Identifier> requiredChildTypes;
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace XmlReader
@@ -141,6 +143,28 @@ private:
         return decode (utf8, size);
     }
 
+    /** Like keep, but equal short texts share one string: a show repeats
+        the same names and values thousands of times. */
+    std::optional<juce::String> keepShared (const char* utf8, size_t size)
+    {
+        if (size > maxSharedTextBytes)
+            return keep (utf8, size);
+
+        if (!count (size))
+            return std::nullopt;
+
+        if (const auto found = sharedTexts.find (std::string_view (utf8, size)); found != sharedTexts.end())
+            return found->second;
+
+        auto text = decode (utf8, size);
+
+        // The key views the kept string's own bytes.
+        if (text && text->getNumBytesAsUTF8() == size && sharedTexts.size() < maxSharedTexts)
+            sharedTexts.emplace (std::string_view (text->toRawUTF8(), size), *text);
+
+        return text;
+    }
+
     std::optional<juce::String> decode (const char* utf8, size_t size)
     {
         auto text = Utf8Text::decode (utf8, size);
@@ -180,7 +204,7 @@ private:
         if (++elementCount > limits.maxElements)
             return (void) refuse ("more than " + juce::String (limits.maxElements) + " elements");
 
-        const auto type = keep (name, std::strlen (name));
+        const auto type = keepShared (name, std::strlen (name));
 
         if (!type)
             return;
@@ -211,8 +235,8 @@ private:
             if ((juce::int64) valueSize > limits.maxAttributeBytes)
                 return (void) refuse ("an attribute longer than " + juce::String (limits.maxAttributeBytes) + " bytes");
 
-            const auto attributeName = keep (attributes[2 * i], std::strlen (attributes[2 * i]));
-            const auto attributeValue = attributeName ? keep (value, valueSize) : std::nullopt;
+            const auto attributeName = keepShared (attributes[2 * i], std::strlen (attributes[2 * i]));
+            const auto attributeValue = attributeName ? keepShared (value, valueSize) : std::nullopt;
 
             if (!attributeValue)
                 return;
@@ -289,6 +313,10 @@ private:
     std::vector<juce::ValueTree> nodes;
     std::vector<juce::XmlElement*> elements;
     std::string pendingText;
+
+    static constexpr size_t maxSharedTextBytes = 64;
+    static constexpr size_t maxSharedTexts = 4096;
+    std::unordered_map<std::string_view, juce::String> sharedTexts;
 
     bool finished = false;
     int depth = 0;

@@ -80,7 +80,7 @@ OSCInput::OSCInput (const juce::ValueTree& node)
     addProperty (OscInterfaceIds::InputMinValue, 0.0);
     addProperty (OscInterfaceIds::InputMaxValue, 1.0);
     addProperty (OscInterfaceIds::QualifierSetItemNames, "Item 1, Item 2, Item 3");
-    addProperty (OscInterfaceIds::Identifier, createIdentifier());
+    addPropertyMadeWhenMissing (OscInterfaceIds::Identifier, [] { return juce::var (createIdentifier()); });
     setTree (node);
 }
 

@@ -16,29 +16,32 @@ OutputDevice::OutputDevice (const juce::Identifier& nodeType)
     addProperty (OutputIds::Solo, false);
 }
 
-OutputDevice::~OutputDevice()
-{
-    mute.removeListener (this);
-    solo.removeListener (this);
-}
+OutputDevice::~OutputDevice() = default;
 
 void OutputDevice::bindMuteAndSolo (const juce::ValueTree& outputNode)
 {
-    auto node = outputNode;
-    mute.referTo (node.getPropertyAsValue (OutputIds::Mute, nullptr));
-    solo.referTo (node.getPropertyAsValue (OutputIds::Solo, nullptr));
-    muted = (bool) mute.getValue();
-    soloed = (bool) solo.getValue();
-    mute.addListener (this);
-    solo.addListener (this);
+    muteAndSolo.follow (outputNode);
 }
 
-void OutputDevice::valueChanged (juce::Value& value)
+void OutputDevice::MuteAndSoloFollower::follow (const juce::ValueTree& outputNode)
 {
-    if (value.refersToSameSourceAs (mute))
-        muted = (bool) value.getValue();
-    else if (value.refersToSameSourceAs (solo))
-        soloed = (bool) value.getValue();
+    node.removeListener (this);
+    node = outputNode;
+    owner.muted = (bool) node[OutputIds::Mute];
+    owner.soloed = (bool) node[OutputIds::Solo];
+    node.addListener (this);
+}
+
+void OutputDevice::MuteAndSoloFollower::valueTreePropertyChanged (juce::ValueTree& changed,
+                                                                  const juce::Identifier& property)
+{
+    if (changed != node)
+        return;
+
+    if (property == OutputIds::Mute)
+        owner.muted = (bool) node[OutputIds::Mute];
+    else if (property == OutputIds::Solo)
+        owner.soloed = (bool) node[OutputIds::Solo];
 }
 
 bool OutputDevice::sendIfAllowed (float value, bool ownerSoloed)

@@ -10,17 +10,14 @@
     node: turns a mapped value into an effect (MIDI, OSC, a scene switch ...).
     Also holds the program-wide state the send gate reads.
 
-    Threads: sendValue and sendIfAllowed on the "DeviceManager" thread; binding,
-    tree and Value callbacks on the message thread. The last reference should
-    be released on the message thread (the destructor detaches from Values). */
-class OutputDevice : public juce::Value::Listener,
-                     public PropertyOwner,
-                     public std::enable_shared_from_this<OutputDevice>
+    Threads: sendValue and sendIfAllowed on the "DeviceManager" thread; binding
+    and tree callbacks on the message thread. The last reference should be
+    released on the message thread (the destructor stops listening to the
+    node). */
+class OutputDevice : public PropertyOwner, public std::enable_shared_from_this<OutputDevice>
 {
 public:
     ~OutputDevice() override;
-
-    void valueChanged (juce::Value& value) override;
 
     /** Performs the output's effect with a value that passed the gate. */
     virtual void sendValue (float value) = 0;
@@ -61,8 +58,24 @@ protected:
     bool isOwnNode (const juce::ValueTree& node) const { return node == getTree(); }
 
 private:
+    /** Copies the node's "Mute" and "Solo" into the flags as they change. */
+    struct MuteAndSoloFollower : juce::ValueTree::Listener
+    {
+        explicit MuteAndSoloFollower (OutputDevice& o)
+            : owner (o)
+        {
+        }
+        ~MuteAndSoloFollower() override { node.removeListener (this); }
+
+        void follow (const juce::ValueTree& outputNode);
+        void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property) override;
+
+        OutputDevice& owner;
+        juce::ValueTree node;
+    };
+
     std::atomic<bool> muted{false}, soloed{false};
-    juce::Value mute, solo;
+    MuteAndSoloFollower muteAndSolo{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputDevice)
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -346,4 +347,96 @@ TEST_F (PropertyOwnerTest, MadeDefaultsAreMadeOnlyForNodesWithoutThem)
     replaced->setTree (plain);
     EXPECT_EQ (made, 1);
     EXPECT_EQ ((int) plain[extra], 5);
+}
+
+namespace
+{
+/** An owner of one node type whose registrations the test chooses. */
+class Registered : public PropertyOwner
+{
+public:
+    explicit Registered (const std::function<void (PropertyOwner&)>& registerProperties)
+        : PropertyOwner ("REGISTERED")
+    {
+        registerProperties (*this);
+    }
+
+protected:
+    void rebuildFromTree() override {}
+};
+
+juce::var boundValues (const std::function<void (PropertyOwner&)>& registerProperties)
+{
+    juce::ValueTree node ("REGISTERED");
+    node.setProperty ("Stored", "kept only when registered", nullptr);
+    Registered owner (registerProperties);
+    owner.setTree (node);
+
+    auto* values = new juce::DynamicObject();
+    for (int i = 0; i < node.getNumProperties(); ++i)
+        values->setProperty (node.getPropertyName (i), node[node.getPropertyName (i)]);
+    return juce::var (values);
+}
+} // namespace
+
+TEST (PropertyOwnerDefaults, OwnersOfOneTypeGetWhatEachRegisteredWhateverCameFirst)
+{
+    const auto usual = [] (PropertyOwner& o)
+    {
+        o.addProperty (count, 3);
+        o.addProperty (label, "none");
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (PropertyOwner&)> registration;
+        juce::String expected;
+    };
+
+    const std::vector<Case> cases{
+        {"the usual registration", usual, R"({"Count": 3, "Label": "none"})"},
+        {"another default",
+         [] (PropertyOwner& o)
+         {
+             o.addProperty (count, 5);
+             o.addProperty (label, "none");
+         },
+         R"({"Count": 5, "Label": "none"})"},
+        {"the same number as text",
+         [] (PropertyOwner& o)
+         {
+             o.addProperty (count, "3");
+             o.addProperty (label, "none");
+         },
+         R"({"Count": "3", "Label": "none"})"},
+        {"fewer properties", [] (PropertyOwner& o) { o.addProperty (count, 3); }, R"({"Count": 3})"},
+        {"more properties",
+         [usual] (PropertyOwner& o)
+         {
+             usual (o);
+             o.addProperty ("Stored", 1);
+         },
+         R"({"Stored": "kept only when registered", "Count": 3, "Label": "none"})"},
+        {"a default replaced",
+         [usual] (PropertyOwner& o)
+         {
+             usual (o);
+             o.addProperty (count, 9);
+         },
+         R"({"Count": 9, "Label": "none"})"},
+        {"another order",
+         [] (PropertyOwner& o)
+         {
+             o.addProperty (label, "none");
+             o.addProperty (count, 3);
+         },
+         R"({"Label": "none", "Count": 3})"},
+        {"the usual one again", usual, R"({"Count": 3, "Label": "none"})"},
+    };
+
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+            EXPECT_EQ (juce::JSON::toString (boundValues (c.registration), true), c.expected)
+                << c.what << ", round " << round;
 }

@@ -234,3 +234,19 @@ TEST (XmlReader, ByteBlocksAreDecodedOnlyWhenTheTextHoldsWhatItClaims)
     juce::MemoryBlock block;
     EXPECT_FALSE (XmlReader::decodeBase64 ("3.gI1X", block, 2));
 }
+
+TEST (XmlReaderSharing, EqualShortValuesReadShareOneTextAndStayApart)
+{
+    auto root = read (R"(<ROOT><A Colour="ffffffff" Name="a"/><A Colour="ffffffff" Name="b"/></ROOT>)").tree;
+    ASSERT_EQ (root.getNumChildren(), 2);
+    auto first = root.getChild (0);
+    auto second = root.getChild (1);
+
+    // One text for the repeated value, as thousands of mappings repeat it.
+    EXPECT_EQ (first["Colour"].toString().toRawUTF8(), second["Colour"].toString().toRawUTF8());
+    EXPECT_EQ (first["Name"].toString(), "a");
+    EXPECT_EQ (second["Name"].toString(), "b");
+
+    first.setProperty ("Colour", "ff000000", nullptr);
+    EXPECT_EQ (second["Colour"].toString(), "ffffffff");
+}
