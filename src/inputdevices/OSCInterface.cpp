@@ -116,7 +116,7 @@ OSCInterface::~OSCInterface()
     stopTimer (retryTimerId);
     cancelPendingUpdate();
     oscInputs.clear();
-    delete routes.exchange (nullptr);
+    routes = nullptr;
 }
 
 const DeviceFamily& OSCInterface::getFamily()
@@ -383,7 +383,7 @@ void OSCInterface::updateInputs()
     }
 
     addInputs (added);
-    publishRoutes (std::make_unique<Routes> (*definitions));
+    publishRoutes (std::move (definitions));
 
     for (auto* listener : listeners)
         listener->deviceInputsChanged();
@@ -391,11 +391,13 @@ void OSCInterface::updateInputs()
     triggerAsyncUpdate();
 }
 
-void OSCInterface::publishRoutes (std::unique_ptr<const Routes> next)
+void OSCInterface::publishRoutes (std::shared_ptr<const Routes> next)
 {
-    std::unique_ptr<const Routes> old (routes.exchange (next.release()));
+    // The settings stored for the rebuild are the ones published: one copy.
+    const auto old = std::exchange (publishedRoutes, next);
+    routes = next.get();
 
-    // A reader that counted itself after the exchange sees the new settings;
+    // A reader that counted itself after the switch sees the new settings;
     // one that counted itself before may still walk the old ones. A message
     // takes microseconds to match.
     while (routeReaders.load() != 0)

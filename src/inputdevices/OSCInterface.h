@@ -121,7 +121,7 @@ private:
     void handleAsyncUpdate() override;
 
     void storePendingRoutes();
-    void publishRoutes (std::unique_ptr<const Routes> next);
+    void publishRoutes (std::shared_ptr<const Routes> next);
     void reportIgnoredAddresses();
 
     int receivePort = 7000;
@@ -144,6 +144,7 @@ private:
     // What the receive thread matches against; replaced by the rebuild, which
     // frees the old settings once no reader counts itself any more.
     std::atomic<const Routes*> routes{nullptr};
+    std::shared_ptr<const Routes> publishedRoutes; // owns what routes points to
     std::atomic<int> routeReaders{0};
 
     // Addresses the receive thread could not use, on their way to a notice.
