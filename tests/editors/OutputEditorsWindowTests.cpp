@@ -312,8 +312,8 @@ TEST_F (OutputEditorsWindowTest, ANodeShowsItsOutputsTextWholeBesideItsName)
         pumpFor (50);
         EXPECT_TRUE (textFitsOnOneLine (node.descriptionLabel)) << node.descriptionLabel.getText();
         EXPECT_TRUE (node.getLocalBounds().contains (node.descriptionLabel.getBounds()));
-        if (node.nameLabel.isVisible())
-            EXPECT_LE (node.descriptionLabel.getRight(), node.nameLabel.getX());
+        if (node.nameLabel != nullptr && node.nameLabel->isVisible())
+            EXPECT_LE (node.descriptionLabel.getRight(), node.nameLabel->getX());
         if (output.hasType (OutputIds::GLOBALMUTEOUTPUT))
             screenshot ("output-node-global-mute");
     }
@@ -458,10 +458,13 @@ TEST_F (OutputEditorsWindowTest, TheExpandButtonShowsOneRowPerOutputUnderTheNode
     mappingOutput.appendChild (juce::ValueTree (OutputIds::OSCOUTPUT), nullptr);
     mappingOutput.appendChild (juce::ValueTree (OutputIds::GLOBALMUTEOUTPUT), nullptr);
     auto* node = canvas().getOutputNode (0);
-    ASSERT_TRUE (pumpUntil ([&] { return node->expandButton.isVisible() && node->shownKindIcons.size() == 3; }));
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return node->expandButton != nullptr && node->expandButton->isVisible() && node->shownKindIcons.size() == 3;
+        }));
     EXPECT_TRUE (node->overviews.isEmpty()) << "a folded node makes no rows";
 
-    click (node->expandButton);
+    click (*node->expandButton);
     ASSERT_TRUE (pumpUntil ([&] { return (bool) mappingOutput[ModelIds::ViewIsExpanded]; }));
     ASSERT_TRUE (pumpUntil ([&] { return node->overviews.size() == 3 && node->overviews[2]->isShowing(); }));
     EXPECT_EQ (node->overviews[1]->label.getText(), "/address");
@@ -479,6 +482,27 @@ TEST_F (OutputEditorsWindowTest, TheExpandButtonShowsOneRowPerOutputUnderTheNode
     mappingOutput.removeChild (1, nullptr);
     EXPECT_TRUE (pumpUntil ([&] { return !(bool) mappingOutput[ModelIds::ViewIsExpanded]; }));
     EXPECT_TRUE (node->overviews.isEmpty()) << "the rows go when the node folds";
+    EXPECT_FALSE (node->expandButton->getToggleState());
+}
+
+TEST_F (OutputEditorsWindowTest, TheNodesMuteAndSoloButtonsWriteTheNodeAndFollowIt)
+{
+    auto mappingOutput = outputs().getChild (0);
+    auto* node = canvas().getOutputNode (0);
+    ASSERT_TRUE (pumpUntil ([&] { return node->muteButton.isShowing(); }));
+
+    click (node->muteButton);
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) mappingOutput[ModelIds::Mute]; }));
+    EXPECT_TRUE (node->muteButton.getToggleState());
+    click (node->soloButton);
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) mappingOutput[ModelIds::Solo]; }));
+    screenshot ("output-node-muted-and-soloed");
+
+    // Changes made elsewhere (the inspector, undo, the solo bookkeeping) show on the node.
+    mappingOutput.setProperty (ModelIds::Mute, false, nullptr);
+    mappingOutput.setProperty (ModelIds::Solo, false, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return !node->muteButton.getToggleState() && !node->soloButton.getToggleState(); }));
+    EXPECT_FALSE ((bool) mappingOutput[ModelIds::Mute]);
 }
 
 TEST_F (OutputEditorsWindowTest, ASceneSwitchChosenFromTheTypeListSwitchesToTheSceneItsEditorNames)
@@ -875,8 +899,9 @@ TEST (OutputViewLayout, RowsAndNodesPlaceTheirPartsWhereTheyAreMeasured)
     juce::ValueTree emptyNode (ModelIds::MAPPINGOUTPUT);
     MappingOutputComponent node (emptyNode);
     node.setSize (290, 30);
-    EXPECT_TRUE (node.emptyLabel.isVisible());
-    EXPECT_EQ (node.emptyLabel.getBounds(), juce::Rectangle<int> (9, 4, 290 - 58, 22));
+    ASSERT_NE (node.emptyLabel, nullptr);
+    EXPECT_TRUE (node.emptyLabel->isVisible());
+    EXPECT_EQ (node.emptyLabel->getBounds(), juce::Rectangle<int> (9, 4, 290 - 58, 22));
 
     // Three outputs MIDI, OSC, MIDI: the MIDI icon ends in the second column's top cell.
     for (const auto& type : {OutputIds::MIDIOUTPUT, OutputIds::OSCOUTPUT, OutputIds::MIDIOUTPUT})
@@ -941,14 +966,17 @@ TEST (OutputViewLayout, ANodeOfOneOutputPlacesItAsItsKindSays)
         const auto text = node.descriptionLabel.getBounds();
         EXPECT_TRUE (node.descriptionLabel.isVisible());
         EXPECT_EQ (text.getPosition(), juce::Point<int> (34, 6));
-        EXPECT_EQ (node.nameLabel.isVisible(), c.nameBeside);
-        EXPECT_FALSE (node.expandButton.isVisible());
+        EXPECT_EQ (node.nameLabel != nullptr && node.nameLabel->isVisible(), c.nameBeside);
+        // Parts a node of one output does not show are not made.
+        EXPECT_EQ (node.nameLabel != nullptr, c.nameBeside);
+        EXPECT_EQ (node.expandButton, nullptr);
+        EXPECT_EQ (node.emptyLabel, nullptr);
 
         if (c.nameBeside)
         {
             EXPECT_GE (text.getWidth(), c.textWidth);
-            EXPECT_EQ (node.nameLabel.getX(), text.getRight());
-            EXPECT_EQ (node.nameLabel.getWidth(), juce::jmin (319 - text.getWidth(), c.textWidth == 200 ? 100 : 140));
+            EXPECT_EQ (node.nameLabel->getX(), text.getRight());
+            EXPECT_EQ (node.nameLabel->getWidth(), juce::jmin (319 - text.getWidth(), c.textWidth == 200 ? 100 : 140));
         }
         else
         {

@@ -24,6 +24,22 @@ juce::Font boldFont()
     return juce::Font (12.0f, juce::Font::bold);
 }
 
+/** Shows or hides a part made on first show; hiding one never made makes nothing. */
+template <typename Part, typename SetUp>
+Part* showPart (std::unique_ptr<Part>& part, bool shouldShow, SetUp&& setUp)
+{
+    if (part == nullptr && shouldShow)
+    {
+        part = std::make_unique<Part>();
+        setUp (*part);
+    }
+
+    if (part != nullptr)
+        part->setVisible (shouldShow);
+
+    return part.get();
+}
+
 // How a node holding only this output places it; a type of no kind as MIDI.
 OutputKindView::NodeRow nodeRowOf (const juce::ValueTree& output)
 {
@@ -46,29 +62,20 @@ MappingOutputComponent::MappingOutputComponent (const juce::ValueTree& node)
 {
     setWantsKeyboardFocus (true);
 
-    expandButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00ffffff));
-    expandButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x00ffffff));
-    expandButton.setIcon (Icons::get (Icons::mappingOutputView), 0);
-    expandButton.getToggleStateValue().referTo (tree.getPropertyAsValue (ModelIds::ViewIsExpanded, nullptr));
-    expandButton.setClickingTogglesState (true);
-    addChildComponent (expandButton);
-
+    // The buttons write the node's flags; the node's changes reach them in
+    // valueTreePropertyChanged.
     const auto buttonColour = findColour (ZarvinLookAndFeel::whiteTint2ColourId);
     muteButton.setColour (juce::TextButton::buttonColourId, buttonColour);
-    muteButton.getToggleStateValue().referTo (tree.getPropertyAsValue (ModelIds::Mute, nullptr));
+    muteButton.setToggleState ((bool) tree[ModelIds::Mute], juce::dontSendNotification);
+    muteButton.onClick = [this] { tree.setProperty (ModelIds::Mute, muteButton.getToggleState(), nullptr); };
     addAndMakeVisible (muteButton);
     soloButton.setColour (juce::TextButton::buttonColourId, buttonColour);
     soloButton.setTooltip (HelpText::getText (114));
-    soloButton.getToggleStateValue().referTo (tree.getPropertyAsValue (ModelIds::Solo, nullptr));
+    soloButton.setToggleState ((bool) tree[ModelIds::Solo], juce::dontSendNotification);
+    soloButton.onClick = [this] { tree.setProperty (ModelIds::Solo, soloButton.getToggleState(), nullptr); };
     addAndMakeVisible (soloButton);
 
     addAndMakeVisible (inputPort);
-
-    emptyLabel.setText ("Empty Mapping Output", juce::dontSendNotification);
-    emptyLabel.setEditable (false, false, false);
-    emptyLabel.setTooltip (HelpText::getText (65));
-    emptyLabel.setFont (boldFont());
-    addAndMakeVisible (emptyLabel);
 
     descriptionLabel.setInterceptsMouseClicks (false, false);
     descriptionLabel.setTooltip (HelpText::getText (65));
@@ -77,12 +84,6 @@ MappingOutputComponent::MappingOutputComponent (const juce::ValueTree& node)
     uniqueId = (juce::int64) tree[ModelIds::UniqueId];
     isInitialiser = (bool) tree[ModelIds::Initialiser];
     isExitMessage = (bool) tree[ModelIds::ExitMessage];
-
-    nameLabel.setEditable (false, true, false);
-    nameLabel.getTextValue().referTo (tree.getPropertyAsValue (ModelIds::Name, nullptr));
-    nameLabel.setFont (boldFont());
-    nameLabel.setTooltip (HelpText::getText (65));
-    addAndMakeVisible (nameLabel);
 
     labelColour = PlainNodeFace::getLabelColour (tree);
     updateLabelColour();
@@ -142,10 +143,54 @@ juce::String MappingOutputComponent::getBadgeText() const
     return {};
 }
 
+NameLabel* MappingOutputComponent::showNameLabel (bool shouldShow)
+{
+    return showPart (nameLabel, shouldShow,
+                     [this] (NameLabel& label)
+                     {
+                         label.setEditable (false, true, false);
+                         label.getTextValue().referTo (tree.getPropertyAsValue (ModelIds::Name, nullptr));
+                         label.setFont (boldFont());
+                         label.setTooltip (HelpText::getText (65));
+                         label.setColour (juce::Label::textColourId, labelColour.contrasting (1.0f));
+                         addChildComponent (label);
+                     });
+}
+
+NameLabel* MappingOutputComponent::showEmptyLabel (bool shouldShow)
+{
+    return showPart (emptyLabel, shouldShow,
+                     [this] (NameLabel& label)
+                     {
+                         label.setText ("Empty Mapping Output", juce::dontSendNotification);
+                         label.setEditable (false, false, false);
+                         label.setTooltip (HelpText::getText (65));
+                         label.setFont (boldFont());
+                         addChildComponent (label);
+                     });
+}
+
+IconButton* MappingOutputComponent::showExpandButton (bool shouldShow)
+{
+    return showPart (expandButton, shouldShow,
+                     [this] (IconButton& button)
+                     {
+                         button.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00ffffff));
+                         button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x00ffffff));
+                         button.setIcon (Icons::get (Icons::mappingOutputView), 0);
+                         button.setClickingTogglesState (true);
+                         button.setToggleState ((bool) tree[ModelIds::ViewIsExpanded], juce::dontSendNotification);
+                         button.onClick = [this]
+                         { tree.setProperty (ModelIds::ViewIsExpanded, expandButton->getToggleState(), nullptr); };
+                         addChildComponent (button, 0);
+                     });
+}
+
 //==============================================================================
 void MappingOutputComponent::updateLabelColour()
 {
-    nameLabel.setColour (juce::Label::textColourId, labelColour.contrasting (1.0f));
+    if (nameLabel != nullptr)
+        nameLabel->setColour (juce::Label::textColourId, labelColour.contrasting (1.0f));
     inputPort.colour = labelColour == juce::Colour (0xffffffff) ? juce::Colour (0xff000000) : juce::Colour (0xffffffff);
     inputPort.repaint();
 }
@@ -156,10 +201,10 @@ void MappingOutputComponent::update()
     const int numOutputs = tree.getNumChildren();
 
     hideKindIcons();
-    emptyLabel.setVisible (numOutputs == 0);
+    showEmptyLabel (numOutputs == 0);
     descriptionLabel.setVisible (false);
-    nameLabel.setVisible (numOutputs > 1);
-    expandButton.setVisible (numOutputs > 1);
+    showNameLabel (numOutputs > 1);
+    showExpandButton (numOutputs > 1);
 
     if (numOutputs == 1)
         showSingleOutput (tree.getChild (0));
@@ -202,7 +247,7 @@ void MappingOutputComponent::showKindIcons()
         icon->setVisible (true);
     }
 
-    expandButton.setIconColour (contrast);
+    showExpandButton (true)->setIconColour (contrast);
 }
 
 void MappingOutputComponent::showSingleOutput (const juce::ValueTree& output)
@@ -223,7 +268,7 @@ void MappingOutputComponent::showSingleOutput (const juce::ValueTree& output)
         deviceOutputEditor.reset();
 
     descriptionLabel.setVisible (deviceOutputEditor == nullptr);
-    nameLabel.setVisible (nodeRowOf (output).layout == OutputKindView::NodeRow::textBesideName);
+    showNameLabel (nodeRowOf (output).layout == OutputKindView::NodeRow::textBesideName);
 
     if (currentKindIcon != nullptr)
     {
@@ -249,7 +294,7 @@ void MappingOutputComponent::resized()
     const int numOutputs = tree.getNumChildren();
 
     if (numOutputs == 0)
-        emptyLabel.setBounds (9, 4, juce::jmax (right - 10, 0), juce::jmax (h - 8, 0));
+        showEmptyLabel (true)->setBounds (9, 4, juce::jmax (right - 10, 0), juce::jmax (h - 8, 0));
     else if (numOutputs == 1)
         placeSingleOutput (right);
     else
@@ -292,7 +337,8 @@ void MappingOutputComponent::placeSingleOutput (int right)
             descriptionLabel.getBorderSize().getLeftAndRight() + 1;
         const int descriptionWidth = juce::jmin (bw, juce::jmax (layout.textWidth, textWidth));
         descriptionLabel.setBounds (x, y, descriptionWidth, 18);
-        nameLabel.setBounds (x + descriptionWidth, y, juce::jmin (bw - descriptionWidth, layout.nameWidth), 18);
+        showNameLabel (true)->setBounds (x + descriptionWidth, y, juce::jmin (bw - descriptionWidth, layout.nameWidth),
+                                         18);
     }
 }
 
@@ -311,13 +357,14 @@ void MappingOutputComponent::placeOutputs (int right)
 
     const int expandWidth = take (s / 2);
     const auto expandBounds = juce::Rectangle<int> (7, (h - 6) / 4 + 3, expandWidth, juce::jmax (s / 2, 0));
-    expandButton.setTransform ({});
-    expandButton.setBounds (expandBounds);
+    auto& expand = *showExpandButton (true);
+    expand.setTransform ({});
+    expand.setBounds (expandBounds);
 
     if ((bool) tree[ModelIds::ViewIsExpanded])
-        expandButton.setTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi,
-                                                                    expandBounds.toFloat().getCentreX(),
-                                                                    expandBounds.toFloat().getCentreY()));
+        expand.setTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi,
+                                                              expandBounds.toFloat().getCentreX(),
+                                                              expandBounds.toFloat().getCentreY()));
 
     x += expandWidth + take (5);
 
@@ -357,7 +404,7 @@ void MappingOutputComponent::placeOutputs (int right)
         }
     }
 
-    nameLabel.setBounds (x, 7, juce::jmax (rest, 0), juce::jmax (s - 8, 0));
+    showNameLabel (true)->setBounds (x, 7, juce::jmax (rest, 0), juce::jmax (s - 8, 0));
 }
 
 void MappingOutputComponent::paint (juce::Graphics& g)
@@ -424,6 +471,12 @@ void MappingOutputComponent::valueTreePropertyChanged (juce::ValueTree& node, co
             labelColour = PlainNodeFace::getLabelColour (tree);
             updateLabelColour();
         }
+        else if (property == ModelIds::Mute)
+            muteButton.setToggleState ((bool) tree[ModelIds::Mute], juce::dontSendNotification);
+        else if (property == ModelIds::Solo)
+            soloButton.setToggleState ((bool) tree[ModelIds::Solo], juce::dontSendNotification);
+        else if (property == ModelIds::ViewIsExpanded && expandButton != nullptr)
+            expandButton->setToggleState ((bool) tree[ModelIds::ViewIsExpanded], juce::dontSendNotification);
     }
 
     update();

@@ -42,14 +42,17 @@ public:
     PatchCordPortComponent inputPort;
     juce::int64 uniqueId = 0;
     bool isInitialiser = false, isExitMessage = false;
-    NameLabel nameLabel, descriptionLabel, emptyLabel;
+    NameLabel descriptionLabel;
+    // Parts most nodes never show (one output, a kind without a name beside
+    // its text): null until first shown.
+    std::unique_ptr<NameLabel> nameLabel, emptyLabel;
     std::unique_ptr<juce::Component> deviceOutputEditor;
     MuteButton muteButton;
     SoloButton soloButton;
     juce::Colour labelColour{0xffffffff};
     IconComponent* currentKindIcon = nullptr;
     std::vector<std::unique_ptr<IconComponent>> kindIcons; // one place per output kind
-    IconButton expandButton;
+    std::unique_ptr<IconButton> expandButton;
     juce::Array<IconComponent*> shownKindIcons;
 
     /** The kind icon of an output node type, made on first use; null for other types. */
@@ -77,6 +80,10 @@ private:
     void hideKindIcons();
     void updateLabelColour();
     void showMenu();
+    /** Shows or hides a part made on first show; hiding one never made makes nothing. */
+    NameLabel* showNameLabel (bool shouldShow);
+    NameLabel* showEmptyLabel (bool shouldShow);
+    IconButton* showExpandButton (bool shouldShow);
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
