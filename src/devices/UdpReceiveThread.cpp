@@ -9,7 +9,7 @@ constexpr int stopTimeoutMs = 10000;
 UdpReceiveThread::UdpReceiveThread (const juce::String& threadName, Handler& handlerToUse)
     : juce::Thread (threadName)
     , handler (handlerToUse)
-    , buffer (maxDatagramSize)
+    , buffer (new char[maxDatagramSize])
 {
 }
 
@@ -61,10 +61,10 @@ void UdpReceiveThread::run()
             return;
 
         uint32_t senderAddress = 0;
-        const long size = socket->receive (buffer.data(), buffer.size(), &senderAddress);
+        const long size = socket->receive (buffer.get(), maxDatagramSize, &senderAddress);
         if (size < 0)
             return;
         if (size > 0)
-            handler.datagramReceived (buffer.data(), size_t (size), senderAddress);
+            handler.datagramReceived (buffer.get(), size_t (size), senderAddress);
     }
 }

@@ -46,7 +46,9 @@ private:
     Handler& handler;
     std::atomic<int> port{0};
     std::unique_ptr<zarvin::platform::UdpSocket> socket;
-    std::vector<char> buffer; // the receiving thread's alone
+    // The receiving thread's alone. Left uninitialised: the system backs only
+    // the pages a datagram has reached, mostly the first.
+    std::unique_ptr<char[]> buffer;
 
     JUCE_DECLARE_NON_COPYABLE (UdpReceiveThread)
 };
