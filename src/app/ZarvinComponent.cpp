@@ -13,7 +13,7 @@
 #include "model/ProjectFiles.h"
 #include "outputs/InstrumentIds.h"
 #include "outputs/OutputIds.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 /** A new window title, posted so that it is set on the message loop, after the change. */

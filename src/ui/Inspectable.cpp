@@ -1,6 +1,6 @@
 #include "ui/Inspectable.h"
 
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 Inspectable::~Inspectable()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/IconButton.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** A black bar with an orange square marker at its value (0..1; vertical bars put 1 at the top). */
 class OrientationSlider : public juce::Component, public juce::SettableTooltipClient

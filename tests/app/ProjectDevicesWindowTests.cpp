@@ -12,13 +12,13 @@
 #include "editors/sidebar/DynamicSidebarComponent.h"
 #include "editors/sidebar/SidebarIds.h"
 #include "inputdevices/OSCInterface.h"
-#include "inputdevices/views/MicrobitInspectorComponent.h"
+#include "inputdevices/views/MicrobitPropertiesComponent.h"
 #include "model/MappingInput.h"
 #include "platform/UdpSocket.h"
 #include "support/OscDump.h"
 #include "support/ProjectFixtures.h"
 #include "support/RepeatingSender.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 #include <chrono>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "editors/devices/DeviceManagerComponent.h"
 #include "support/DesktopInput.h"
 #include "support/ScriptedUser.h"
-#include "ui/InspectorComponent.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/UiTestSupport.h"
 
 using namespace zarvin::test;

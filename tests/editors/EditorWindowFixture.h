@@ -2,7 +2,7 @@
 
 #include "CanvasTestFixture.h"
 #include "support/DesktopInput.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -9,13 +9,13 @@
 #include "devices/DeviceIds.h"
 #include "editors/devices/DeviceInputSelectorComponent.h"
 #include "editors/inputs/MappingInputComponent.h"
-#include "editors/inputs/MappingInputInspectorComponent.h"
+#include "editors/inputs/MappingInputPropertiesComponent.h"
 #include "inputdevices/OscDeviceFixture.h"
 #include "model/SignalHistory.h"
 #include "support/DesktopInput.h"
 #include "support/PopupMenuInput.h"
 #include "support/RepeatingSender.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 #include <cmath>
 

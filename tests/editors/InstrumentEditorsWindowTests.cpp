@@ -8,16 +8,16 @@
 #include "core/DialogService.h"
 #include "editors/canvas/InstrumentComponent.h"
 #include "editors/devices/DeviceInputSelectorComponent.h"
-#include "editors/instruments/ChordMachineInspectorComponent.h"
+#include "editors/instruments/ChordMachinePropertiesComponent.h"
 #include "editors/instruments/InstrumentSelectorComponent.h"
-#include "editors/instruments/NoteMatrixInspectorComponent.h"
+#include "editors/instruments/NoteMatrixPropertiesComponent.h"
 #include "model/InputIdentifier.h"
 #include "outputs/InstrumentFactory.h"
 #include "outputs/InstrumentIds.h"
 #include "outputs/MidiOutputManager.h"
 #include "support/DesktopInput.h"
 #include "support/PopupMenuInput.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 #include <algorithm>
 

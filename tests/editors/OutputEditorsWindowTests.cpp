@@ -14,7 +14,7 @@
 #include "editors/outputs/DeviceFeedbackOutputComponent.h"
 #include "editors/outputs/MIDIOutputComponent.h"
 #include "editors/outputs/MappingOutputComponent.h"
-#include "editors/outputs/MappingOutputInspectorComponent.h"
+#include "editors/outputs/MappingOutputPropertiesComponent.h"
 #include "editors/outputs/OSCOutputComponent.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "editors/outputs/SceneSwitchOutputComponent.h"
@@ -32,7 +32,7 @@
 #include "support/ScriptedUser.h"
 #include "support/TestDevice.h"
 #include "ui/Icons.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 using namespace zarvin::test;
 

@@ -4,7 +4,7 @@
 
 #include "CanvasTestFixture.h"
 #include "support/DesktopInput.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 using namespace zarvin::test;
 

@@ -6,8 +6,8 @@
 #include "gloves/views/GlovePanelComponent.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
-#include "ui/InspectorComponent.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -17,15 +17,15 @@
 #include "gloves/NgimuGloveIds.h"
 #include "gloves/NgimuGloveScanner.h"
 #include "gloves/views/NgimuGloveComponent.h"
-#include "gloves/views/NgimuGloveInspectorComponent.h"
 #include "gloves/views/NgimuGloveListComponent.h"
 #include "gloves/views/NgimuGlovePanelComponent.h"
+#include "gloves/views/NgimuGlovePropertiesComponent.h"
 #include "support/DesktopInput.h"
 #include "support/EngineTestHost.h"
 #include "support/MessageLoop.h"
 #include "support/PopupMenuInput.h"
 #include "ui/BatteryMeterComponent.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/UiTestSupport.h"
 
 #include <cmath>

@@ -15,12 +15,12 @@
 #include "gloves/XoscGloveIds.h"
 #include "gloves/views/XoscGloveComponent.h"
 #include "gloves/views/XoscGloveDataRateComponent.h"
-#include "gloves/views/XoscGloveInspectorComponent.h"
 #include "gloves/views/XoscGlovePanelComponent.h"
+#include "gloves/views/XoscGlovePropertiesComponent.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"
 #include "support/MessageLoop.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/UiTestSupport.h"
 
 #include <atomic>

@@ -11,7 +11,7 @@
 #include "inputdevices/views/HandPositionPanel.h"
 #include "inputdevices/views/LeapMotionComponent.h"
 #include "inputdevices/views/LeapMotionFlexPanel.h"
-#include "inputdevices/views/LeapMotionInspectorComponent.h"
+#include "inputdevices/views/LeapMotionPropertiesComponent.h"
 #include "motion/views/PosturePanelComponent.h"
 #include "support/RepeatingSender.h"
 #include "ui/DrumHitPanelComponent.h"

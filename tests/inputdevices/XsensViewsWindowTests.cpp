@@ -13,7 +13,7 @@
 #include "inputdevices/XsensIds.h"
 #include "inputdevices/views/StickPersonPanel.h"
 #include "inputdevices/views/XsensComponent.h"
-#include "inputdevices/views/XsensInspectorComponent.h"
+#include "inputdevices/views/XsensPropertiesComponent.h"
 #include "motion/views/PosturePanelComponent.h"
 #include "platform/RuntimeEnvironment.h"
 #include "support/DesktopInput.h"

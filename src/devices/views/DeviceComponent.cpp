@@ -5,8 +5,8 @@
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
 #include "devices/views/DeviceRemovalWatcher.h"
-#include "ui/InspectorComponent.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 #include <algorithm>

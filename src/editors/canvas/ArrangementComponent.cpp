@@ -3,7 +3,7 @@
 
 #include "core/LoadProgress.h"
 #include "core/ModelIds.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 ArrangementComponent::ArrangementComponent()

@@ -4,12 +4,12 @@
 #include "editors/canvas/Clipboard.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
-#include "editors/instruments/ChordMachineInspectorComponent.h"
-#include "editors/instruments/NoteMatrixInspectorComponent.h"
+#include "editors/instruments/ChordMachinePropertiesComponent.h"
+#include "editors/instruments/NoteMatrixPropertiesComponent.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "outputs/InstrumentIds.h"
 #include "ui/Icons.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 InstrumentComponent::InstrumentComponent (const juce::ValueTree& node)

@@ -5,7 +5,7 @@
 #include "editors/canvas/Clipboard.h"
 #include "model/Scene.h"
 #include "ui/Inspectable.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "devices/Device.h"
 #include "devices/DeviceIds.h"
 #include "devices/DeviceManager.h"
-#include "editors/inputs/MappingInputInspectorComponent.h"
-#include "ui/InspectorContainerComponent.h"
+#include "editors/inputs/MappingInputPropertiesComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 namespace

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "diagnostics/views/InputEventGraph.h"
-#include "ui/InspectorPanelComponent.h"
 #include "ui/Labels.h"
 #include "ui/NumberBox.h"
+#include "ui/PropertiesPanelComponent.h"
 #include "ui/ZarvinTextButton.h"
 
 /** The "Event" panel of the mapping input inspector: the mode (Trigger,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/inputs/InputCombinationComponent.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** The dashed outline of a free slot in an input combination box. */
 void drawDropSlot (juce::Graphics&, juce::Rectangle<float> area);

@@ -6,12 +6,12 @@
 #include "editors/canvas/Clipboard.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
-#include "editors/inputs/MappingInputInspectorComponent.h"
+#include "editors/inputs/MappingInputPropertiesComponent.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "model/MappingInput.h"
 #include "model/SignalHistory.h"
 #include "ui/Icons.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 
 namespace
 {

@@ -2,9 +2,9 @@
 
 #include "editors/inputs/MappingInputSignalGraph.h"
 #include "editors/inputs/WarpFactorComponent.h"
-#include "ui/InspectorPanelComponent.h"
 #include "ui/Labels.h"
 #include "ui/NumberBox.h"
+#include "ui/PropertiesPanelComponent.h"
 #include "ui/ZarvinComboBox.h"
 #include "ui/ZarvinTextButton.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editors/instruments/MidiNoteSelectorComponent.h"
-#include "ui/InspectorPanelComponent.h"
 #include "ui/Labels.h"
+#include "ui/PropertiesPanelComponent.h"
 #include "ui/RotaryDial.h"
 #include "ui/ZarvinTextButton.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 #include "ui/ZarvinTextButton.h"
 
 /** A chord button: outlined in white while its chord is the current one. */

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "diagnostics/views/InputEventGraph.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** A narrow untitled panel: the latest trigger strengths of an input
     combination as a bar, with its trigger threshold as a line the user drags.

@@ -2,9 +2,9 @@
 
 #include "editors/instruments/MidiNoteSelectorComponent.h"
 #include "outputs/NoteMatrix.h"
-#include "ui/InspectorPanelComponent.h"
 #include "ui/Labels.h"
 #include "ui/NumberBox.h"
+#include "ui/PropertiesPanelComponent.h"
 #include "ui/RotaryDial.h"
 #include "ui/ZarvinTextButton.h"
 

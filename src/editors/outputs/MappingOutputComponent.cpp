@@ -5,14 +5,14 @@
 #include "editors/canvas/Clipboard.h"
 #include "editors/canvas/PlainNodeFace.h"
 #include "editors/canvas/SceneComponent.h"
-#include "editors/outputs/MappingOutputInspectorComponent.h"
+#include "editors/outputs/MappingOutputPropertiesComponent.h"
 #include "editors/outputs/OutputKindView.h"
 #include "editors/outputs/OutputKindViews.h"
 #include "model/MappingOutput.h"
 #include "outputs/OutputIds.h"
 #include "outputs/OutputKind.h"
 #include "ui/Icons.h"
-#include "ui/InspectorContainerComponent.h"
+#include "ui/PropertiesContainerComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/TreeObjectList.h"
 #include "editors/outputs/OutputOverviewComponent.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 class OutputListPanel;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/outputs/OutputKindView.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** The "Settings" panel of the mapping output inspector: one editor of each
     output kind that has one (OutputKindView), made once, of which it shows

@@ -2,8 +2,8 @@
 
 #include "ui/ConnectionStateButton.h"
 #include "ui/IconButton.h"
-#include "ui/InspectorPanelComponent.h"
 #include "ui/LedButton.h"
+#include "ui/PropertiesPanelComponent.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

@@ -5,7 +5,7 @@
 
 #include "gloves/NgimuGlove.h"
 #include "gloves/NgimuGloveIds.h"
-#include "gloves/views/NgimuGloveInspectorComponent.h"
+#include "gloves/views/NgimuGlovePropertiesComponent.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "devices/DeviceIds.h"
 #include "gloves/XoscGlove.h"
-#include "gloves/views/XoscGloveInspectorComponent.h"
+#include "gloves/views/XoscGlovePropertiesComponent.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "devices/views/DeviceIcons.h"
 #include "inputdevices/Arduino.h"
-#include "inputdevices/views/ArduinoInspectorComponent.h"
+#include "inputdevices/views/ArduinoPropertiesComponent.h"
 #include "inputdevices/views/DigitalPinOutputComponent.h"
 #include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** "Hand Position": the palm seen from above as a dot on a map (front at the
     top) and its height as a level. Message thread only. */

@@ -3,7 +3,7 @@
 #include "devices/views/DeviceIcons.h"
 #include "inputdevices/LeapMotion.h"
 #include "inputdevices/LeapMotionIds.h"
-#include "inputdevices/views/LeapMotionInspectorComponent.h"
+#include "inputdevices/views/LeapMotionPropertiesComponent.h"
 #include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 

@@ -5,7 +5,7 @@
 #include "devices/views/DeviceIcons.h"
 #include "inputdevices/Microbit.h"
 #include "inputdevices/MicrobitIds.h"
-#include "inputdevices/views/MicrobitInspectorComponent.h"
+#include "inputdevices/views/MicrobitPropertiesComponent.h"
 #include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 

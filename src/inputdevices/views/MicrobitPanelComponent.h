@@ -2,7 +2,7 @@
 
 #include "devices/DeviceInputMessageThreadReceiver.h"
 #include "inputdevices/MicrobitIds.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/InspectorPanelComponent.h"
 #include "ui/Labels.h"
 #include "ui/NumberBox.h"
+#include "ui/PropertiesPanelComponent.h"
 #include "ui/TextBox.h"
 #include "ui/ZarvinComboBox.h"
 

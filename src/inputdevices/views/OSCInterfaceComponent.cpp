@@ -4,7 +4,7 @@
 #include "ui/Icons.h"
 
 #include "inputdevices/OSCInterface.h"
-#include "inputdevices/views/OSCInterfaceInspectorComponent.h"
+#include "inputdevices/views/OSCInterfacePropertiesComponent.h"
 #include "ui/ZarvinLookAndFeel.h"
 
 DeviceViews OSCInterfaceComponent::getFamilyViews()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "diagnostics/views/InputEventGraph.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** The "Event" panel of the OSC device's inspector: every 50 ms the strength
     of the last event of the selected Event input (0 when none came) goes into

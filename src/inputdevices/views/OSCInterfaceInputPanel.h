@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/views/DeviceInputListBoxModels.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "diagnostics/views/InputSignalGraph.h"
 #include "model/SignalHistory.h"
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** The "Movement" panel of the OSC device's inspector: the recent values of
     the selected Movement input, from a history of its own. The graph repaints

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** The "Qualifier" panel of the OSC device's inspector: a box that is orange
     while the selected Qualifier input is on and grey while it is off.

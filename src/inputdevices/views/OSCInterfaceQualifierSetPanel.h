@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 /** The "Qualifer Set" panel of the OSC device's inspector: the name of the
     item the selected Qualifier Set input last chose, "-" for an index outside

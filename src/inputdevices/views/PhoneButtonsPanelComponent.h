@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/InspectorPanelComponent.h"
+#include "ui/PropertiesPanelComponent.h"
 
 #include <array>
 #include <cstdint>

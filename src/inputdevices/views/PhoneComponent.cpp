@@ -5,7 +5,7 @@
 #include "devices/views/DeviceIcons.h"
 #include "inputdevices/PhoneController.h"
 #include "inputdevices/PhoneIds.h"
-#include "inputdevices/views/PhoneInspectorComponent.h"
+#include "inputdevices/views/PhonePropertiesComponent.h"
 #include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 

@@ -2,7 +2,7 @@
 
 #include "devices/views/DeviceIcons.h"
 #include "inputdevices/XsensController.h"
-#include "inputdevices/views/XsensInspectorComponent.h"
+#include "inputdevices/views/XsensPropertiesComponent.h"
 #include "ui/Icons.h"
 #include "ui/ZarvinLookAndFeel.h"
 

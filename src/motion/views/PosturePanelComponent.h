@@ -4,8 +4,8 @@
 #include "motion/views/PostureButtonComponent.h"
 #include "motion/views/PostureRecognitionTestComponent.h"
 #include "ui/IconButton.h"
-#include "ui/InspectorPanelComponent.h"
 #include "ui/Labels.h"
+#include "ui/PropertiesPanelComponent.h"
 
 #include <memory>
 
