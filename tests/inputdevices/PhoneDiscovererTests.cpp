@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <mutex>
 
 using namespace zarvin::test;
@@ -383,6 +384,18 @@ TEST_F (Discovery, DataReachesEveryListenerOnlyFromAnAddressItsPhoneAnsweredFrom
     discoverer->addListener (&second);
     discoverer->addListener (&second);
 
+    // Whatever ends the test, the receive thread stops calling the listeners before they go.
+    struct Unlisten
+    {
+        PhoneDiscoverer& from;
+        std::array<RecordingPhoneListener*, 2> listeners;
+        ~Unlisten()
+        {
+            for (auto* listener : listeners)
+                from.removeListener (listener);
+        }
+    } unlisten{*discoverer, {&first, &second}};
+
     auto phone = makePhone ("127.0.0.2", "phone-a", "Alpha");
     auto intruder = makePhone ("127.0.0.3", "phone-b", "Intruder");
     phone->announce();
@@ -400,8 +413,9 @@ TEST_F (Discovery, DataReachesEveryListenerOnlyFromAnAddressItsPhoneAnsweredFrom
     phone->send (otherId);
     ASSERT_TRUE (droppedReach (3));
 
+    // Each listener is called in turn on the receive thread: both are waited for.
     phone->sendFloat ("/pitch", 0.25f);
-    ASSERT_TRUE (pumpUntil ([&] { return second.get().size() == 1; }));
+    ASSERT_TRUE (pumpUntil ([&] { return first.get().size() == 1 && second.get().size() == 1; }));
 
     for (const auto* listener : {&first, &second})
     {
@@ -419,8 +433,6 @@ TEST_F (Discovery, DataReachesEveryListenerOnlyFromAnAddressItsPhoneAnsweredFrom
     ASSERT_TRUE (pumpUntil ([&] { return second.get().size() == 2; }));
     EXPECT_EQ (second.get()[1].address, "/roll");
     EXPECT_EQ (first.get().size(), 1u);
-
-    discoverer->removeListener (&second);
 }
 
 TEST (PhoneColours, AreLowerCaseHexadecimalWithoutLeadingZeros)
