@@ -4,14 +4,11 @@
 
 #include <ZarvinBinaryData.h>
 
+#include <utility>
+
 namespace
 {
 const juce::Colour orange (0xffffa500);
-
-juce::Typeface::Ptr createEmbeddedTypeface (const char* data, int size)
-{
-    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-}
 
 juce::Font plainFont()
 {
@@ -87,21 +84,42 @@ juce::Typeface::Ptr ZarvinLookAndFeel::getTypefaceForFont (const juce::Font& fon
     const auto style = font.getTypefaceStyle();
 
     if (style.containsWholeWordIgnoreCase ("Bold"))
-        return createEmbeddedTypeface (ZarvinBinaryData::RobotoBold_ttf, ZarvinBinaryData::RobotoBold_ttfSize);
+        return getFace (boldFace);
 
     if (style.containsWholeWordIgnoreCase ("Italic") || style.containsWholeWordIgnoreCase ("Oblique"))
-        return createEmbeddedTypeface (ZarvinBinaryData::RobotoItalic_ttf, ZarvinBinaryData::RobotoItalic_ttfSize);
+        return getFace (italicFace);
 
     if (style == "Strong")
-        return createEmbeddedTypeface (ZarvinBinaryData::RobotoMedium_ttf, ZarvinBinaryData::RobotoMedium_ttfSize);
+        return getFace (mediumFace);
 
     if (style == "Thin")
-        return createEmbeddedTypeface (ZarvinBinaryData::RobotoThin_ttf, ZarvinBinaryData::RobotoThin_ttfSize);
+        return getFace (thinFace);
 
     if (style == "Light")
-        return createEmbeddedTypeface (ZarvinBinaryData::RobotoLight_ttf, ZarvinBinaryData::RobotoLight_ttfSize);
+        return getFace (lightFace);
 
-    return createEmbeddedTypeface (ZarvinBinaryData::RobotoRegular_ttf, ZarvinBinaryData::RobotoRegular_ttfSize);
+    return getFace (regularFace);
+}
+
+juce::Typeface::Ptr ZarvinLookAndFeel::getFace (Face face)
+{
+    const juce::ScopedLock lock (facesLock);
+    auto& made = faces[face];
+
+    if (made == nullptr)
+    {
+        static const std::pair<const char*, int> files[numFaces] = {
+            {ZarvinBinaryData::RobotoRegular_ttf, ZarvinBinaryData::RobotoRegular_ttfSize},
+            {ZarvinBinaryData::RobotoBold_ttf, ZarvinBinaryData::RobotoBold_ttfSize},
+            {ZarvinBinaryData::RobotoItalic_ttf, ZarvinBinaryData::RobotoItalic_ttfSize},
+            {ZarvinBinaryData::RobotoMedium_ttf, ZarvinBinaryData::RobotoMedium_ttfSize},
+            {ZarvinBinaryData::RobotoThin_ttf, ZarvinBinaryData::RobotoThin_ttfSize},
+            {ZarvinBinaryData::RobotoLight_ttf, ZarvinBinaryData::RobotoLight_ttfSize},
+        };
+        made = juce::Typeface::createSystemTypefaceFor (files[face].first, (size_t) files[face].second);
+    }
+
+    return made;
 }
 
 juce::Font ZarvinLookAndFeel::getStrongFont()

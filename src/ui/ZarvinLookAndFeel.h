@@ -37,6 +37,9 @@ public:
 
     ZarvinLookAndFeel();
 
+    /** The embedded face for the font's style, whatever family it names. Each face is made once
+        and shared by every font that asks for it: the framework's typeface cache keys by family
+        too, and each face it made would keep a copy of the font file and its own glyph cache. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     /** 12-unit fonts of the styles "Strong" (Roboto-Medium), "Thin" and "Light". */
@@ -109,5 +112,21 @@ public:
                                           bool isMouseDragging) override;
 
 private:
+    enum Face
+    {
+        regularFace,
+        boldFace,
+        italicFace,
+        mediumFace,
+        thinFace,
+        lightFace,
+        numFaces
+    };
+
+    juce::Typeface::Ptr getFace (Face);
+
+    juce::CriticalSection facesLock;
+    juce::Typeface::Ptr faces[numFaces]; // under facesLock: each made when first asked for
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZarvinLookAndFeel)
 };

@@ -137,6 +137,24 @@ TEST_F (LookAndFeelTest, FontsOfTheDefaultLookAndFeelAreDrawnInEmbeddedRoboto)
     juce::Typeface::clearTypefaceCache();
 }
 
+TEST_F (LookAndFeelTest, FontsOfOneStyleShareOneFaceWhateverFamilyTheyName)
+{
+    // Each face keeps a copy of its font file and a cache of its glyphs: one per style, however
+    // many families the program's fonts name and however often the framework's cache forgets.
+    juce::Typeface::clearTypefaceCache();
+    const auto regular = juce::Font (12.0f).getTypefacePtr();
+    EXPECT_EQ (juce::Font ("Arial", 12.0f, juce::Font::plain).getTypefacePtr(), regular);
+    EXPECT_EQ (juce::Font ("Courier", 20.0f, juce::Font::plain).getTypefacePtr(), regular);
+    const auto bold = juce::Font (12.0f, juce::Font::bold).getTypefacePtr();
+    EXPECT_NE (bold, regular);
+    EXPECT_EQ (juce::Font ("Arial", 12.0f, juce::Font::bold).getTypefacePtr(), bold);
+
+    juce::Typeface::clearTypefaceCache();
+    EXPECT_EQ (juce::Font (12.0f).getTypefacePtr(), regular);
+    EXPECT_EQ (lf.getTypefaceForFont (LF::getStrongFont()), lf.getTypefaceForFont (LF::getStrongFont()));
+    juce::Typeface::clearTypefaceCache();
+}
+
 TEST_F (LookAndFeelTest, FillPanelBackgroundNarrowsTheAreaAndUsesTheComponentsColour)
 {
     juce::Component plain, tinted;
