@@ -10,6 +10,19 @@
 namespace zarvin::test
 {
 
+/** Occupies the "DeviceManager" thread with a job until release is signalled. */
+inline void blockDeviceThread (DeviceManager& manager, juce::WaitableEvent& release)
+{
+    auto blocking = std::make_shared<std::atomic<bool>> (false);
+    manager.callOnDeviceThread (
+        [&release, blocking]
+        {
+            *blocking = true;
+            release.wait (10000);
+        });
+    ASSERT_TRUE (pumpUntil ([blocking] { return blocking->load(); }));
+}
+
 /** A fresh DeviceManager per test, with TestDevice registered under its type
     and an empty project root. Deletes the manager and lets pending releases
     run on the message thread afterwards. */
@@ -42,18 +55,7 @@ struct DeviceManagerFixture : ::testing::Test
         return pumpUntil ([done] { return done->load(); }, timeoutMs);
     }
 
-    /** Occupies the "DeviceManager" thread with a job until release is signalled. */
-    void blockDeviceThread (juce::WaitableEvent& release)
-    {
-        auto blocking = std::make_shared<std::atomic<bool>> (false);
-        manager->callOnDeviceThread (
-            [&release, blocking]
-            {
-                *blocking = true;
-                release.wait (10000);
-            });
-        ASSERT_TRUE (pumpUntil ([blocking] { return blocking->load(); }));
-    }
+    void blockDeviceThread (juce::WaitableEvent& release) { zarvin::test::blockDeviceThread (*manager, release); }
 
     /** Appends a device node to the project's device list. */
     juce::ValueTree addDeviceNode (const juce::Identifier& type, int id)

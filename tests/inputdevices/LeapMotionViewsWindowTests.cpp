@@ -2,6 +2,7 @@
 // with xdotool and fed by a scripted tracker. Screenshots go to the gallery.
 
 #include "FakeHandTracker.h"
+#include "devices/DeviceManagerFixture.h"
 #include "gloves/GloveViewsFixture.h"
 
 #include "core/ModelIds.h"
@@ -57,6 +58,7 @@ protected:
 
     void TearDown() override
     {
+        deviceThreadRelease.signal();
         views.reset();
         DeviceManager::deleteInstance();
         pumpFor (20);
@@ -79,6 +81,8 @@ protected:
 
     FakeHandTracker tracker;
     DeviceManager* manager = nullptr;
+    // Ends a blockDeviceThread hold; outlives the manager's thread.
+    juce::WaitableEvent deviceThreadRelease;
     juce::ValueTree root{ModelIds::ZARVIN};
     std::unique_ptr<GloveViewsWindow> views;
 };
@@ -139,15 +143,34 @@ TEST_F (LeapMotionViews, TheTileLightsWhileAHandIsTrackedAndNamesThePosture)
 
 TEST_F (LeapMotionViews, TheInspectorFollowsTheHandAndChoosesWhichHand)
 {
+    // The inspector's panels listen to their inputs through jobs on the
+    // "DeviceManager" thread, one job a pass: held up here, as a busy machine
+    // may hold it, they land only after the hand's first frame has gone by.
+    ASSERT_NO_FATAL_FAILURE (blockDeviceThread (*manager, deviceThreadRelease));
     auto& inspector = views->openInspector<LeapMotionInspectorComponent> (tile());
     ASSERT_NE (inspector.getFlexPanel(), nullptr);
     EXPECT_EQ (inspector.getHandLabel().getText(), "Hand");
     EXPECT_EQ (inspector.getHandBox().getText(), "Nearest");
 
-    // The hand 400 mm up, to the right and towards the user, fingers half bent.
-    tracker.deliver (handAt ({100.0f, 400.0f, 100.0f}, juce::MathConstants<float>::halfPi / 2.0f));
+    // The hand held still 400 mm up, to the right and towards the user,
+    // fingers half bent; the tracker streams it about a hundred frames a second.
+    const auto still = handAt ({100.0f, 400.0f, 100.0f}, juce::MathConstants<float>::halfPi / 2.0f);
+    tracker.deliver (still);
+    deviceThreadRelease.signal();
+    auto stream = std::make_unique<RepeatingSender> (std::chrono::milliseconds (10),
+                                                     [this, still] (int) { tracker.post (still); });
+
+    // Flex input 13 is the last the inspector listens to.
     auto* position = inspector.getHandPositionPanel();
-    // Each panel hears its inputs in its own batch: wait until the last of them has arrived.
+    const auto seen = [&]
+    {
+        juce::String text ("height ");
+        text << position->height << ", left-to-right " << position->leftToRight << ", front-to-back "
+             << position->frontToBack << ", pitch " << inspector.getOrientationPanel()->pitchBar.value << ", flex";
+        for (int k = 0; k < LeapMotion::numFlexInputs; ++k)
+            text << " " << inspector.getFlexPanel()->getFlexValue (k);
+        return text.toStdString();
+    };
     ASSERT_TRUE (pumpUntil (
         [&]
         {
@@ -155,7 +178,9 @@ TEST_F (LeapMotionViews, TheInspectorFollowsTheHandAndChoosesWhichHand)
                    std::abs (position->frontToBack - 0.25f) < 1e-4f &&
                    std::abs (inspector.getFlexPanel()->getFlexValue (13) - 0.5f) < 1e-3f &&
                    std::abs (inspector.getOrientationPanel()->pitchBar.value - 0.5f) < 1e-4f;
-        }));
+        }))
+        << seen();
+    stream.reset();
     EXPECT_NEAR (position->leftToRight, 0.75f, 1e-4f);
     EXPECT_NEAR (position->frontToBack, 0.25f, 1e-4f);
     EXPECT_NEAR (inspector.getFlexPanel()->getFlexValue (13), 0.5f, 1e-3f);
@@ -182,10 +207,13 @@ TEST_F (LeapMotionViews, ClicksOnTheFlexPanelStepThroughBarsAndCameras)
     auto& inspector = views->openInspector<LeapMotionInspectorComponent> (tile());
     auto& flex = *inspector.getFlexPanel();
 
+    // Streamed until the flex panel, which may start listening after the first frame, shows it.
     auto frame = handAt ({0.0f, 250.0f, 0.0f}, juce::MathConstants<float>::halfPi);
     frame.imageList.images = {rampImage (64, 48), rampImage (32, 24)};
-    tracker.deliver (frame);
-    ASSERT_TRUE (pumpUntil ([&] { return flex.getFlexValue (0) > 0.99f; }));
+    {
+        RepeatingSender stream (std::chrono::milliseconds (10), [this, frame] (int) { tracker.post (frame); });
+        ASSERT_TRUE (pumpUntil ([&] { return flex.getFlexValue (0) > 0.99f; }));
+    }
     pumpFor (200);
     const auto bars = GloveViewsWindow::snapshot (flex);
 
