@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/Inspectable.h"
 #include "ui/PropertiesComponent.h"
+#include "ui/PropertiesSource.h"
 
 /** The one program-wide host of the inspector page on screen, which it owns. It is a JUCE
     singleton deleted with JUCE's other DeletedAtShutdown objects, so the page it holds never

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/IconButton.h"
-#include "ui/Inspectable.h"
+#include "ui/PropertiesSource.h"
 #include "ui/TextBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

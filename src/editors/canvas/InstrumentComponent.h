@@ -3,8 +3,8 @@
 #include "editors/canvas/NameLabel.h"
 #include "editors/canvas/SelectableComponent.h"
 #include "ui/IconButton.h"
-#include "ui/Inspectable.h"
 #include "ui/NumberBox.h"
+#include "ui/PropertiesSource.h"
 
 /** The node of one instrument (chord machine or note matrix) on the scene
     canvas, in the rows along its top: icon, name, MIDI channel and port, mute

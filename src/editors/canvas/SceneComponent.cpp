@@ -4,8 +4,8 @@
 #include "core/ModelIds.h"
 #include "editors/canvas/Clipboard.h"
 #include "model/Scene.h"
-#include "ui/Inspectable.h"
 #include "ui/PropertiesContainerComponent.h"
+#include "ui/PropertiesSource.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "editors/canvas/SelectableComponent.h"
 #include "editors/inputs/InputIndicatorComponent.h"
 #include "ui/IconComponent.h"
-#include "ui/Inspectable.h"
+#include "ui/PropertiesSource.h"
 
 class MappingOutputComponent;
 

@@ -7,7 +7,7 @@
 #include "editors/outputs/OutputOverviewComponent.h"
 #include "ui/IconButton.h"
 #include "ui/IconComponent.h"
-#include "ui/Inspectable.h"
+#include "ui/PropertiesSource.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "ui/Inspectable.h"
+#include "ui/PropertiesSource.h"
 
 #include "ui/PropertiesContainerComponent.h"
 
